@@ -1,0 +1,35 @@
+# The two commands of the README: `make play` and `make test`.
+BUILD      ?= build
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD_PKGS := cmake g++ ninja-build pkg-config libsdl2-dev
+TEST_PKGS  := libgtest-dev tmux
+# CI builds with warnings as errors.
+WERROR     := $(if $(CI),ON,OFF)
+
+.PHONY: play test build deps-build deps-test clean
+
+deps-build:
+	@tools/ensure-packages.sh $(BUILD_PKGS)
+
+deps-test: deps-build
+	@tools/ensure-packages.sh $(TEST_PKGS)
+
+build: deps-test
+	@cmake -S . -B $(BUILD) -G Ninja -DFF_WERROR=$(WERROR) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# Plays in play/, which holds a copy of the paragraph file and receives the
+# options and hall-of-fame files the game writes.
+play: deps-build
+	@cmake -S . -B $(BUILD) -G Ninja >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target fingerfall
+	@mkdir -p play
+	@cp data/FF-P0.TYP play/FF-P0.TYP
+	@cd play && ../$(BUILD)/fingerfall
+
+test: build
+	@test -f $(BUILD)/CTestTestfile.cmake || { echo "GoogleTest was not found: no tests built" >&2; exit 1; }
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,35 @@
+// The small routines every screen waits and paces itself on: the clock in
+// seconds, waits that a key cuts short, the frame wait, the pause and sound
+// keys, the pause screen, messages that grow from their centre, and the key
+// read used while the player types.
+#pragma once
+
+#include <string_view>
+
+namespace ff::game {
+
+struct WaitState {
+  float NowSeconds = 0;
+};
+
+// Seconds since midnight, from the rounded time of day (0 to 86400).
+float SecondsNow();
+// Discards typed keys, then waits n seconds or until a key (left in KeyIn).
+void WaitSeconds(int n);
+// Waits for the next display frame (60 Hz), showing the screen first.
+void WaitFrame();
+// Esc pauses during a game; Ctrl-S and Alt-S switch the sound.
+void CheckPauseKeys();
+void PauseGame();
+// Writes text centred on centreColumn, growing outward one character a frame.
+void RevealMessage(std::string_view text, int row, int centreColumn);
+// Reads one key without waiting into KeyIn and passes it through CheckPauseKeys.
+void ReadTypedKey();
+// Reads and throws away every waiting key.
+void DiscardKeys();
+
+}  // namespace ff::game
+
+namespace ff {
+inline game::WaitState Waits;
+}  // namespace ff

@@ -1,0 +1,12 @@
+// The two options switched in place: the skill level and the sound.
+#pragma once
+
+namespace ff::options {
+
+// Sets SkillName, SkillDelay (calibrated), RoundLength and MaxStartKeys from
+// SkillLevel and rewrites the panel's skill field.
+void ApplySkill();
+void ToggleSound();
+void ShowSoundState();
+
+}  // namespace ff::options

@@ -1,0 +1,25 @@
+// Where the note queue's entries become sound: a device, nothing, or a buffer.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace ff::platform {
+
+class AudioSink {
+ public:
+  virtual ~AudioSink() = default;
+  // One queue entry, starting at `start` on the platform's monotonic clock.
+  // Entries arrive in timeline order and play back to back.
+  virtual void Start(const SoundEntry& entry, Micros start) = 0;
+  // Silence at once; drop whatever is still to play.
+  virtual void Stop() = 0;
+};
+
+// A sink that plays nothing.
+class NullAudioSink : public AudioSink {
+ public:
+  void Start(const SoundEntry&, Micros) override {}
+  void Stop() override {}
+};
+
+}  // namespace ff::platform

@@ -1,0 +1,96 @@
+// The narrow interface between the game and the machine it runs on.
+//
+// The game was written for a PC: an 80x25 text screen in video memory, a
+// keyboard type-ahead buffer, the BIOS clock and the speaker. Everything above
+// this folder talks to one Platform object and never to a terminal, an audio
+// device or an OS clock directly. Backends: terminal/ (the real game),
+// headless/ (the test machine with a virtual clock).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ff::platform {
+
+constexpr int kRows = 25;
+constexpr int kCols = 80;
+
+// One character cell: a code page 437 character and a PC attribute byte
+// (bits 0-3 foreground, 4-6 background, 7 bright background).
+struct Cell {
+  uint8_t ch = 32;
+  uint8_t attr = 7;
+  bool operator==(const Cell&) const = default;
+};
+
+// The text screen as the PC keeps it: cells[row - 1][col - 1].
+struct VideoMemory {
+  Cell cells[kRows][kCols];
+  Cell& at(int row, int col) { return cells[row - 1][col - 1]; }
+  const Cell& at(int row, int col) const { return cells[row - 1][col - 1]; }
+};
+
+struct CursorState {
+  int row = 1;
+  int col = 1;
+  bool visible = true;
+};
+
+// Microseconds on a monotonic clock.
+using Micros = int64_t;
+
+// Local date and time of day.
+struct LocalTime {
+  int year = 2000;
+  int month = 1;   // 1-12
+  int day = 1;     // 1-31
+  int hour = 0;    // 0-23
+  int minute = 0;
+  int second = 0;
+  int micros = 0;  // 0-999999 within the second
+};
+
+// One entry of the speaker's note queue: a frequency in Hz (0 for silence)
+// for a duration in units of 2048/1193180 s (1/32 of a BIOS clock tick).
+struct SoundEntry {
+  int frequency = 0;
+  int units = 0;
+  bool operator==(const SoundEntry&) const = default;
+};
+
+// Units of the note queue and their length in microseconds.
+constexpr double kPitClockHz = 1193180.0;
+constexpr double kMicrosPerUnit = 2048.0 * 1e6 / kPitClockHz;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Shows the video memory (only what changed since the last call).
+  virtual void Present(const VideoMemory& video, const CursorState& cursor) = 0;
+
+  // Removes and returns the oldest waiting key value: "" when none, one
+  // character, or code 0 followed by a PC scan code. Never blocks.
+  virtual std::string ReadKey() = 0;
+
+  // Monotonic time.
+  virtual Micros Now() = 0;
+  // Sleeps until the monotonic clock reaches t (returns at once if past).
+  virtual void SleepUntil(Micros t) = 0;
+  // Sleeps until a key is waiting or the clock reaches t.
+  virtual void WaitForInput(Micros t) = 0;
+  // The local date and time of day.
+  virtual LocalTime LocalNow() = 0;
+
+  // The note queue's timeline hands each entry to the sound device when the
+  // entry begins on the timeline (start is on the Now() clock).
+  virtual void StartSound(const SoundEntry& entry, Micros start) = 0;
+  // Silences the device and drops whatever it still had to play.
+  virtual void StopSound() = 0;
+
+  // A signal number when the run must end (SIGINT, SIGTERM, SIGHUP, or the
+  // terminal gone); 0 otherwise.
+  virtual int PendingSignal() = 0;
+};
+
+}  // namespace ff::platform

@@ -1,0 +1,177 @@
+#include "records/data_files.h"
+
+#include <algorithm>
+#include <array>
+
+#include "console/console.h"
+#include "records/file_store.h"
+#include "records/mbf.h"
+#include "shell/colors.h"
+#include "shell/globals.h"
+
+namespace ff::records {
+namespace {
+
+// No real paragraph file comes near this; it only keeps a huge or endless
+// file from swallowing the memory at start-up.
+constexpr size_t kParagraphFileLimit = 16u << 20;
+
+template <size_t N>
+std::array<uint8_t, N> ZeroPadded(std::string_view bytes, size_t offset = 0) {
+  std::array<uint8_t, N> out{};
+  if (offset < bytes.size()) {
+    const size_t n = std::min(N, bytes.size() - offset);
+    std::copy_n(reinterpret_cast<const uint8_t*>(bytes.data()) + offset, n, out.begin());
+  }
+  return out;
+}
+
+// A text field: left-aligned, filled with blanks, cut to the width.
+void PutText(uint8_t* field, size_t width, std::string_view text) {
+  std::fill_n(field, width, static_cast<uint8_t>(' '));
+  std::copy_n(reinterpret_cast<const uint8_t*>(text.data()), std::min(width, text.size()), field);
+}
+
+std::string AsText(const uint8_t* bytes, size_t n) { return std::string(reinterpret_cast<const char*>(bytes), n); }
+
+}  // namespace
+
+std::string OptionsFileName() { return G.OptionsFileStem + G.DataFileExt; }
+std::string HallFileName() { return G.HallFileStem + Rec.LayoutDigit + G.DataFileExt; }
+std::string ParagraphFileName() { return G.ParagraphFileStem + Rec.LayoutDigit + G.DataFileExt; }
+
+void DecodeOptions(std::string_view bytes) {
+  const auto rec = ZeroPadded<kOptionsFileSize>(bytes);
+  // Only one keyboard layout exists, so every stored layout is the U.S. one
+  // and the other two files keep their "0" names.
+  Rec.LayoutNumber = 0;
+  Scheme.DisplayKind = GetInt16(&rec[2]);
+  const int16_t skill = GetInt16(&rec[4]);
+  G.SkillLevel = skill == 0 ? int16_t{1} : skill;
+  const int16_t sound = GetInt16(&rec[6]);
+  G.SoundOn = (sound == FALSE || sound == TRUE) ? sound : TRUE;
+  G.StartKeys = GetInt16(&rec[8]);
+  Rec.LayoutDigit = Chr(48 + Rec.LayoutNumber);
+}
+
+std::string EncodeOptions() {
+  std::array<uint8_t, kOptionsFileSize> rec{};
+  PutInt16(&rec[0], Rec.LayoutNumber);
+  PutInt16(&rec[2], Scheme.DisplayKind);
+  PutInt16(&rec[4], G.SkillLevel);
+  PutInt16(&rec[6], G.SoundOn);
+  PutInt16(&rec[8], RoundToInt16(G.StartKeys));
+  return AsText(rec.data(), rec.size());
+}
+
+void DecodeHallOfFame(std::string_view bytes) {
+  for (int r = 1; r <= 8; ++r) {
+    const auto rec = ZeroPadded<kHallRecordSize>(bytes, (r - 1) * kHallRecordSize);
+    auto& entry = Rec.ScoreList[r];
+    entry.Name = AsText(&rec[0], kNameWidth);
+    entry.Points = DecodeMbf(&rec[16]);
+    entry.SkillLetter = AsText(&rec[26], 1);
+  }
+  for (int r = 1; r <= 8; ++r) {
+    const auto rec = ZeroPadded<kHallRecordSize>(bytes, (r + 7) * kHallRecordSize);
+    auto& entry = Rec.WpmList[r];
+    entry.Name = AsText(&rec[0], kNameWidth);
+    entry.Speed = GetInt16(&rec[16]);
+  }
+}
+
+std::string EncodeHallOfFame() {
+  std::string out;
+  out.reserve(kHallFileSize);
+  // One record buffer for all sixteen records, as the file has always been
+  // written: the speed records fill only bytes 0-20, so bytes 21-26 of each
+  // carry what record 8 left there (five blanks and its skill letter).
+  std::array<uint8_t, kHallRecordSize> buf{};
+  for (int r = 1; r <= 8; ++r) {
+    const auto& entry = Rec.ScoreList[r];
+    PutText(&buf[0], kNameWidth, entry.Name);
+    const MbfBytes points = EncodeMbf(entry.Points);
+    std::copy(points.begin(), points.end(), &buf[16]);
+    std::fill_n(&buf[20], 6, static_cast<uint8_t>(' '));
+    buf[26] = static_cast<uint8_t>(Asc(entry.SkillLetter));
+    out.append(AsText(buf.data(), buf.size()));
+  }
+  for (int r = 1; r <= 8; ++r) {
+    const auto& entry = Rec.WpmList[r];
+    PutText(&buf[0], kNameWidth, entry.Name);
+    PutInt16(&buf[16], RoundToInt16(entry.Speed));
+    std::fill_n(&buf[18], 3, static_cast<uint8_t>(' '));
+    out.append(AsText(buf.data(), buf.size()));
+  }
+  return out;
+}
+
+std::vector<std::string> ReadParagraphItems(std::string_view text, size_t maxItems) {
+  std::vector<std::string> items;
+  const size_t n = text.size();
+  size_t i = 0;
+  const auto at_line_end = [&] { return text[i] == '\r' || text[i] == '\n'; };
+  const auto at_item_end = [&] { return text[i] == ',' || at_line_end(); };
+  // The end of the file is tested before each item: a final line end, or a
+  // final comma, starts no further item.
+  while (items.size() < maxItems && i < n) {
+    std::string item;
+    const auto keep = [&](char c) {
+      if (item.size() < kMaxItemLength) item += c;
+    };
+    while (i < n && text[i] == ' ') ++i;
+    if (i < n && text[i] == '"') {
+      ++i;
+      while (i < n && text[i] != '"') keep(text[i++]);
+      if (i < n) ++i;
+      // Whatever follows the closing quote on its line belongs to no item.
+      while (i < n && !at_item_end()) ++i;
+    } else {
+      while (i < n && !at_item_end()) keep(text[i++]);
+    }
+    if (i < n) {
+      if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+      ++i;
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+void FillParagraphLines(std::string_view text) {
+  for (auto& group : Rec.ParagraphLines)
+    for (auto& line : group) line.clear();
+  const std::vector<std::string> items = ReadParagraphItems(text, kParagraphItems);
+  for (size_t k = 0; k < items.size(); ++k) Rec.ParagraphLines[1 + k / 10][1 + k % 10] = items[k];
+}
+
+void LoadOptions() {
+  const auto bytes = ReadFileBytes(OptionsFileName(), kOptionsFileSize, true);
+  DecodeOptions(bytes.value_or(""));
+}
+
+void LoadHallOfFame() {
+  const auto bytes = ReadFileBytes(HallFileName(), kHallFileSize, true);
+  DecodeHallOfFame(bytes.value_or(""));
+}
+
+bool LoadParagraphs() {
+  const auto text = ReadFileBytes(ParagraphFileName(), kParagraphFileLimit, false);
+  if (!text) return false;
+  FillParagraphLines(*text);
+  return true;
+}
+
+std::string SaveHallOfFame() {
+  const std::string name = HallFileName();
+  const std::string reason = ReplaceFile(name, EncodeHallOfFame());
+  return reason.empty() ? "" : "cannot save the hall of fame in " + name + ": " + reason;
+}
+
+std::string SaveOptions() {
+  const std::string name = OptionsFileName();
+  const std::string reason = ReplaceFile(name, EncodeOptions());
+  return reason.empty() ? "" : "cannot save the options in " + name + ": " + reason;
+}
+
+}  // namespace ff::records

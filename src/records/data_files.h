@@ -1,0 +1,83 @@
+// The three data files in the current directory: the options (FF-C.TYP, five
+// 2-byte records), the hall of fame (FF-H0.TYP, sixteen 27-byte records) and
+// the bonus-round paragraphs (FF-P0.TYP, text, read only).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ff::records {
+
+struct ScoreEntry {
+  std::string Name;         // 16 bytes as read (a new slot holds code 0)
+  float Points = 0;
+  std::string SkillLetter;  // one byte
+};
+
+struct WpmEntry {
+  std::string Name;  // 16 bytes
+  float Speed = 0;
+};
+
+struct Records {
+  ScoreEntry ScoreList[9];            // places 1-8
+  WpmEntry WpmList[9];                // places 1-8
+  std::string ParagraphLines[9][11];  // (group 1-8, line 1-10)
+  int16_t LayoutNumber = 0;
+  std::string LayoutDigit;
+};
+
+// Start-up, in this order. Each opens its file, does its work, closes it.
+// A missing options or hall-of-fame file is created empty; one that cannot be
+// created or read loads as empty, which gives the first-run values.
+void LoadOptions();
+void LoadHallOfFame();
+// False when the paragraph file is missing (start-up then stops).
+bool LoadParagraphs();
+
+// EXIT, in this order. Each returns "" or a message saying why the file could
+// not be written (the old file is then left as it was).
+std::string SaveHallOfFame();
+std::string SaveOptions();
+
+// ---- The pieces the loaders and savers are made of ----
+
+inline constexpr size_t kOptionsFileSize = 5 * 2;
+inline constexpr size_t kHallRecordSize = 27;
+inline constexpr size_t kHallFileSize = 16 * kHallRecordSize;
+inline constexpr size_t kNameWidth = 16;
+inline constexpr size_t kParagraphItems = 80;
+inline constexpr size_t kMaxItemLength = 255;
+
+// The file names, from start-up's name parts and LayoutDigit.
+std::string OptionsFileName();
+std::string HallFileName();
+std::string ParagraphFileName();
+
+// The file contents to and from the option values and the two lists. The
+// decoders take any bytes: what is missing reads as zeros, what is beyond the
+// records is ignored, and the option values are repaired as they are read.
+void DecodeOptions(std::string_view bytes);
+std::string EncodeOptions();
+void DecodeHallOfFame(std::string_view bytes);
+std::string EncodeHallOfFame();
+
+// The items of the paragraph file's text, at most maxItems of them. An item
+// skips its leading blanks; one that starts with a double quote runs to the
+// next double quote (or the end of the text), commas and line ends included,
+// and the rest of its line is skipped; any other item ends at a comma or a
+// line end (CR LF, LF or CR). An item keeps at most kMaxItemLength
+// characters; the rest up to its end is dropped.
+std::vector<std::string> ReadParagraphItems(std::string_view text, size_t maxItems = kParagraphItems);
+// ParagraphLines from the file's text, group by group; lines without an item
+// are left empty.
+void FillParagraphLines(std::string_view text);
+
+}  // namespace ff::records
+
+namespace ff {
+inline records::Records Rec;
+}  // namespace ff

@@ -1,0 +1,9 @@
+#include "records/game_over.h"
+
+namespace ff::records {
+
+// Not built yet.
+void GameOverSequence() {}
+void ResponseReport() {}
+
+}  // namespace ff::records

@@ -1,0 +1,27 @@
+// The framed status panel in rows 1-3: name, clock and date, skill, starting
+// level, sound indicator, score and best speed.
+#pragma once
+
+#include <string>
+
+namespace ff::shell {
+
+struct PanelState {
+  int LastMinute = 0;     // the minute last shown, or -1 to force a redraw
+  std::string LastDate;   // the date last shown, or " " to force a redraw
+};
+
+void DrawStatusPanel();
+// Redraws the clock (and then the date) only when the minute has changed.
+void UpdateClock();
+void ShowStartingLevel();
+// The panel's clock text for seconds since midnight ("9:05 am ") and the
+// shortened date ("1/5/92") for a Today() text.
+std::string ClockText(float seconds);
+std::string ShortDate(const std::string& today);
+
+}  // namespace ff::shell
+
+namespace ff {
+inline shell::PanelState Panel;
+}  // namespace ff

@@ -1,0 +1,129 @@
+#include "shell/program.h"
+
+#include <cmath>
+
+#include "console/console.h"
+#include "console/music.h"
+#include "game/waits.h"
+#include "keyboard/key_table.h"
+#include "records/data_files.h"
+#include "shell/colors.h"
+#include "shell/globals.h"
+#include "shell/menu.h"
+#include "shell/panel.h"
+#include "shell/startup.h"
+#include "shell/title.h"
+
+namespace ff::shell {
+
+using namespace console;
+
+void ResetProgramState() {
+  Console = {};
+  Music = {};
+  G = {};
+  Scheme = {};
+  Keys = {};
+  Rec = {};
+  Panel = {};
+  Menu = {};
+  Waits = {};
+}
+
+uint32_t TicksFromBytes(const uint8_t bytes[4]) {
+  return static_cast<uint32_t>(bytes[3]) * 16777216u + static_cast<uint32_t>(bytes[2]) * 65536u +
+         static_cast<uint32_t>(bytes[1]) * 256u + bytes[0];
+}
+
+float SpeedFactorForTicks(int64_t ticks) {
+  const float t = static_cast<float>(ticks);
+  return t > 2 ? 18.2f / t : 1.0f;
+}
+
+void CalibrateSpeed() {
+  auto read = [] {
+    const uint32_t count = ReadTickCount();
+    const uint8_t bytes[4] = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
+                              static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(count >> 24)};
+    return TicksFromBytes(bytes);
+  };
+  const uint32_t before = read();
+  // The counting loop the delays are measured in: 45201 passes of a 16-bit
+  // counter. On any machine of today it takes far under two ticks, so the
+  // factor is 1.0 and a delay unit is 1/45201 s of timed wait.
+  volatile int16_t counter = -22600;
+  while (counter != 22600) counter = static_cast<int16_t>(counter + 1);
+  const uint32_t after = read();
+  G.SpeedFactor = SpeedFactorForTicks(static_cast<int64_t>(after) - static_cast<int64_t>(before));
+}
+
+void SetGameDefaults() {
+  DrawStatusPanel();
+  Panel.LastMinute = -1;
+  Panel.LastDate = " ";
+  G.StartBonus = 0;
+  G.MaxStartKeys = Keys.KeyCount;
+  G.MaxShields = 12;
+  const long keys = std::lround(G.StartKeys);
+  if (G.MaxStartKeys < G.StartKeys || G.StartKeys < 2 || keys % 2 != 0) G.StartKeys = 2;
+  G.KeyBackspace = Chr(8);
+  G.KeySpace = " ";
+  G.KeyEnter = Chr(13);
+  G.KeyLeft = std::string("\0\x4b", 2);
+  G.KeyRight = std::string("\0\x4d", 2);
+}
+
+ProgramResult RunProgram(platform::Platform& host) {
+  ResetProgramState();
+  Attach(&host);
+  bool loaded = false;
+  try {
+    G.DataFileExt = ".TYP";
+    G.HallFileStem = "FF-H";
+    G.OptionsFileStem = "FF-C";
+    G.ParagraphFileStem = "FF-P";
+    G.VersionText = "Version 1.2";
+    G.SoundOn = TRUE;
+    // Plays nothing: switches all later music to the background, staccato.
+    PlayMusic("MBMS");
+    MoveCursor(1, 1);
+    HideCursor();
+    PokeByte(0xB800, 0, 0);
+    const uint8_t first = PeekByte(0xB800, 0);
+    for (volatile int i = 1; i <= 1000;) i = i + 1;
+    PokeByte(0xB800, 0, 255);
+    const uint8_t second = PeekByte(0xB800, 0);
+    G.ColorDisplay = (first == 0 && second == 255) ? TRUE : FALSE;
+    G.KeyIn = ReadKey();
+    if (G.KeyIn == "M" || G.KeyIn == "m") G.ColorDisplay = FALSE;
+    FunctionKeyLineOff();
+    for (int n = 1; n <= 10; ++n) SetFunctionKeyText(n, "");
+    SetTextMode();
+    SetWidth(80);
+    HideCursor();
+    CalibrateSpeed();
+    records::LoadOptions();
+    records::LoadHallOfFame();
+    if (!records::LoadParagraphs()) return {1, "File not found"};
+    loaded = true;
+    keyboard::BuildKeyTable();
+    SetUpDisplay();
+    G.KeyIn = ReadKey();
+    if (G.KeyIn != " ") ShowTitle();
+    SetGameDefaults();
+    const std::string failure = MainMenu(MenuEntry::Greeting);
+    if (!failure.empty()) return {1, failure};
+    return {0, ""};
+  } catch (const ProgramExit& exit) {
+    ProgramResult result{exit.status, ""};
+    if (loaded) {
+      // Ending by a signal loses nothing: the records are saved as by EXIT.
+      result.message = records::SaveHallOfFame();
+      const std::string options_failure = records::SaveOptions();
+      if (result.message.empty()) result.message = options_failure;
+    }
+    return result;
+  }
+}
+
+}  // namespace ff::shell

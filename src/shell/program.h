@@ -1,0 +1,24 @@
+// One run of the program, from start-up to the menu's EXIT (or a signal).
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace ff::shell {
+
+struct ProgramResult {
+  int status = 0;       // the process exit status
+  std::string message;  // shown on stderr once the terminal is restored
+};
+
+// Resets every piece of program state to its value at load time, so that one
+// process can run many programs (the test suite does).
+void ResetProgramState();
+
+// Runs the program on the given machine in the current directory: start-up,
+// then the main menu until EXIT. A signal reported by the platform ends the
+// run as EXIT does (records and options saved), with status 128 + signal.
+ProgramResult RunProgram(platform::Platform& host);
+
+}  // namespace ff::shell

@@ -1,0 +1,198 @@
+// The program from start-up to the menu and out through EXIT, on the
+// headless machine.
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "harness.h"
+#include "shell/colors.h"
+#include "shell/globals.h"
+#include "shell/menu.h"
+#include "shell/program.h"
+
+using namespace fft;
+using ff::G;
+
+namespace {
+
+constexpr uint8_t kColourBar = 0x80 | (3 << 4) | 1;  // blue on light cyan
+constexpr uint8_t kMonoBar = 0x80 | (7 << 4) | 0;    // black on bright white
+constexpr uint8_t kColourPanel = (1 << 4) | 3;       // cyan on blue
+
+bool BarOn(const HeadlessPlatform& h, int item) { return BrightBg(h.AttrAt(19 + item, 29)); }
+
+auto MenuShown(int item = 1) {
+  return [item](const HeadlessPlatform& h) {
+    return ShowsAt(h, 25, 29, "         EXIT         ") && BarOn(h, item);
+  };
+}
+
+TEST(StartUp, ShowsThePanelTheHallOfFameAndTheMenu) {
+  Session s;
+  s.h.SetLocalTime({2026, 1, 5, 9, 5, 0, 0});
+  HeadlessPlatform* shot = nullptr;
+  HeadlessPlatform snapshot;
+  s.When(MenuShown(), {}).When([&](const HeadlessPlatform& h) {
+    snapshot = h;
+    shot = &snapshot;
+    return true;
+  }, {kPgDn, kEnter});
+  const auto result = s.Run();
+  ASSERT_EQ(result.status, 0) << result.message;
+  ASSERT_NE(shot, nullptr);
+  const auto& h = *shot;
+  // Status panel.
+  EXPECT_TRUE(ShowsAt(h, 1, 4, "Fingerfall"));
+  EXPECT_TRUE(ShowsAt(h, 2, 4, "Touch-Typing"));
+  EXPECT_TRUE(ShowsAt(h, 1, 21, "9:05 am "));
+  EXPECT_TRUE(ShowsAt(h, 2, 21, "1/5/26  "));
+  EXPECT_TRUE(ShowsAt(h, 1, 34, "Skill:  Beginner"));
+  EXPECT_TRUE(ShowsAt(h, 2, 34, "Starting Level:"));
+  EXPECT_TRUE(ShowsAt(h, 1, 62, "Score:"));
+  EXPECT_TRUE(ShowsAt(h, 2, 60, "Top WPM:"));
+  EXPECT_EQ(h.RowText(3), "└" + [] {
+    std::string rule;
+    for (int c = 2; c <= 79; ++c) rule += (c == 18 || c == 31 || c == 57) ? "┴" : "─";
+    return rule;
+  }() + "┘");
+  EXPECT_TRUE(ShowsAt(h, 1, 18, "│"));
+  EXPECT_TRUE(ShowsAt(h, 2, 80, "│"));
+  EXPECT_EQ(h.AttrAt(1, 4), 3);    // cyan on black
+  EXPECT_EQ(h.AttrAt(1, 42), 11);  // light cyan
+  // A first run: sound off (no indicator), the stored level 0 names no key.
+  EXPECT_TRUE(ShowsAt(h, 1, 58, " "));
+  EXPECT_TRUE(ShowsAt(h, 2, 51, "  "));
+  // The hall of fame, empty.
+  EXPECT_TRUE(ShowsAt(h, 6, 18, "BEST SCORES"));
+  EXPECT_TRUE(ShowsAt(h, 6, 58, "BEST WPM'S"));
+  // The menu and its help, the bar on INTRODUCTION.
+  EXPECT_TRUE(ShowsAt(h, 20, 29, "     INTRODUCTION     "));
+  EXPECT_EQ(h.AttrAt(20, 29), kColourBar);
+  EXPECT_EQ(h.AttrAt(21, 29), kColourPanel);
+  EXPECT_TRUE(ShowsAt(h, 21, 10, "Use ↑ and ↓"));
+  EXPECT_TRUE(ShowsAt(h, 22, 59, "Press ENTER"));
+  EXPECT_TRUE(ShowsAt(h, 24, 59, "accept."));
+  // The keyboard area is painted to column 79; column 80 keeps the screen.
+  EXPECT_EQ(h.AttrAt(25, 79), kColourPanel);
+  EXPECT_EQ(Bg(h.AttrAt(25, 80)), 0);
+}
+
+TEST(StartUp, MTypedAheadChoosesMonochrome) {
+  for (const char* key : {"M", "m"}) {
+    Session s;
+    s.h.TypeAhead(key);
+    uint8_t bar = 0, panel = 0;
+    s.When(MenuShown(), {}).When([&](const HeadlessPlatform& h) {
+      bar = h.AttrAt(20, 29);
+      panel = h.AttrAt(21, 29);
+      return true;
+    }, {kPgDn, kEnter});
+    ASSERT_EQ(s.Run().status, 0);
+    EXPECT_EQ(bar, kMonoBar) << key;
+    EXPECT_EQ(panel, (7 << 4) | 0) << key;  // black on white
+    EXPECT_EQ(s.dir.Read("FF-C.TYP")[2], 0) << "DisplayKind saved as monochrome";
+  }
+}
+
+TEST(StartUp, MissingParagraphFileStopsWithFileNotFound) {
+  TempDir dir;
+  HeadlessPlatform h;
+  const auto result = ff::shell::RunProgram(h);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.message, "File not found");
+}
+
+TEST(Menu, BarMovesWithArrowsAndPagesAndDoesNotWrap) {
+  Session s;
+  s.When(MenuShown(1), {kUp})
+      .When(MenuShown(1), {kDown})
+      .When(MenuShown(2), {kPgDn})
+      .When(MenuShown(6), {kDown})
+      .When(MenuShown(6), {kPgUp})
+      .When(MenuShown(1), {kPgDn, kEnter});
+  ASSERT_EQ(s.Run().status, 0);
+  EXPECT_EQ(s.PendingSteps(), 0u);
+}
+
+TEST(Menu, SkillCyclesInPlaceAndTheBarStays) {
+  Session s;
+  std::vector<std::string> names;
+  auto skill_is = [&](const char* name) {
+    return [&, name](const HeadlessPlatform& h) {
+      if (!ShowsAt(h, 1, 42, name)) return false;
+      names.push_back(name);
+      return true;
+    };
+  };
+  s.When(MenuShown(), {kDown, kDown, kDown, kEnter})
+      .When(skill_is("Intermediate"), {kEnter})
+      .When(skill_is("Advanced  "), {kEnter})
+      .When(skill_is("Beginner  "), {kPgDn, kEnter});
+  ASSERT_EQ(s.Run().status, 0);
+  EXPECT_EQ(names.size(), 3u);
+  EXPECT_EQ(G.SkillLevel, 1);
+  EXPECT_EQ(ff::Menu.MenuSelection, 6);
+}
+
+TEST(Menu, SoundSwitchesByItemFiveAndByCtrlSAndAltS) {
+  Session s;
+  auto sound = [](bool on) {
+    return [on](const HeadlessPlatform& h) { return ShowsAt(h, 1, 58, on ? "♫" : " "); };
+  };
+  s.When(MenuShown(), {kDown, kDown, kDown, kDown, kEnter})
+      .When(sound(true), {kCtrlS})
+      .When(sound(false), {kAltS})
+      .When(sound(true), {kPgDn, kEnter});
+  ASSERT_EQ(s.Run().status, 0);
+  EXPECT_EQ(s.PendingSteps(), 0u);
+  EXPECT_EQ(G.SoundOn, ff::TRUE);
+  EXPECT_EQ(s.dir.Read("FF-C.TYP").substr(6, 2), std::string("\xff\xff", 2));
+}
+
+TEST(Menu, OtherKeysChangeNothing) {
+  Session s;
+  s.When(MenuShown(), {"a", "7", Ext(59), kEsc, kLeft}).When(MenuShown(1), {kPgDn, kEnter});
+  ASSERT_EQ(s.Run().status, 0);
+  EXPECT_EQ(G.SkillLevel, 1);
+  EXPECT_EQ(G.SoundOn, ff::FALSE);
+}
+
+TEST(Exit, WritesTheOptionsAndTheHallOfFame) {
+  Session s;
+  s.When(MenuShown(), {kPgDn, kEnter});
+  ASSERT_EQ(s.Run().status, 0);
+  const std::string options = s.dir.Read("FF-C.TYP");
+  EXPECT_EQ(options, std::string("\0\0\1\0\1\0\0\0\2\0", 10));
+  const std::string hall = s.dir.Read("FF-H0.TYP");
+  ASSERT_EQ(hall.size(), 432u);
+  // A never-filled slot: a name of code 0, a score of 0, the blanks of the
+  // score field and a skill letter of code 0.
+  EXPECT_EQ(hall.substr(0, 27), std::string(20, '\0') + std::string(6, ' ') + std::string(1, '\0'));
+  // The screen is left cleared in white on black.
+  EXPECT_EQ(s.h.RowText(20), std::string(80, ' '));
+  EXPECT_EQ(s.h.AttrAt(20, 29), 7);
+}
+
+TEST(Exit, ASignalSavesAsExitDoes) {
+  Session s;
+  s.When(MenuShown(), {kDown, kDown, kDown, kEnter});  // Intermediate
+  s.h.StopAt(30 * kSecond, SIGTERM);
+  const auto result = s.Run();
+  EXPECT_EQ(result.status, 128 + SIGTERM);
+  EXPECT_EQ(s.dir.Read("FF-C.TYP"), std::string("\0\0\1\0\2\0\0\0\2\0", 10));
+  EXPECT_EQ(s.dir.Read("FF-H0.TYP").size(), 432u);
+}
+
+TEST(Idle, TheMenuWakesAboutOnceASecond) {
+  Session s;
+  long waits_at_menu = -1;
+  s.When(MenuShown(), {}).When([&](const HeadlessPlatform& h) {
+    if (waits_at_menu < 0) waits_at_menu = h.waits;
+    return h.VirtualNow() > 70 * kSecond;
+  }, {kPgDn, kEnter});
+  ASSERT_EQ(s.Run().status, 0);
+  const long idle_waits = s.h.waits - waits_at_menu;
+  EXPECT_GE(idle_waits, 60);
+  EXPECT_LE(idle_waits, 80);  // one wake-up a second, plus the exit's frames
+}
+
+}  // namespace

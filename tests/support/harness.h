@@ -1,0 +1,83 @@
+// Running the real program on the headless machine, in a fresh directory.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "shell/program.h"
+
+namespace fft {
+
+using ff::platform::HeadlessPlatform;
+using ff::platform::Micros;
+
+inline constexpr Micros kSecond = 1000000;
+inline constexpr Micros kMs = 1000;
+
+// A fresh directory that is the current directory for the test's lifetime.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  // Copies the game's real paragraph file into the directory.
+  void CopyParagraphs() const;
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+// The source tree (for data/FF-P0.TYP).
+std::filesystem::path SourceDir();
+
+// A scripted session: each step waits until its condition holds on the
+// presented screen, then types its keys. The program runs on the headless
+// machine in a fresh directory holding the paragraph file.
+class Session {
+ public:
+  Session();
+  HeadlessPlatform h;
+  TempDir dir;
+
+  // When `until` holds at a wait, type `keys` (one key value each).
+  Session& When(std::function<bool(const HeadlessPlatform&)> until, std::vector<std::string> keys);
+  // When the text is on screen at (row, col), type the keys.
+  Session& WhenText(int row, int col, const std::string& utf8, std::vector<std::string> keys);
+  // Runs the program until it exits (or the virtual clock reaches the stop).
+  ff::shell::ProgramResult Run();
+  // Steps not yet taken (a test that expects all steps taken checks this).
+  size_t PendingSteps() const { return steps_.size(); }
+
+ private:
+  struct Step {
+    std::function<bool(const HeadlessPlatform&)> until;
+    std::vector<std::string> keys;
+  };
+  std::deque<Step> steps_;
+};
+
+// Key values.
+std::string Ext(int scan);  // code 0 + scan code
+inline const std::string kUp = Ext(72), kDown = Ext(80), kLeft = Ext(75), kRight = Ext(77);
+inline const std::string kPgUp = Ext(73), kPgDn = Ext(81);
+inline const std::string kEnter = "\r", kEsc = "\x1b", kCtrlS = "\x13", kAltS = Ext(31);
+
+// Attribute parts.
+inline int Fg(uint8_t attr) { return attr & 15; }
+inline int Bg(uint8_t attr) { return (attr >> 4) & 7; }
+inline bool BrightBg(uint8_t attr) { return (attr & 128) != 0; }
+
+// True when the screen shows utf8 at (row, col).
+bool ShowsAt(const HeadlessPlatform& h, int row, int col, const std::string& utf8);
+// Number of UTF-8 characters in a text.
+int Utf8Length(const std::string& utf8);
+
+}  // namespace fft
