@@ -118,9 +118,12 @@ std::string NumberPicture(std::string_view picture, double value) {
     const double rounded = RoundHalfAway(value);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.0f", std::fabs(rounded));
-    std::string digits = buf;
-    if (group)
-      for (int pos = static_cast<int>(digits.size()) - 3; pos > 0; pos -= 3) digits.insert(pos, ",");
+    std::string digits;
+    const std::string plain = buf;
+    for (size_t k = 0; k < plain.size(); ++k) {
+      if (group && k > 0 && (plain.size() - k) % 3 == 0) digits += ',';
+      digits += plain[k];
+    }
     if (rounded < 0) digits = "-" + digits;
     if (static_cast<int>(digits.size()) > width)
       out += "%" + digits;
