@@ -180,13 +180,19 @@ void Enqueue(const SoundEntry& entry, bool background) {
       DropEnded();
     }
   }
+  // A foreground entry that follows the last one without a gap (always so in
+  // virtual time) continues its run, so foreground and background strings
+  // lay out the same timeline to the microsecond.
+  const Micros runEnd = Music.runStart + UnitsToMicros(Music.runUnits);
   Micros start;
-  if (Music.timeline.empty()) {
-    start = Now();
-    Music.runStart = start;
-    Music.runUnits = 0;
-  } else {
+  if (!Music.timeline.empty()) {
     start = Music.timeline.back().end;
+  } else {
+    start = Now();
+    if (start != runEnd) {
+      Music.runStart = start;
+      Music.runUnits = 0;
+    }
   }
   Music.runUnits += entry.units;
   const Micros end = Music.runStart + UnitsToMicros(Music.runUnits);

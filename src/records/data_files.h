@@ -35,7 +35,8 @@ struct Records {
 // created or read loads as empty, which gives the first-run values.
 void LoadOptions();
 void LoadHallOfFame();
-// False when the paragraph file is missing (start-up then stops).
+// False when the paragraph file is missing or cannot be read (start-up then
+// stops).
 bool LoadParagraphs();
 
 // EXIT, in this order. Each returns "" or a message saying why the file could

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -73,19 +74,31 @@ std::optional<std::string> ReadFileBytes(const std::string& path, size_t limit, 
   return bytes;
 }
 
-std::string ReplaceFile(const std::string& path, std::string_view bytes) {
+std::string ReplaceFile(const std::string& name, std::string_view bytes) {
+  // A hall of fame shared through a symbolic link stays shared: the file the
+  // link names is replaced, not the link.
+  std::string path = name;
+  struct stat link {};
+  if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char* target = ::realpath(name.c_str(), nullptr);
+    if (target == nullptr) return Reason(errno);
+    path = target;
+    std::free(target);
+  }
   // A file the player made read-only is left alone, as a file that cannot be
   // opened for writing would be; rename alone would not stop at it.
-  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return Reason(errno);
+  if (::faccessat(AT_FDCWD, path.c_str(), F_OK, AT_EACCESS) == 0 &&
+      ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+    return Reason(errno);
 
   // A unique name, so that two games leaving at once cannot write into each
   // other's temporary file; a stale one left by a crash is never reused.
   std::string temp = path + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
+  std::vector<char> pattern(temp.begin(), temp.end());
+  pattern.push_back('\0');
+  const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return Reason(errno);
-  temp = name.data();
+  temp = pattern.data();
 
   const auto fail = [&](int error) {
     ::close(fd);

@@ -17,9 +17,9 @@ namespace ff::records {
 std::optional<std::string> ReadFileBytes(const std::string& path, size_t limit, bool createIfMissing);
 
 // Writes `bytes` to a fresh temporary file in the same directory, flushes it
-// to the disk and renames it over `path`. Returns "" or the system's reason
-// for the failure; on failure the old file is untouched and the temporary
-// file removed.
+// to the disk and renames it over `path` (over the file it names, when `path`
+// is a symbolic link). Returns "" or the system's reason for the failure; on
+// failure the old file is untouched and the temporary file removed.
 std::string ReplaceFile(const std::string& path, std::string_view bytes);
 
 }  // namespace ff::records

@@ -3,6 +3,9 @@
 
 namespace ff::shell {
 
+// Draws the title screen, waits eight seconds or until a key, then clears the
+// screen and lets 30 frames pass. Start-up calls it once, unless a space was
+// typed ahead.
 void ShowTitle();
 
 }  // namespace ff::shell

@@ -1,0 +1,544 @@
+#include "platform/terminal/terminal_platform.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace ff::platform {
+namespace {
+
+constexpr int kIn = STDIN_FILENO;
+constexpr int kOut = STDOUT_FILENO;
+
+// ---- State shared with the signal handlers: flags and a wake-up pipe ----
+volatile sig_atomic_t g_end_signal = 0;  // the first SIGINT, SIGTERM or SIGHUP
+volatile sig_atomic_t g_end_count = 0;
+volatile sig_atomic_t g_stop_requested = 0;  // SIGTSTP
+volatile sig_atomic_t g_continued = 0;       // SIGCONT
+volatile sig_atomic_t g_resized = 0;         // SIGWINCH
+int g_wake_pipe[2] = {-1, -1};
+
+// What a crash handler writes and sets to give the terminal back: prepared
+// in advance, because a crashing program can only make plain system calls.
+struct CrashRestore {
+  volatile sig_atomic_t armed = 0;
+  bool restore_termios = false;
+  termios saved{};
+  char bytes[128] = {};
+  size_t len = 0;
+};
+CrashRestore g_crash;
+
+// A stack of its own for the crash handler, so that a stack overflow still
+// restores the terminal.
+alignas(16) char g_alt_stack[64 * 1024];
+
+TerminalPlatform* g_active = nullptr;
+bool g_atexit_registered = false;
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kFlagSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_old_flag_actions[std::size(kFlagSignals)];
+struct sigaction g_old_crash_actions[std::size(kCrashSignals)];
+stack_t g_old_alt_stack;
+
+void RestoreFromSignal() {
+  if (!g_crash.armed) return;
+  g_crash.armed = 0;
+  size_t done = 0;
+  while (done < g_crash.len) {
+    const ssize_t n = write(kOut, g_crash.bytes + done, g_crash.len - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (g_crash.restore_termios) tcsetattr(kIn, TCSANOW, &g_crash.saved);
+}
+
+void DieBySignal(int sig) {
+  RestoreFromSignal();
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  raise(sig);
+}
+
+void OnFlagSignal(int sig) {
+  const int saved_errno = errno;
+  switch (sig) {
+    case SIGTSTP: g_stop_requested = 1; break;
+    case SIGCONT: g_continued = 1; break;
+    case SIGWINCH: g_resized = 1; break;
+    default:
+      if (g_end_signal == 0) g_end_signal = sig;
+      // The game acts on the first one at its next wait. A third means it
+      // is not waiting any more (a hang): give the terminal back and die as
+      // the signal says, rather than leave the player with a dead screen.
+      g_end_count = g_end_count + 1;
+      if (g_end_count >= 3) DieBySignal(sig);
+      break;
+  }
+  if (g_wake_pipe[1] >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] ssize_t n = write(g_wake_pipe[1], &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+void OnCrashSignal(int sig) {
+  // SA_RESETHAND has put the default action back; re-raised, it ends the
+  // process with the usual report and core dump.
+  RestoreFromSignal();
+  raise(sig);
+}
+
+void AtExitRestore() {
+  if (g_active) g_active->Restore();
+}
+
+Micros RawNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<Micros>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// The terminal's size; false when it cannot be told (0x0 from a serial line
+// counts as unknown: accepted).
+bool TerminalSize(int& rows, int& cols) {
+  winsize ws{};
+  if (ioctl(kOut, TIOCGWINSZ, &ws) != 0 && ioctl(kIn, TIOCGWINSZ, &ws) != 0) return false;
+  rows = ws.ws_row;
+  cols = ws.ws_col;
+  return true;
+}
+
+bool LargeEnough(int rows, int cols) { return (rows == 0 && cols == 0) || (rows >= kRows && cols >= kCols); }
+
+}  // namespace
+
+bool TerminalPlatform::CheckTerminal(std::string& error) {
+  if (!isatty(kIn) || !isatty(kOut)) {
+    error = "fingerfall: standard input and standard output must be a terminal";
+    return false;
+  }
+  int rows = 0;
+  int cols = 0;
+  if (TerminalSize(rows, cols) && !LargeEnough(rows, cols)) {
+    error = "fingerfall: the terminal is " + std::to_string(cols) + "x" + std::to_string(rows) +
+            "; it must be at least 80x25 (80 columns, 25 rows)";
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<TerminalPlatform> TerminalPlatform::Open(std::unique_ptr<AudioSink> sink, std::string& error) {
+  if (g_active) {
+    error = "fingerfall: the terminal is already open";
+    return nullptr;
+  }
+  if (!CheckTerminal(error)) return nullptr;
+  std::unique_ptr<TerminalPlatform> term(new TerminalPlatform(std::move(sink)));
+  if (!term->SetUp(error)) return nullptr;  // the destructor undid what was done
+  return term;
+}
+
+TerminalPlatform::TerminalPlatform(std::unique_ptr<AudioSink> sink)
+    : sink_(sink ? std::move(sink) : std::make_unique<NullAudioSink>()),
+      writer_(ColorModeFromEnv(std::getenv("COLORTERM"))) {}
+
+TerminalPlatform::~TerminalPlatform() { Restore(); }
+
+void TerminalPlatform::Push(Step step) {
+  steps_.push_back(std::move(step));
+  RebuildCrashRestore();
+}
+
+void TerminalPlatform::RebuildCrashRestore() {
+  g_crash.armed = 0;
+  std::string bytes;
+  bool termios_step = false;
+  for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
+    bytes += it->leave_bytes;
+    termios_step = termios_step || it->raw_mode;
+  }
+  if (bytes.size() > sizeof g_crash.bytes) bytes.resize(sizeof g_crash.bytes);
+  std::memcpy(g_crash.bytes, bytes.data(), bytes.size());
+  g_crash.len = bytes.size();
+  g_crash.saved = saved_;
+  g_crash.restore_termios = termios_step;
+  g_crash.armed = (g_crash.len > 0 || termios_step) ? 1 : 0;
+}
+
+bool TerminalPlatform::SetUp(std::string& error) {
+  g_active = this;
+  Push({"", "", false, [](TerminalPlatform&) { g_active = nullptr; }});
+  if (!g_atexit_registered) {
+    std::atexit(AtExitRestore);
+    g_atexit_registered = true;
+  }
+
+  if (pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    error = std::string("fingerfall: cannot create a pipe: ") + std::strerror(errno);
+    return false;
+  }
+  Push({"", "", false, [](TerminalPlatform&) {
+          close(g_wake_pipe[0]);
+          close(g_wake_pipe[1]);
+          g_wake_pipe[0] = g_wake_pipe[1] = -1;
+        }});
+
+  if (tcgetattr(kIn, &saved_) != 0) {
+    error = std::string("fingerfall: cannot read the terminal settings: ") + std::strerror(errno);
+    return false;
+  }
+
+  g_end_signal = 0;
+  g_end_count = 0;
+  g_stop_requested = 0;
+  g_continued = 0;
+  g_resized = 0;
+  stack_t alt{};
+  alt.ss_sp = g_alt_stack;
+  alt.ss_size = sizeof g_alt_stack;
+  sigaltstack(&alt, &g_old_alt_stack);
+  for (size_t i = 0; i < std::size(kFlagSignals); ++i) {
+    struct sigaction sa {};
+    sa.sa_handler = OnFlagSignal;
+    sigemptyset(&sa.sa_mask);
+    // Restarted: the wake pipe, not EINTR, is how a wait learns of a signal,
+    // and file saves elsewhere must not see interrupted calls.
+    sa.sa_flags = SA_RESTART;
+    sigaction(kFlagSignals[i], &sa, &g_old_flag_actions[i]);
+  }
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    struct sigaction sa {};
+    sa.sa_handler = OnCrashSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
+    sigaction(kCrashSignals[i], &sa, &g_old_crash_actions[i]);
+  }
+  Push({"", "", false, [](TerminalPlatform&) {
+          for (size_t i = 0; i < std::size(kCrashSignals); ++i) sigaction(kCrashSignals[i], &g_old_crash_actions[i], nullptr);
+          for (size_t i = 0; i < std::size(kFlagSignals); ++i) sigaction(kFlagSignals[i], &g_old_flag_actions[i], nullptr);
+          sigaltstack(&g_old_alt_stack, nullptr);
+        }});
+
+  // Raw input, but ISIG kept (Ctrl-C, Ctrl-Z and Ctrl-\ stay the terminal's)
+  // and IXON off (Ctrl-S and Ctrl-Q are game keys, not flow control).
+  // VMIN 0 / VTIME 0: a read never blocks; poll says when there is input.
+  raw_ = saved_;
+  raw_.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  raw_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  raw_.c_lflag |= ISIG;
+  raw_.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw_.c_cflag |= CS8;
+  raw_.c_cc[VMIN] = 0;
+  raw_.c_cc[VTIME] = 0;
+  // TCSANOW, not TCSAFLUSH: keys typed before the program started are the
+  // player's type-ahead (a space typed early skips the title screen).
+  if (tcsetattr(kIn, TCSANOW, &raw_) != 0) {
+    error = std::string("fingerfall: cannot set the terminal to raw mode: ") + std::strerror(errno);
+    return false;
+  }
+  Push({"", "", true, nullptr});
+
+  // The terminal modes, each left in the reverse order on the way out.
+  Push({"\x1b[?1049h", "\x1b[?1049l", false, nullptr});  // alternate screen
+  Push({"\x1b[?25l", "\x1b[?25h", false, nullptr});      // cursor hidden
+  Push({"\x1b[?7l", "\x1b[?7h", false, nullptr});        // autowrap off: column 80 never scrolls
+  Push({"", "\x1b[0m", false, nullptr});                 // the game's colours end with it
+  std::string enter;
+  for (const Step& s : steps_) enter += s.enter_bytes;
+  WriteAll(enter);
+  writer_.Invalidate();
+  return true;
+}
+
+void TerminalPlatform::Restore() {
+  if (steps_.empty()) return;
+  g_crash.armed = 0;
+  std::string leave;
+  while (!steps_.empty()) {
+    Step step = std::move(steps_.back());
+    steps_.pop_back();
+    if (!step.leave_bytes.empty()) {
+      leave += step.leave_bytes;
+      continue;
+    }
+    if (!leave.empty()) {
+      WriteAll(leave);
+      leave.clear();
+    }
+    if (step.raw_mode) tcsetattr(kIn, TCSANOW, &saved_);
+    if (step.undo) step.undo(*this);
+  }
+  if (!leave.empty()) WriteAll(leave);
+}
+
+void TerminalPlatform::EnterTerminalModes() {
+  std::string enter;
+  for (const Step& s : steps_) {
+    if (s.raw_mode) tcsetattr(kIn, TCSANOW, &raw_);
+    enter += s.enter_bytes;
+  }
+  WriteAll(enter);
+  writer_.Invalidate();
+}
+
+void TerminalPlatform::LeaveTerminalModes() {
+  std::string leave;
+  for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) leave += it->leave_bytes;
+  WriteAll(leave);
+  for (const Step& s : steps_) {
+    if (s.raw_mode) tcsetattr(kIn, TCSANOW, &saved_);
+  }
+}
+
+void TerminalPlatform::WriteAll(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size() && !hung_up_) {
+    const ssize_t n = write(kOut, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      // Someone made the terminal non-blocking: wait until it takes more.
+      pollfd p{kOut, POLLOUT, 0};
+      poll(&p, 1, 100);
+    } else {
+      hung_up_ = true;  // EIO: the terminal is gone
+    }
+  }
+}
+
+// ---- Screen ----
+
+void TerminalPlatform::Present(const VideoMemory& video, const CursorState& cursor) {
+  last_video_ = video;
+  last_cursor_ = cursor;
+  has_video_ = true;
+  if (!too_small_) Flush();
+}
+
+void TerminalPlatform::Flush() {
+  if (!has_video_ || hung_up_) return;
+  out_.clear();
+  writer_.Render(last_video_, last_cursor_, out_);
+  if (!out_.empty()) WriteAll(out_);
+}
+
+void TerminalPlatform::Redraw() {
+  writer_.Invalidate();
+  if (!too_small_) Flush();
+}
+
+void TerminalPlatform::DrawNotice(int rows, int cols) {
+  std::string line1 = "Please enlarge the terminal to 80x25";
+  std::string line2 = "(it is " + std::to_string(cols) + "x" + std::to_string(rows) + " now)";
+  std::string out = "\x1b[0m\x1b[2J";
+  const auto place = [&](int row, std::string text) {
+    if (static_cast<int>(text.size()) > cols) text.resize(static_cast<size_t>(cols));
+    const int col = (cols - static_cast<int>(text.size())) / 2 + 1;
+    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H" + text;
+  };
+  const int top = rows >= 2 ? rows / 2 : 1;
+  place(top, line1);
+  if (rows >= 2) place(top + 1, line2);
+  WriteAll(out);
+}
+
+// ---- Events ----
+
+bool TerminalPlatform::EndPending() const { return g_end_signal != 0 || hung_up_; }
+
+int TerminalPlatform::PendingSignal() {
+  if (g_end_signal) return g_end_signal;
+  if (hung_up_) return SIGHUP;
+  return 0;
+}
+
+void TerminalPlatform::DrainWakePipe() {
+  char buf[64];
+  while (read(g_wake_pipe[0], buf, sizeof buf) > 0) {
+  }
+}
+
+void TerminalPlatform::ServiceEvents() {
+  if (g_stop_requested) {
+    g_stop_requested = 0;
+    Suspend();
+  }
+  if (g_continued) {
+    // Continued after a stop we did not ask for (kill -STOP): whoever had
+    // the terminal meanwhile may have changed its modes and picture.
+    g_continued = 0;
+    EnterTerminalModes();
+    g_resized = 1;
+  }
+  if (g_resized) {
+    g_resized = 0;
+    CheckSize();
+  }
+}
+
+void TerminalPlatform::Suspend() {
+  const Micros stopped_at = RawNow();
+  LeaveTerminalModes();
+  // Stop by the default action of SIGTSTP rather than by SIGSTOP: the kernel
+  // then refuses to stop a process whose shell is gone (an orphaned process
+  // group), where nobody could ever continue it.
+  struct sigaction dfl {};
+  struct sigaction mine {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &mine);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &mine, nullptr);
+  // Continued.
+  g_continued = 0;
+  if (!too_small_) held_total_ += RawNow() - stopped_at;
+  EnterTerminalModes();
+  CheckSize();
+}
+
+void TerminalPlatform::CheckSize() {
+  int rows = 0;
+  int cols = 0;
+  if (!TerminalSize(rows, cols)) return;
+  if (!LargeEnough(rows, cols)) {
+    if (!too_small_) {
+      too_small_ = true;
+      held_since_ = RawNow();
+    }
+    writer_.Invalidate();
+    DrawNotice(rows, cols);
+    return;
+  }
+  if (too_small_) {
+    too_small_ = false;
+    held_total_ += RawNow() - held_since_;
+  }
+  // A resize may have reflowed or cleared the picture on some terminals.
+  Redraw();
+}
+
+void TerminalPlatform::HoldWhileTooSmall() {
+  while (too_small_ && !EndPending()) {
+    // Keys typed meanwhile stay in the terminal's buffer, so stdin is asked
+    // only for a hang-up (events 0), or its pending input would wake this
+    // loop at once, again and again.
+    PollOnce(-1, false);
+    ServiceEvents();
+  }
+}
+
+void TerminalPlatform::PollOnce(Micros timeout, bool read_input) {
+  pollfd fds[2] = {{g_wake_pipe[0], POLLIN, 0}, {kIn, static_cast<short>(read_input ? POLLIN : 0), 0}};
+  const nfds_t count = hung_up_ ? 1 : 2;
+  timespec ts{};
+  timespec* tsp = nullptr;
+  if (timeout >= 0) {
+    ts.tv_sec = static_cast<time_t>(timeout / 1000000);
+    ts.tv_nsec = static_cast<long>(timeout % 1000000) * 1000;
+    tsp = &ts;
+  }
+  const int ready = ppoll(fds, count, tsp, nullptr);
+  if (ready <= 0) return;  // timeout, or EINTR (the pipe tells why)
+  if (fds[0].revents & POLLIN) DrainWakePipe();
+  if (count < 2) return;
+  if (fds[1].revents & POLLIN) {
+    ReadInput();
+  } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    hung_up_ = true;
+  }
+}
+
+void TerminalPlatform::ReadInput() {
+  uint8_t buf[4096];
+  const ssize_t n = read(kIn, buf, sizeof buf);
+  if (n > 0) {
+    const Micros now = Now();
+    for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buf[i], now);
+    return;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  // Readable yet nothing to read (end of input), or EIO: the terminal is
+  // gone. From now on stdin is never polled again, so this cannot spin.
+  hung_up_ = true;
+}
+
+// ---- Keys and time ----
+
+std::string TerminalPlatform::ReadKey() {
+  ServiceEvents();
+  if (!decoder_.HasKey() && !hung_up_ && !too_small_) {
+    pollfd p{kIn, POLLIN, 0};
+    if (poll(&p, 1, 0) > 0) {
+      if (p.revents & POLLIN) {
+        ReadInput();
+      } else {
+        hung_up_ = true;
+      }
+    }
+  }
+  decoder_.Tick(Now());
+  return decoder_.TakeKey();
+}
+
+Micros TerminalPlatform::Now() { return (too_small_ ? held_since_ : RawNow()) - held_total_; }
+
+void TerminalPlatform::Wait(Micros t, bool until_key) {
+  for (;;) {
+    ServiceEvents();
+    HoldWhileTooSmall();
+    if (EndPending()) return;
+    const Micros now = Now();
+    decoder_.Tick(now);
+    if (until_key && decoder_.HasKey()) return;
+    if (now >= t) return;
+    Micros wake = t;
+    if (auto esc = decoder_.Deadline(); esc && *esc < wake) wake = *esc;
+    // Input is read during plain sleeps too, so that each byte is timed when
+    // it arrives (an Esc and the next key stay two keys).
+    PollOnce(wake > now ? wake - now : 0, true);
+  }
+}
+
+void TerminalPlatform::SleepUntil(Micros t) { Wait(t, false); }
+
+void TerminalPlatform::WaitForInput(Micros t) { Wait(t, true); }
+
+LocalTime TerminalPlatform::LocalNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  LocalTime t;
+  t.year = local.tm_year + 1900;
+  t.month = local.tm_mon + 1;
+  t.day = local.tm_mday;
+  t.hour = local.tm_hour;
+  t.minute = local.tm_min;
+  // A leap second (60) would read as a 61st second; the PC's clock had none.
+  t.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+  t.micros = static_cast<int>(ts.tv_nsec / 1000);
+  return t;
+}
+
+// ---- Sound ----
+
+void TerminalPlatform::StartSound(const SoundEntry& entry, Micros start) { sink_->Start(entry, start); }
+
+void TerminalPlatform::StopSound() { sink_->Stop(); }
+
+}  // namespace ff::platform

@@ -1,0 +1,140 @@
+// The paragraph file: its item reader, and the real file the game ships.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "records/data_files.h"
+#include "temp_dir.h"
+
+using namespace records_test;
+using ff::Rec;
+using namespace ff::records;
+
+namespace {
+
+using Items = std::vector<std::string>;
+
+TEST(ParagraphItems, SplitAsTheReaderSplits) {
+  using namespace std::string_literals;
+  const struct {
+    const char* what;
+    std::string text;
+    Items items;
+  } cases[] = {
+      {"a comma splits; the blank after it is dropped", "one, two\r\nthree\r\n", {"one", "two", "three"}},
+      {"quotes keep the commas", "\"one, two\"\r\nthree\r\n", {"one, two", "three"}},
+      {"CR LF, lone LF and lone CR end lines", "a\r\nb\nc\rd\n", {"a", "b", "c", "d"}},
+      {"no final line end", "a\r\nlast", {"a", "last"}},
+      {"an empty line is an empty item", "a\r\n\r\nb\r\n", {"a", "", "b"}},
+      {"a line of blanks is an empty item", "a\n   \nb", {"a", "", "b"}},
+      {"leading blanks are skipped, trailing ones kept", "   lead \r\n", {"lead "}},
+      {"the rest of the line after a closing quote is skipped", "\"in\" out, next\r\n\"x\"y\r\nz", {"in", "next", "x", "z"}},
+      {"blanks before an opening quote", "  \"q, r\"\r\n", {"q, r"}},
+      {"a quote inside an item is a character", "say \"hi\" now\r\n", {"say \"hi\" now"}},
+      {"a quoted item may span lines", "\"two\r\nlines\"\r\nz", {"two\r\nlines", "z"}},
+      {"an unclosed quote runs to the end of the file", "\"never, closed\r\nb, c", {"never, closed\r\nb, c"}},
+      {"an empty quoted item", "\"\"\r\nz", {"", "z"}},
+      {"a comma before the line end leaves an empty item", "a,\r\nb", {"a", "", "b"}},
+      {"a comma at the very end starts no item", "a,", {"a"}},
+      {"NUL bytes are characters", "x\0y,z\0\r\n"s, {"x\0y"s, "z\0"s}},
+      {"an empty file has no items", "", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadParagraphItems(c.text), c.items) << c.what;
+}
+
+TEST(ParagraphItems, KeepAtMost255CharactersAndDropTheRest) {
+  const std::string long_run(300, 'a');
+  EXPECT_EQ(ReadParagraphItems(long_run + ",b\r\nc"), (Items{std::string(255, 'a'), "b", "c"}));
+  // In quotes the rest runs to the closing quote, commas and all.
+  const std::string quoted = std::string(254, 'q') + ", and more, and more";
+  EXPECT_EQ(ReadParagraphItems("\"" + quoted + "\" tail\r\nz"), (Items{quoted.substr(0, 255), "z"}));
+  EXPECT_EQ(ReadParagraphItems("\"" + long_run), (Items{std::string(255, 'a')}));
+}
+
+TEST(ParagraphItems, StopAtTheAskedNumber) {
+  std::string text;
+  for (int k = 1; k <= 100; ++k) text += "line " + std::to_string(k) + "\r\n";
+  const Items items = ReadParagraphItems(text, 80);
+  ASSERT_EQ(items.size(), 80u);
+  EXPECT_EQ(items.back(), "line 80");
+}
+
+class ParagraphFile : public InTempDir {};
+
+TEST_F(ParagraphFile, FillsTheGroupsInOrderAndLeavesTheRestEmpty) {
+  Rec.ParagraphLines[3][1] = "left over from before";
+  std::string text;
+  for (int k = 1; k <= 12; ++k) text += "item " + std::to_string(k) + "\r\n";
+  WriteFile("FF-P0.TYP", text);
+  Rec.LayoutDigit = "0";
+  ASSERT_TRUE(LoadParagraphs());
+  EXPECT_EQ(Rec.ParagraphLines[1][1], "item 1");
+  EXPECT_EQ(Rec.ParagraphLines[1][10], "item 10");
+  EXPECT_EQ(Rec.ParagraphLines[2][1], "item 11");
+  EXPECT_EQ(Rec.ParagraphLines[2][2], "item 12");
+  EXPECT_EQ(Rec.ParagraphLines[2][3], "");
+  EXPECT_EQ(Rec.ParagraphLines[3][1], "");
+}
+
+TEST_F(ParagraphFile, MoreThanEightyItemsFillEveryLineAndNoMore) {
+  std::string text;
+  for (int k = 1; k <= 95; ++k) text += "item " + std::to_string(k) + ",";
+  FillParagraphLines(text);
+  EXPECT_EQ(Rec.ParagraphLines[1][1], "item 1");
+  EXPECT_EQ(Rec.ParagraphLines[8][10], "item 80");
+}
+
+TEST_F(ParagraphFile, AMissingFileFailsTheLoad) {
+  Rec.LayoutDigit = "0";
+  EXPECT_FALSE(LoadParagraphs());
+  std::filesystem::create_directory("FF-P0.TYP");
+  EXPECT_FALSE(LoadParagraphs());
+}
+
+TEST_F(ParagraphFile, AnEmptyFileGivesEightyEmptyLines) {
+  WriteFile("FF-P0.TYP", "");
+  Rec.LayoutDigit = "0";
+  Rec.ParagraphLines[8][10] = "stale";
+  ASSERT_TRUE(LoadParagraphs());
+  for (int g = 1; g <= 8; ++g)
+    for (int l = 1; l <= 10; ++l) EXPECT_EQ(Rec.ParagraphLines[g][l], "");
+}
+
+std::string ShippedFilePath() {
+  if (const char* dir = std::getenv("FF_SOURCE_DIR")) return std::string(dir) + "/data/FF-P0.TYP";
+  return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data/FF-P0.TYP").string();
+}
+
+// The lines the game ships: eighty of them, each typable with the keys in play
+// when its group is raced, fitting the race's area, none empty (an empty line
+// could never be passed).
+TEST_F(ParagraphFile, TheShippedFileFitsEveryGroup) {
+  const std::string bytes = ReadFile(ShippedFilePath());
+  ASSERT_FALSE(bytes.empty()) << ShippedFilePath();
+  // PC line ends throughout, so that every editor and the reader agree.
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n') {
+      ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare LF at byte " << i;
+    }
+  }
+  EXPECT_EQ(ReadParagraphItems(bytes, 1000).size(), 80u) << "items beyond the eightieth would be lost";
+
+  WriteFile("FF-P0.TYP", bytes);
+  Rec.LayoutDigit = "0";
+  ASSERT_TRUE(LoadParagraphs());
+  const std::string order = "FJDKSLA;HEOTIR.WNGUCPYX,MZ:B?QV1483759206$/#(%)&-'_\"*=!@+^<>[]{}";
+  for (int g = 1; g <= 8; ++g) {
+    std::string allowed = " " + order.substr(0, 8 * g);
+    for (char c : order.substr(0, 8 * g))
+      if (c >= 'A' && c <= 'Z') allowed += static_cast<char>(c + 32);
+    for (int l = 1; l <= 10; ++l) {
+      const std::string& line = Rec.ParagraphLines[g][l];
+      SCOPED_TRACE("group " + std::to_string(g) + " line " + std::to_string(l) + ": " + line);
+      EXPECT_FALSE(line.empty());
+      EXPECT_LE(line.size(), 55u);
+      EXPECT_EQ(line.find_first_not_of(allowed), std::string::npos);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// Each records test runs in a fresh directory of its own, with the program's
+// state as start-up leaves it before the files are read.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "records/data_files.h"
+#include "shell/colors.h"
+#include "shell/globals.h"
+
+namespace records_test {
+
+inline void ResetProgramState() {
+  ff::G = {};
+  ff::Rec = {};
+  ff::Scheme = {};
+  ff::G.DataFileExt = ".TYP";
+  ff::G.OptionsFileStem = "FF-C";
+  ff::G.HallFileStem = "FF-H";
+  ff::G.ParagraphFileStem = "FF-P";
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names of the files in the current directory.
+inline std::set<std::string> DirectoryListing() {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.insert(e.path().filename().string());
+  return names;
+}
+
+inline std::string Bytes(std::initializer_list<int> codes) {
+  std::string s;
+  for (int c : codes) s += static_cast<char>(c);
+  return s;
+}
+
+class InTempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ff-records-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    ResetProgramState();
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    ::chmod(dir_.c_str(), 0700);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  std::filesystem::path dir_, old_;
+};
+
+}  // namespace records_test

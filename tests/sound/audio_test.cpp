@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "console/effects.h"
+#include "console/music.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/capture_sink.h"
+#include "platform/audio/renderer.h"
+#include "platform/audio/sdl_sink.h"
+#include "player_fixture.h"
+
+using namespace ff::platform;
+using ffsound::PlayerTest;
+
+namespace {
+
+constexpr int kRate = kAudioSampleRate;
+constexpr int kAmp = SquareWaveRenderer::kAmplitude;
+
+// Samples of a run of units at 48 kHz, rounded down.
+int64_t SamplesOf(int64_t units) { return units * 2048 * kRate / 1193180; }
+
+std::vector<int16_t> RenderAll(SquareWaveRenderer& r) {
+  std::vector<int16_t> out(static_cast<size_t>(r.LastEnd() - r.Position()));
+  r.Render(out.data(), out.size());
+  return out;
+}
+
+// First nonzero sample at or after `from`; -1 if none.
+int64_t Onset(const std::vector<int16_t>& s, int64_t from = 0) {
+  for (int64_t i = std::max<int64_t>(from, 0); i < static_cast<int64_t>(s.size()); ++i)
+    if (s[i] != 0) return i;
+  return -1;
+}
+
+// Frequency from the rising zero crossings in [from, to).
+double Frequency(const std::vector<int16_t>& s, int64_t from, int64_t to) {
+  int crossings = 0;
+  int64_t first = -1, last = -1;
+  for (int64_t i = from + 1; i < to; ++i) {
+    if (s[i - 1] < 0 && s[i] >= 0) {
+      if (first < 0) first = i;
+      last = i;
+      ++crossings;
+    }
+  }
+  if (crossings < 2) return 0;
+  return (crossings - 1) * static_cast<double>(kRate) / static_cast<double>(last - first);
+}
+
+bool AllZero(const std::vector<int16_t>& s, int64_t from, int64_t to) {
+  for (int64_t i = from; i < to; ++i)
+    if (s[i] != 0) return false;
+  return true;
+}
+
+TEST(Renderer, ToneHasItsFrequencyAndStaysInsideItsSlot) {
+  for (int hz : {98, 440, 1333, 2093, 7902}) {
+    SquareWaveRenderer r;
+    r.Queue({hz, 291}, 0);
+    r.Queue({0, 50}, 0);
+    const std::vector<int16_t> s = RenderAll(r);
+    const int64_t n = SamplesOf(291);
+    ASSERT_EQ(static_cast<int64_t>(s.size()), SamplesOf(341)) << hz;
+    EXPECT_NEAR(Frequency(s, 0, n), hz, hz * 0.002) << hz;
+    EXPECT_EQ(Onset(s), 0) << hz;
+    EXPECT_TRUE(AllZero(s, n, static_cast<int64_t>(s.size()))) << hz;
+    // Loud in the middle, on a short ramp at both ends (no click).
+    int peak = 0;
+    for (int64_t i = n / 4; i < n / 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(s[i])));
+    EXPECT_GE(peak, kAmp * 9 / 10) << hz;
+    EXPECT_LE(std::abs(static_cast<int>(s[0])), kAmp / 10) << hz;
+    EXPECT_LE(std::abs(static_cast<int>(s[n - 1])), kAmp / 10) << hz;
+  }
+}
+
+TEST(Renderer, InaudibleToneIsSilenceOfTheSameLength) {
+  SquareWaveRenderer r;
+  r.Queue({32767, 32}, 0);
+  r.Queue({440, 32}, 0);
+  const std::vector<int16_t> s = RenderAll(r);
+  EXPECT_EQ(Onset(s), SamplesOf(32));
+  EXPECT_EQ(static_cast<int64_t>(s.size()), SamplesOf(64));
+}
+
+TEST(Renderer, JoinedTonesHaveNoGapAndNoRamp) {
+  SquareWaveRenderer r;
+  r.Queue({440, 100}, 0);
+  r.Queue({660, 100}, 0);
+  const std::vector<int16_t> s = RenderAll(r);
+  const int64_t join = SamplesOf(100);
+  int zeros = 0, longest = 0;
+  for (int16_t v : s) {
+    zeros = v == 0 ? zeros + 1 : 0;
+    longest = std::max(longest, zeros);
+  }
+  EXPECT_LE(longest, 1);
+  int peak = 0;
+  for (int64_t i = join - 4; i < join + 4; ++i) peak = std::max(peak, std::abs(static_cast<int>(s[i])));
+  EXPECT_GE(peak, kAmp * 9 / 10);
+  EXPECT_NEAR(Frequency(s, join + 10, static_cast<int64_t>(s.size()) - 30), 660, 2);
+}
+
+TEST(Renderer, SilentWhenTheQueueRunsDryAndAfterClear) {
+  SquareWaveRenderer r;
+  r.Queue({440, 10}, 0);
+  std::vector<int16_t> s = RenderAll(r);
+  EXPECT_TRUE(r.Idle());
+  std::vector<int16_t> more(2000, 1);
+  r.Render(more.data(), more.size());
+  EXPECT_TRUE(AllZero(more, 0, 2000));
+
+  r.Queue({440, 1000}, 0);
+  r.Render(more.data(), 100);
+  EXPECT_FALSE(AllZero(more, 0, 100));
+  r.Clear();
+  r.Render(more.data(), more.size());
+  EXPECT_TRUE(AllZero(more, 0, 2000));
+  EXPECT_TRUE(r.Idle());
+}
+
+TEST(SoundStream, ForegroundEntriesKeepTheirGapNotTheClocksJitter) {
+  const int64_t lead = 300;
+  SoundStream stream(kRate, lead);
+  std::vector<int16_t> s(20000);
+  stream.Start({440, 8}, 0, 0);
+  // The device has rendered ahead by the time the game thread wakes up.
+  stream.Render(s.data(), 500);
+  // Queued 150 us after the first ended; the device clock estimate is off by 37.
+  const Micros b = ff::console::UnitsToMicros(8) + 150;
+  stream.Start({660, 8}, b, MicrosToSamples(b, kRate) + 37);
+  stream.Render(s.data() + 500, s.size() - 500);
+  EXPECT_EQ(Onset(s), lead);
+  const int64_t firstEnd = lead + SamplesOf(8);
+  EXPECT_TRUE(AllZero(s, firstEnd, firstEnd + 7));
+  EXPECT_EQ(Onset(s, firstEnd), firstEnd + 7);  // 150 us at 48 kHz
+
+  // After a long pause the clock rules: the next entry starts `lead` after now.
+  const int64_t now = 400000;
+  std::vector<int16_t> t(static_cast<size_t>(now - 20000) + 2000);
+  stream.Render(t.data(), t.size() - 2000);
+  stream.Start({440, 8}, 8000000, now);
+  stream.Render(t.data() + t.size() - 2000, 2000);
+  EXPECT_EQ(Onset(t) + 20000, now + lead);
+}
+
+TEST(CaptureSink, KeepsTheTimelinesGapsAndDropsWhatStopCuts) {
+  CaptureAudioSink sink;
+  sink.Start({440, 8}, 5000000);
+  sink.Start({440, 8}, 6000000);  // one second later, after an idle gap
+  sink.RenderAll();
+  EXPECT_EQ(Onset(sink.samples), 0);
+  EXPECT_EQ(Onset(sink.samples, SamplesOf(8)), kRate);
+
+  sink.Start({440, 1000}, 7000000);
+  sink.Render(2 * kRate + 100);
+  sink.Stop();
+  sink.Render(2000);
+  EXPECT_FALSE(AllZero(sink.samples, 2 * kRate, 2 * kRate + 100));
+  EXPECT_TRUE(AllZero(sink.samples, 2 * kRate + 100, static_cast<int64_t>(sink.samples.size())));
+}
+
+TEST_F(PlayerTest, Effect6RendersOnTheTimelineToTheSample) {
+  ff::G.SoundOn = ff::TRUE;
+  ff::G.EffectNumber = 6;
+  ff::console::PlaySoundEffect();
+  CaptureAudioSink sink;
+  int64_t units = 0;
+  for (const auto& s : h.sounds) {
+    sink.Start(s.entry, s.start);
+    units += s.entry.units;
+  }
+  sink.RenderAll();
+  EXPECT_NEAR(static_cast<double>(sink.samples.size()), static_cast<double>(SamplesOf(units)), 1.0);
+  // Every tone that follows a silence starts where the timeline says.
+  int checked = 0;
+  for (size_t i = 1; i < h.sounds.size(); ++i) {
+    if (h.sounds[i].entry.frequency == 0 || h.sounds[i - 1].entry.frequency != 0) continue;
+    const int64_t expected = MicrosToSamples(h.sounds[i].start - h.sounds[0].start, kRate);
+    EXPECT_NEAR(static_cast<double>(Onset(sink.samples, expected - 5)), static_cast<double>(expected), 1.0) << i;
+    ++checked;
+  }
+  EXPECT_GT(checked, 260);
+}
+
+TEST(Wav, HeaderAndSamplesAsWritten) {
+  const std::string path = (std::filesystem::temp_directory_path() / ("ff-sound-" + std::to_string(getpid()) + ".wav")).string();
+  const int16_t samples[] = {0, 1, -1, 32767, -32768};
+  ASSERT_TRUE(WriteWav(path, samples, 5, 48000));
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(path);
+  ASSERT_EQ(bytes.size(), 44u + 10);
+  auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
+                                 static_cast<uint8_t>(bytes[at + 2]) << 16 | static_cast<uint8_t>(bytes[at + 3]) << 24);
+  };
+  auto s16 = [&](size_t at) { return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8); };
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(u32(4), 36u + 10);
+  EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(u32(16), 16u);
+  EXPECT_EQ(s16(20), 1);  // PCM
+  EXPECT_EQ(s16(22), 1);  // mono
+  EXPECT_EQ(u32(24), 48000u);
+  EXPECT_EQ(u32(28), 96000u);
+  EXPECT_EQ(s16(34), 16);
+  EXPECT_EQ(bytes.substr(36, 4), "data");
+  EXPECT_EQ(u32(40), 10u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(s16(44 + 2 * i), samples[i]);
+  EXPECT_FALSE(WriteWav("/nonexistent-dir/x.wav", samples, 5, 48000));
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(SdlSink, WithoutADeviceFallsBackToTheDummyDriver) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+  std::unique_ptr<AudioSink> sink = OpenAudioDevice();
+  ASSERT_NE(sink, nullptr);
+  auto* sdl = dynamic_cast<SdlAudioSink*>(sink.get());
+  ASSERT_NE(sdl, nullptr) << "expected SDL's dummy driver, got the null sink";
+  EXPECT_EQ(sdl->DriverName(), "dummy");
+  sdl->Start({440, 8}, 0);  // plays into nothing, must not fail
+}
+
+TEST(SdlSink, DiskDriverWritesTheRenderedTone) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("ff-sound-" + std::to_string(getpid()) + ".raw")).string();
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv file("SDL_DISKAUDIOFILE", path);
+  auto sink = SdlAudioSink::Open();
+  if (!sink) GTEST_SKIP() << "this SDL has no disk driver";
+  EXPECT_EQ(sink->DriverName(), "disk");
+  sink->Start({2093, 60}, 0);
+  // The disk driver consumes samples in real time; wait (bounded) until the
+  // tone and some silence after it are in the file.
+  const auto need = static_cast<std::uintmax_t>(2 * (SamplesOf(60) + 4 * sink->BufferSamples() + kRate / 50));
+  for (int i = 0; i < 500; ++i) {
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) >= need && !ec) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  sink.reset();
+  std::ifstream in(path, std::ios::binary);
+  std::vector<int16_t> s;
+  int16_t v;
+  while (in.read(reinterpret_cast<char*>(&v), sizeof v)) s.push_back(v);
+  std::filesystem::remove(path);
+  const int64_t onset = Onset(s);
+  ASSERT_GE(onset, 0) << "no sound in " << s.size() << " samples";
+  const int64_t n = SamplesOf(60);
+  ASSERT_GE(static_cast<int64_t>(s.size()), onset + n + 100);
+  EXPECT_NEAR(Frequency(s, onset, onset + n), 2093, 10);
+  EXPECT_TRUE(AllZero(s, onset + n, static_cast<int64_t>(s.size())));
+}
+
+}  // namespace
