@@ -56,6 +56,7 @@ void PlaySoundEffect() {
   if (G.SoundOn == FALSE) return;
   PlayMusic("MBMST255L64");
   const float number = G.EffectNumber;
+  // Far outside the effects' numbers a float would not even round to an int.
   if (!std::isfinite(number) || std::fabs(number) > 1000) return;
   // One string per note, as a note number held in a variable is played.
   for (int n : EffectNotes(static_cast<int>(std::lround(number)))) PlayMusic("N" + std::to_string(n));

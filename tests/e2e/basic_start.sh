@@ -8,7 +8,7 @@ put_paragraphs
 
 # The status file is written by the shell in the pane once the program ends;
 # stty -a around it shows whether the terminal modes came back.
-start_session 80 25 "stty -a >before.stty; sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN'; echo \$? >status; stty -a >after.stty"
+start_session 80 25 "stty -a >before.stty; sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN'; echo \$? >status; stty -a >after.stty; exec sleep 120"
 
 wait_until 20 screen_has PLAY || fail "the menu (PLAY) did not appear"
 [[ $(pane_format '#{alternate_on}') == 1 ]] || fail "the game is not on the alternate screen"

@@ -161,7 +161,7 @@ TEST(CaptureSink, KeepsTheTimelinesGapsAndDropsWhatStopCuts) {
   EXPECT_EQ(Onset(sink.samples, SamplesOf(8)), kRate);
 
   sink.Start({440, 1000}, 7000000);
-  sink.Render(2 * kRate + 100);
+  sink.Render(2 * kRate + 100 - sink.samples.size());  // 100 samples into the long tone
   sink.Stop();
   sink.Render(2000);
   EXPECT_FALSE(AllZero(sink.samples, 2 * kRate, 2 * kRate + 100));

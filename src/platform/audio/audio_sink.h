@@ -1,4 +1,6 @@
-// Where the note queue's entries become sound: a device, nothing, or a buffer.
+// Where the note queue's entries become sound: a device (sdl_sink.h), nothing
+// (below), or a buffer (capture_sink.h). Entries are rendered by
+// SquareWaveRenderer (renderer.h) in every sink that makes samples.
 #pragma once
 
 #include "platform/platform.h"

@@ -481,7 +481,9 @@ void TerminalPlatform::ReadInput() {
 
 std::string TerminalPlatform::ReadKey() {
   ServiceEvents();
-  if (!decoder_.HasKey() && !hung_up_ && !too_small_) {
+  // Read even with keys queued, so that every byte is timed as close to its
+  // arrival as the program's polls allow.
+  if (!hung_up_ && !too_small_) {
     pollfd p{kIn, POLLIN, 0};
     if (poll(&p, 1, 0) > 0) {
       if (p.revents & POLLIN) {

@@ -1,0 +1,258 @@
+// SET STARTING LEVEL, played through the real program on the headless
+// machine: from the menu into the screen, the arrows, the refusals at both
+// ends, the accepting keys, and the level saved by EXIT.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "harness.h"
+#include "keyboard/key_table.h"
+#include "shell/colors.h"
+#include "shell/globals.h"
+
+using namespace fft;
+using ff::Scheme;
+
+namespace {
+
+// The options file: layout 0, colour display, the skill, the sound flag and
+// the starting level, five little-endian 16-bit records.
+std::string Options(int skill, bool soundOn, int startKeys) {
+  std::string bytes("\0\0\1\0", 4);
+  for (int v : {skill, soundOn ? -1 : 0, startKeys}) {
+    bytes += static_cast<char>(v & 0xff);
+    bytes += static_cast<char>((v >> 8) & 0xff);
+  }
+  return bytes;
+}
+
+int SavedStartKeys(const Session& s) {
+  const std::string bytes = s.dir.Read("FF-C.TYP");
+  if (bytes.size() != 10) return -1;
+  return static_cast<int16_t>(static_cast<uint8_t>(bytes[8]) | (static_cast<uint8_t>(bytes[9]) << 8));
+}
+
+auto MenuShown(int item) {
+  return [item](const HeadlessPlatform& h) {
+    return ShowsAt(h, 25, 29, "         EXIT         ") && BrightBg(h.AttrAt(19 + item, 29));
+  };
+}
+// From the menu's first item, down to SET STARTING LEVEL.
+const std::vector<std::string> kOpenLevel = {kDown, kDown, kEnter};
+const std::vector<std::string> kExit = {kPgDn, kEnter};
+
+bool LevelReady(const HeadlessPlatform& h) { return ShowsAt(h, 24, 34, "Bonus"); }
+auto PanelShows(const std::string& keys) {
+  return [keys](const HeadlessPlatform& h) { return LevelReady(h) && ShowsAt(h, 2, 51, keys); };
+}
+// Keeps a copy of the screen whenever `cond` holds, and holds with it.
+auto Snap(HeadlessPlatform& into, std::function<bool(const HeadlessPlatform&)> cond) {
+  return [&into, cond](const HeadlessPlatform& h) {
+    if (!cond(h)) return false;
+    into = h;
+    return true;
+  };
+}
+
+void Watch(Session& s, std::function<void(const HeadlessPlatform&)> look) {
+  auto steps = s.h.onWait;
+  s.h.onWait = [steps, look](HeadlessPlatform& p) {
+    look(p);
+    steps(p);
+  };
+}
+
+std::string LearningOrder() {
+  std::string order;
+  for (int k = 1; k <= 64; ++k) order += ff::keyboard::KeyText(k);
+  return order;
+}
+uint8_t PanelAttr() { return ff::console::Attribute(Scheme.PanelFg, Scheme.PanelBg); }
+uint8_t BarAttr() { return ff::console::Attribute(Scheme.SelectFg, Scheme.SelectBg); }
+uint8_t MessageAttr() { return ff::console::Attribute(Scheme.PanelFg + 8, Scheme.PanelBg); }
+
+// Row 23 shows the learning order with keys 1 to n as the bar.
+void ExpectBar(const HeadlessPlatform& h, int n) {
+  EXPECT_EQ(h.TextAt(23, 8, 66), " " + LearningOrder() + " ");
+  for (int k = 1; k <= 64; ++k) {
+    EXPECT_EQ(h.AttrAt(23, 8 + k), k <= n ? BarAttr() : PanelAttr()) << "key " << k << " with " << n << " in the bar";
+  }
+}
+
+int Beeps(const HeadlessPlatform& h) {
+  int n = 0;
+  for (const auto& s : h.sounds) n += s.entry == ff::platform::SoundEntry{1333, 32};
+  return n;
+}
+
+TEST(Level, EntryShowsTheHelpTheLearningOrderTheBarAndTheBonus) {
+  Session s;
+  HeadlessPlatform shot;
+  auto revealing = [](const HeadlessPlatform& h) { return h.CharAt(20, 40) != ' ' && !LevelReady(h); };
+  // A Right typed while the help is still growing is thrown away on entry.
+  s.When(MenuShown(1), kOpenLevel)
+      .When(revealing, {kRight})
+      .When(Snap(shot, LevelReady), {kEnter})
+      .When(MenuShown(3), kExit);
+  ASSERT_EQ(s.Run().status, 0);
+  ASSERT_EQ(s.PendingSteps(), 0u);
+  const auto& h = shot;
+  EXPECT_EQ(h.TextAt(20, 17, 48), " Select the set of keys you wish to start with. ");
+  EXPECT_EQ(h.TextAt(21, 20, 41), " ← and → select, ENTER or SPACE accepts. ");
+  EXPECT_EQ(h.AttrAt(20, 18), PanelAttr());
+  EXPECT_EQ(h.AttrAt(21, 59), PanelAttr());
+  ExpectBar(h, 2);
+  EXPECT_EQ(h.TextAt(24, 33, 12), " Bonus 0    ");
+  EXPECT_EQ(h.AttrAt(24, 39), PanelAttr());
+  EXPECT_TRUE(ShowsAt(h, 2, 51, "FJ"));
+  EXPECT_EQ(h.AttrAt(2, 51), ff::console::Attribute(Scheme.LightCyan, Scheme.Background));
+  EXPECT_EQ(SavedStartKeys(s), 2);
+}
+
+TEST(Level, ArrowsMoveTheBarTwoKeysAndTheBonusBy2000TimesTheSkill) {
+  const struct {
+    int skill;
+    const char* bonus4;  // at row 24, column 39, with 4 and 6 keys
+    const char* bonus6;
+  } cases[] = {{1, " 4000    ", " 8000    "}, {2, " 8000    ", " 16000    "}, {3, " 12000    ", " 24000    "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("skill " + std::to_string(c.skill));
+    Session s;
+    s.dir.Write("FF-C.TYP", Options(c.skill, false, 2));
+    HeadlessPlatform four, six, back, two;
+    s.When(MenuShown(1), kOpenLevel)
+        .When(LevelReady, {kRight})
+        .When(Snap(four, PanelShows("DK")), {kRight})
+        .When(Snap(six, PanelShows("SL")), {kLeft})
+        .When(Snap(back, PanelShows("DK")), {kLeft})
+        .When(Snap(two, PanelShows("FJ")), {kRight, kEnter})
+        .When(MenuShown(3), kExit);
+    ASSERT_EQ(s.Run().status, 0);
+    ASSERT_EQ(s.PendingSteps(), 0u);
+    std::string bonus4 = c.bonus4;
+    const std::string bonus6 = c.bonus6;
+    ExpectBar(four, 4);
+    EXPECT_EQ(four.TextAt(24, 39, static_cast<int>(bonus4.size())), bonus4);
+    ExpectBar(six, 6);
+    EXPECT_EQ(six.TextAt(24, 39, static_cast<int>(bonus6.size())), bonus6);
+    // Shrinking gives the two keys back to the plain line; a shorter bonus
+    // leaves no digit of the longer one behind.
+    ExpectBar(back, 4);
+    bonus4.resize(bonus6.size(), ' ');
+    EXPECT_EQ(back.TextAt(24, 39, static_cast<int>(bonus6.size())), bonus4);
+    ExpectBar(two, 2);
+    EXPECT_EQ(two.TextAt(24, 39, 10), " 0        ");
+    EXPECT_EQ(SavedStartKeys(s), 4) << "EXIT saves the level in the options' fifth record";
+  }
+}
+
+TEST(Level, EnterOrSpaceAcceptsClearsTheAreaAndTheMenuReturns) {
+  for (const std::string& key : {kEnter, std::string(" ")}) {
+    SCOPED_TRACE(key == kEnter ? "Enter" : "space");
+    Session s;
+    HeadlessPlatform after;
+    s.When(MenuShown(1), kOpenLevel)
+        .When(LevelReady, {kRight})
+        .When(PanelShows("DK"), {key})
+        .When(Snap(after, MenuShown(3)), kExit);
+    ASSERT_EQ(s.Run().status, 0);
+    ASSERT_EQ(s.PendingSteps(), 0u);
+    // Cells of the selection screen that the menu does not write again.
+    const uint8_t prompt = ff::console::Attribute(Scheme.PromptFg, Scheme.PromptBg);
+    for (auto [row, col] : {std::pair{20, 18}, {21, 59}, {23, 9}, {23, 72}}) {
+      EXPECT_EQ(after.CharAt(row, col), ' ') << row << "," << col;
+      EXPECT_EQ(after.AttrAt(row, col), prompt) << row << "," << col;
+    }
+    EXPECT_TRUE(ShowsAt(after, 2, 51, "DK")) << "the chosen level stays on the panel";
+    EXPECT_EQ(SavedStartKeys(s), 4);
+  }
+}
+
+TEST(Level, RefusalsAtBothEndsShowTwoSecondsAndDiscardTheKeysTypedMeanwhile) {
+  const struct {
+    int start;
+    std::string refused, other;  // the refused arrow, and the one that would be accepted
+    std::string text;
+    int col;
+    std::string panel;
+  } cases[] = {
+      {2, kLeft, kRight, "You must start with at least F and J.", 22, "FJ"},
+      {64, kRight, kLeft, "Sorry, there are no higher levels.", 24, "{}"},
+  };
+  for (const auto& c : cases) {
+    for (bool typeMeanwhile : {false, true}) {
+      SCOPED_TRACE(c.text + (typeMeanwhile ? " (keys typed meanwhile)" : ""));
+      Session s;
+      s.dir.Write("FF-C.TYP", Options(1, true, c.start));
+      auto shown = [&c](const HeadlessPlatform& h) { return ShowsAt(h, 25, c.col, c.text); };
+      Micros shown_at = -1, gone_at = -1;
+      uint8_t attr = 0;
+      HeadlessPlatform gone;
+      int beeps_before = -1;
+      Watch(s, [&](const HeadlessPlatform& h) {
+        if (shown_at < 0 && shown(h)) {
+          shown_at = h.VirtualNow();
+          attr = h.AttrAt(25, c.col);
+        } else if (shown_at >= 0 && gone_at < 0 && h.TextAt(25, 17, 61) == std::string(61, ' ')) {
+          gone_at = h.VirtualNow();
+          gone = h;
+        }
+      });
+      std::vector<std::string> meanwhile;
+      if (typeMeanwhile) meanwhile = {c.other, c.other, c.other};
+      s.When(MenuShown(1), kOpenLevel)
+          .When([&](const HeadlessPlatform& h) {
+            if (!PanelShows(c.panel)(h)) return false;
+            beeps_before = Beeps(h);
+            return true;
+          }, {c.refused})
+          .When(shown, meanwhile)
+          .When([&](const HeadlessPlatform&) { return gone_at >= 0; }, {kEnter})
+          .When(MenuShown(3), kExit);
+      ASSERT_EQ(s.Run().status, 0);
+      ASSERT_EQ(s.PendingSteps(), 0u);
+      EXPECT_EQ(attr, MessageAttr());
+      if (!typeMeanwhile) {
+        // WaitSeconds(2) counts two changes of the clock's seconds.
+        EXPECT_GT(gone_at - shown_at, 1 * kSecond);
+        EXPECT_LE(gone_at - shown_at, 2 * kSecond);
+      }
+      EXPECT_EQ(Beeps(s.h) - beeps_before, 1) << "one beep for the refusal, none for discarded keys";
+      ExpectBar(gone, c.start);
+      EXPECT_TRUE(ShowsAt(gone, 2, 51, c.panel));
+      EXPECT_EQ(SavedStartKeys(s), c.start);
+    }
+  }
+}
+
+TEST(Level, OtherKeysOnlyBeepAndCtrlSSwitchesTheSoundOff) {
+  Session s;
+  s.dir.Write("FF-C.TYP", Options(1, true, 6));
+  int beeps_before = -1, beeps_after = -1;
+  HeadlessPlatform last;
+  s.When(MenuShown(1), kOpenLevel)
+      .When([&](const HeadlessPlatform& h) {
+        if (!PanelShows("SL")(h)) return false;
+        beeps_before = Beeps(h);
+        return true;
+      }, {kUp, kDown, "a", "7", kEsc, kPgUp, kCtrlS})
+      .When([&](const HeadlessPlatform& h) {
+        if (!(LevelReady(h) && ShowsAt(h, 1, 58, " "))) return false;
+        beeps_after = Beeps(h);
+        last = h;
+        return true;
+      }, {kEnter})
+      .When(MenuShown(3), kExit);
+  ASSERT_EQ(s.Run().status, 0);
+  ASSERT_EQ(s.PendingSteps(), 0u);
+  EXPECT_EQ(beeps_after - beeps_before, 6);
+  ExpectBar(last, 6);
+  EXPECT_TRUE(ShowsAt(last, 2, 51, "SL"));
+  EXPECT_EQ(s.dir.Read("FF-C.TYP").substr(6, 2), std::string(2, '\0')) << "sound saved off";
+  EXPECT_EQ(SavedStartKeys(s), 6);
+}
+
+}  // namespace
