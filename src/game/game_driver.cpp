@@ -1,11 +1,105 @@
 #include "game/game_driver.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "bonus/bonus_round.h"
+#include "console/console.h"
+#include "console/effects.h"
+#include "game/bomb_round.h"
+#include "game/shields.h"
+#include "game/waits.h"
+#include "keyboard/key_table.h"
+#include "records/game_over.h"
+#include "shell/colors.h"
 #include "shell/globals.h"
 
 namespace ff::game {
 
-// The levels are not built yet: PLAY comes straight back to the menu.
-void PlayGame() {}
+using namespace console;
+
+namespace {
+
+void SetUpGame() {
+  // Starting levels are repaired to 2-64 at start-up; the clamp keeps any
+  // other value from naming keys outside the table.
+  G.KeysInPlay = static_cast<int16_t>(std::clamp<long>(std::lround(G.StartKeys - 2), 0, Keys.KeyCount));
+  G.PauseAllowed = TRUE;
+  // Games started within the same three seconds replay the same bombs.
+  Reseed(static_cast<int16_t>(std::lround(SecondsNow() / 3)));
+  G.Score = 0;
+  ShowScore();
+  G.BestWpm = 0;
+  ShowBestWpm();
+  for (int i = 1; i <= Keys.KeyCount; ++i) {
+    G.KeyActive[i] = FALSE;
+    G.KeyHits[i] = 0;
+    G.KeyRowsFallen[i] = 0;
+  }
+  G.KeyPool.clear();
+  G.KeyPoolLength = 0;
+  for (int i = 1; i <= G.KeysInPlay; ++i) {
+    G.KeyPool += Keys.KeyChars[i] + Keys.KeyChars[i];
+    G.KeyPoolLength = static_cast<int16_t>(G.KeyPoolLength + 2);
+    G.KeyActive[i] = TRUE;
+  }
+  DrawActiveKeys();
+  ComputeStartBonus();
+  G.StartBonusPaid = FALSE;
+  G.GameOver = FALSE;
+  G.AllKeysActive = FALSE;
+  G.FallDelay = G.SkillDelay;
+  ChargeShields();
+}
+
+// Paid once per game, after the first level the player survives.
+void PayStartBonus() {
+  if (G.SoundOn != FALSE) {
+    G.EffectNumber = 6;
+    PlaySoundEffect();
+  }
+  G.Score = G.Score + G.StartBonus;
+  G.StartBonusPaid = TRUE;
+  ShowScore();
+  SetColors(Scheme.LightRed, Scheme.Background);
+  RevealMessage("You won the" + NumberText(G.StartBonus) + " points for passing the level!", 12, 38);
+  WaitSeconds(3);
+  RevealMessage(std::string(55, ' '), 12, 38);
+}
+
+}  // namespace
+
+void PlayGame() {
+  SetUpGame();
+  for (;;) {
+    AdvanceKeys();
+    PlayRound();
+    if (G.GameOver != FALSE) {
+      records::GameOverSequence();
+      return;
+    }
+    if (G.StartBonus > 0 && G.StartBonusPaid == FALSE) PayStartBonus();
+    FullShieldBonus();
+    if (G.KeysInPlay % 8 == 0) bonus::BonusRound();
+  }
+}
+
+void AdvanceKeys() {
+  G.KeysInPlay = static_cast<int16_t>(G.KeysInPlay + 2);
+  if (G.KeysInPlay > Keys.KeyCount) {
+    G.KeysInPlay = Keys.KeyCount;
+    G.AllKeysActive = TRUE;
+    G.FallDelay = static_cast<int16_t>(std::floor(G.FallDelay * 0.75 + 0.5));
+    return;
+  }
+  G.KeyActive[G.KeysInPlay - 1] = TRUE;
+  G.KeyActive[G.KeysInPlay] = TRUE;
+  SetColors(Scheme.PanelFg, Scheme.PanelBg);
+  for (int i = G.KeysInPlay - 1; i <= G.KeysInPlay; ++i) {
+    MoveCursor(Keys.KeyRow[i], Keys.KeyCol[i]);
+    WriteText(Keys.KeyChars[i]);
+  }
+}
 
 void ComputeStartBonus() { G.StartBonus = (G.StartKeys * 2000 + (-4000)) * G.SkillLevel; }
 

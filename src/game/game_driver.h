@@ -3,9 +3,12 @@
 
 namespace ff::game {
 
-// Runs a whole game; returns once the game-over sequence has shown the hall
-// of fame, and the menu then draws itself again.
+// Runs a whole game; returns once the game-over sequence is done, and the
+// menu then draws itself again.
 void PlayGame();
+// Brings the next two keys of the learning order into play, or, once every
+// key is in play, makes the next level a quarter faster.
+void AdvanceKeys();
 // StartBonus from StartKeys and SkillLevel.
 void ComputeStartBonus();
 

@@ -2,11 +2,16 @@
 
 #include <cmath>
 
+#include "bonus/bonus_round.h"
 #include "console/console.h"
 #include "console/music.h"
+#include "game/bomb_round.h"
 #include "game/waits.h"
+#include "intro/intro_keys.h"
+#include "intro/introduction.h"
 #include "keyboard/key_table.h"
 #include "records/data_files.h"
+#include "records/hall_entry.h"
 #include "shell/colors.h"
 #include "shell/globals.h"
 #include "shell/menu.h"
@@ -28,6 +33,11 @@ void ResetProgramState() {
   Panel = {};
   Menu = {};
   Waits = {};
+  Bonus = {};
+  HallEntry = {};
+  Intro = {};
+  IntroKeys = {};
+  Round = {};
 }
 
 uint32_t TicksFromBytes(const uint8_t bytes[4]) {

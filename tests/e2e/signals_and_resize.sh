@@ -9,9 +9,11 @@ put_paragraphs
 
 start_session 80 25 "env PS1='ff\$ ' bash --norc --noprofile -i"
 wait_until 10 screen_has 'ff$' || fail "the shell did not start"
-# In parentheses, so that the whole line is one job: a stopped program must
-# not let the shell run on to "echo \$?".
-tm send-keys -t ff "(stty -a >before.stty; sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN'; echo \$? >status; stty -a >after.stty)" Enter
+# The job is the program alone (sh execs it), as when a player starts it, so
+# the shell reports a stop only once the program itself has stopped. When it
+# stops, the shell runs on: the status is then 148 and stty shows the modes
+# the program gave back.
+tm send-keys -t ff "stty -a >before.stty; sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN'; echo \$? >status; stty -a >after.stty" Enter
 wait_until 20 screen_has PLAY || fail "the menu (PLAY) did not appear"
 wait_until 5 file_present "$TMP/pid" || fail "no pid"
 pid=$(cat "$TMP/pid")
@@ -30,11 +32,12 @@ tm send-keys -t ff C-z
 wait_until 10 screen_has "Stopped" || fail "Ctrl-Z did not stop the program"
 [[ $(pane_format '#{alternate_on}') == 0 ]] || fail "the alternate screen was kept while stopped"
 [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "the cursor was left hidden while stopped"
-tm send-keys -t ff "stty -a >stopped.stty" Enter
-wait_until 5 file_present "$TMP/stopped.stty" || fail "stty while stopped failed"
-cmp -s "$TMP/before.stty" "$TMP/stopped.stty" ||
-  fail "terminal modes while stopped differ: $(diff "$TMP/before.stty" "$TMP/stopped.stty" | tr '\n' ' ')"
-tm send-keys -t ff "fg" Enter
+wait_until 5 file_present "$TMP/after.stty" || fail "stty while stopped failed"
+[[ $(cat "$TMP/status") == 148 ]] || fail "status $(cat "$TMP/status") when stopped, expected 148"
+cmp -s "$TMP/before.stty" "$TMP/after.stty" ||
+  fail "terminal modes while stopped differ: $(diff "$TMP/before.stty" "$TMP/after.stty" | tr '\n' ' ')"
+rm -f "$TMP/status" "$TMP/after.stty"
+tm send-keys -t ff "fg; echo \$? >status; stty -a >after.stty" Enter
 wait_until 10 screen_has PLAY || fail "the menu did not come back after fg"
 [[ $(pane_format '#{alternate_on}') == 1 ]] || fail "the alternate screen was not re-entered after fg"
 
@@ -48,7 +51,7 @@ cmp -s "$TMP/before.stty" "$TMP/after.stty" ||
 
 # A second run ended by SIGTERM saves its files as EXIT would.
 rm -f "$TMP/FF-C.TYP" "$TMP/FF-H0.TYP" "$TMP/status" "$TMP/pid" "$TMP/before.stty" "$TMP/after.stty"
-tm send-keys -t ff "clear; (stty -a >before.stty; sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN'; echo \$? >status; stty -a >after.stty)" Enter
+tm send-keys -t ff "clear; stty -a >before.stty; sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN'; echo \$? >status; stty -a >after.stty" Enter
 wait_until 20 screen_has PLAY || fail "the menu (PLAY) did not appear in the second run"
 wait_until 5 file_present "$TMP/pid" || fail "no pid"
 kill -TERM "$(cat "$TMP/pid")"

@@ -5,6 +5,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -17,24 +20,36 @@ namespace {
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 
-// ---- State shared with the signal handlers: flags and a wake-up pipe ----
-volatile sig_atomic_t g_end_signal = 0;  // the first SIGINT, SIGTERM or SIGHUP
-volatile sig_atomic_t g_end_count = 0;
-volatile sig_atomic_t g_stop_requested = 0;  // SIGTSTP
-volatile sig_atomic_t g_continued = 0;       // SIGCONT
-volatile sig_atomic_t g_resized = 0;         // SIGWINCH
+// ---- State shared with the signal handlers ----
+// Handlers may run on any thread (the audio device has one), so they touch
+// only lock-free atomics, the wake-up pipe and async-signal-safe calls.
+std::atomic<int> g_end_signal{0};  // the first SIGINT, SIGTERM or SIGHUP
+std::atomic<int> g_end_count{0};
+std::atomic<int> g_stop_requested{0};  // SIGTSTP that came in mid-write
+std::atomic<int> g_continued{0};       // SIGCONT
+std::atomic<int> g_resized{0};         // SIGWINCH, or back from a stop
 int g_wake_pipe[2] = {-1, -1};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<Micros>::is_always_lock_free);
 
-// What a crash handler writes and sets to give the terminal back: prepared
-// in advance, because a crashing program can only make plain system calls.
-struct CrashRestore {
-  volatile sig_atomic_t armed = 0;
-  bool restore_termios = false;
+// How to leave and re-enter the game's terminal modes from a signal
+// handler: bytes and modes prepared in advance, since a handler can only
+// make plain system calls.
+struct SignalTerminal {
+  std::atomic<int> armed{0};
+  bool has_termios = false;
   termios saved{};
-  char bytes[128] = {};
-  size_t len = 0;
+  termios raw{};
+  char leave[128] = {};
+  size_t leave_len = 0;
+  char enter[128] = {};
+  size_t enter_len = 0;
+  // Set while the main flow writes to the terminal: a stop then waits for
+  // the write to end rather than cut an escape sequence in two.
+  std::atomic<int> writing{0};
+  // Time spent stopped by Ctrl-Z, which the game's clock leaves out.
+  std::atomic<Micros> stopped_micros{0};
 };
-CrashRestore g_crash;
+SignalTerminal g_term;
 
 // A stack of its own for the crash handler, so that a stack overflow still
 // restores the terminal.
@@ -43,23 +58,96 @@ alignas(16) char g_alt_stack[64 * 1024];
 TerminalPlatform* g_active = nullptr;
 bool g_atexit_registered = false;
 
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kFlagSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction g_old_flag_actions[std::size(kFlagSignals)];
 struct sigaction g_old_crash_actions[std::size(kCrashSignals)];
 stack_t g_old_alt_stack;
 
-void RestoreFromSignal() {
-  if (!g_crash.armed) return;
-  g_crash.armed = 0;
+Micros RawNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<Micros>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+void Wake() {
+  if (g_wake_pipe[1] >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] ssize_t n = write(g_wake_pipe[1], &byte, 1);
+  }
+}
+
+void WriteFromSignal(const char* bytes, size_t len) {
   size_t done = 0;
-  while (done < g_crash.len) {
-    const ssize_t n = write(kOut, g_crash.bytes + done, g_crash.len - done);
+  while (done < len) {
+    const ssize_t n = write(kOut, bytes + done, len - done);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  if (g_crash.restore_termios) tcsetattr(kIn, TCSANOW, &g_crash.saved);
+}
+
+// Gives the terminal its modes back even from the background, where a
+// tcsetattr would otherwise stop the process with SIGTTOU (after a `bg`, or
+// when the shell took the terminal back first).
+void SetModesIgnoringTtou(const termios& modes) {
+  struct sigaction ignore {};
+  struct sigaction old {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, &old);
+  tcsetattr(kIn, TCSANOW, &modes);
+  sigaction(SIGTTOU, &old, nullptr);
+}
+
+void LeaveFromSignal() {
+  if (!g_term.armed) return;
+  WriteFromSignal(g_term.leave, g_term.leave_len);
+  if (g_term.has_termios) SetModesIgnoringTtou(g_term.saved);
+}
+
+void EnterFromSignal() {
+  if (!g_term.armed) return;
+  // In the background (resumed by `bg`) this tcsetattr stops the process
+  // again with SIGTTOU until it is brought to the foreground: as it should.
+  if (g_term.has_termios) tcsetattr(kIn, TCSANOW, &g_term.raw);
+  WriteFromSignal(g_term.enter, g_term.enter_len);
+}
+
+// Ctrl-Z: the terminal back to the shell, the process stopped, and on
+// resumption the game's modes again. Done in the handler itself (unless a
+// write is in progress) because the shell may see the rest of the process
+// group stop at once: a deferred stop would let it print over the game's
+// screen, or stop us only after its `fg` has already sent SIGCONT.
+void StopProcess() {
+  const Micros stopped_at = RawNow();
+  LeaveFromSignal();
+  struct sigaction dfl {};
+  struct sigaction mine {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &mine);
+  sigset_t tstp;
+  sigset_t old_mask;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  pthread_sigmask(SIG_UNBLOCK, &tstp, &old_mask);
+  // SIGTSTP's default action rather than SIGSTOP: the kernel does not stop
+  // a process whose shell is gone (an orphaned process group), where
+  // nobody could ever continue it.
+  raise(SIGTSTP);
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  sigaction(SIGTSTP, &mine, nullptr);
+  EnterFromSignal();
+  g_term.stopped_micros.fetch_add(RawNow() - stopped_at);
+  g_resized = 1;  // the size may have changed meanwhile, and a full redraw is due
+  Wake();
+}
+
+void RestoreFromSignal() {
+  if (!g_term.armed) return;
+  LeaveFromSignal();
+  g_term.armed = 0;
 }
 
 void DieBySignal(int sig) {
@@ -74,22 +162,26 @@ void DieBySignal(int sig) {
 void OnFlagSignal(int sig) {
   const int saved_errno = errno;
   switch (sig) {
-    case SIGTSTP: g_stop_requested = 1; break;
+    case SIGTSTP:
+      if (g_term.writing) {
+        g_stop_requested = 1;
+      } else {
+        StopProcess();
+      }
+      break;
     case SIGCONT: g_continued = 1; break;
     case SIGWINCH: g_resized = 1; break;
-    default:
-      if (g_end_signal == 0) g_end_signal = sig;
+    default: {
+      int none = 0;
+      g_end_signal.compare_exchange_strong(none, sig);
       // The game acts on the first one at its next wait. A third means it
       // is not waiting any more (a hang): give the terminal back and die as
       // the signal says, rather than leave the player with a dead screen.
-      g_end_count = g_end_count + 1;
-      if (g_end_count >= 3) DieBySignal(sig);
+      if (g_end_count.fetch_add(1) + 1 >= 3) DieBySignal(sig);
       break;
+    }
   }
-  if (g_wake_pipe[1] >= 0) {
-    const char byte = 0;
-    [[maybe_unused]] ssize_t n = write(g_wake_pipe[1], &byte, 1);
-  }
+  Wake();
   errno = saved_errno;
 }
 
@@ -102,12 +194,6 @@ void OnCrashSignal(int sig) {
 
 void AtExitRestore() {
   if (g_active) g_active->Restore();
-}
-
-Micros RawNow() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<Micros>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
 // The terminal's size; false when it cannot be told (0x0 from a serial line
@@ -158,23 +244,28 @@ TerminalPlatform::~TerminalPlatform() { Restore(); }
 
 void TerminalPlatform::Push(Step step) {
   steps_.push_back(std::move(step));
-  RebuildCrashRestore();
+  PrepareSignalTerminal();
 }
 
-void TerminalPlatform::RebuildCrashRestore() {
-  g_crash.armed = 0;
-  std::string bytes;
+void TerminalPlatform::PrepareSignalTerminal() {
+  g_term.armed = 0;
+  std::string leave;
+  std::string enter;
   bool termios_step = false;
+  for (const Step& s : steps_) enter += s.enter_bytes;
   for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
-    bytes += it->leave_bytes;
+    leave += it->leave_bytes;
     termios_step = termios_step || it->raw_mode;
   }
-  if (bytes.size() > sizeof g_crash.bytes) bytes.resize(sizeof g_crash.bytes);
-  std::memcpy(g_crash.bytes, bytes.data(), bytes.size());
-  g_crash.len = bytes.size();
-  g_crash.saved = saved_;
-  g_crash.restore_termios = termios_step;
-  g_crash.armed = (g_crash.len > 0 || termios_step) ? 1 : 0;
+  if (leave.size() > sizeof g_term.leave || enter.size() > sizeof g_term.enter) std::abort();  // fixed, short strings
+  std::memcpy(g_term.leave, leave.data(), leave.size());
+  g_term.leave_len = leave.size();
+  std::memcpy(g_term.enter, enter.data(), enter.size());
+  g_term.enter_len = enter.size();
+  g_term.saved = saved_;
+  g_term.raw = raw_;
+  g_term.has_termios = termios_step;
+  g_term.armed = (!leave.empty() || termios_step) ? 1 : 0;
 }
 
 bool TerminalPlatform::SetUp(std::string& error) {
@@ -205,6 +296,7 @@ bool TerminalPlatform::SetUp(std::string& error) {
   g_stop_requested = 0;
   g_continued = 0;
   g_resized = 0;
+  g_term.stopped_micros = 0;
   stack_t alt{};
   alt.ss_sp = g_alt_stack;
   alt.ss_size = sizeof g_alt_stack;
@@ -265,7 +357,7 @@ bool TerminalPlatform::SetUp(std::string& error) {
 
 void TerminalPlatform::Restore() {
   if (steps_.empty()) return;
-  g_crash.armed = 0;
+  g_term.armed = 0;
   std::string leave;
   while (!steps_.empty()) {
     Step step = std::move(steps_.back());
@@ -278,32 +370,14 @@ void TerminalPlatform::Restore() {
       WriteAll(leave);
       leave.clear();
     }
-    if (step.raw_mode) tcsetattr(kIn, TCSANOW, &saved_);
+    if (step.raw_mode) SetModesIgnoringTtou(saved_);
     if (step.undo) step.undo(*this);
   }
   if (!leave.empty()) WriteAll(leave);
 }
 
-void TerminalPlatform::EnterTerminalModes() {
-  std::string enter;
-  for (const Step& s : steps_) {
-    if (s.raw_mode) tcsetattr(kIn, TCSANOW, &raw_);
-    enter += s.enter_bytes;
-  }
-  WriteAll(enter);
-  writer_.Invalidate();
-}
-
-void TerminalPlatform::LeaveTerminalModes() {
-  std::string leave;
-  for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) leave += it->leave_bytes;
-  WriteAll(leave);
-  for (const Step& s : steps_) {
-    if (s.raw_mode) tcsetattr(kIn, TCSANOW, &saved_);
-  }
-}
-
 void TerminalPlatform::WriteAll(const std::string& bytes) {
+  g_term.writing = 1;
   size_t done = 0;
   while (done < bytes.size() && !hung_up_) {
     const ssize_t n = write(kOut, bytes.data() + done, bytes.size() - done);
@@ -319,11 +393,17 @@ void TerminalPlatform::WriteAll(const std::string& bytes) {
       hung_up_ = true;  // EIO: the terminal is gone
     }
   }
+  g_term.writing = 0;
+  // A Ctrl-Z that came in mid-write stops now, between two sequences.
+  if (g_stop_requested.exchange(0)) StopProcess();
 }
 
 // ---- Screen ----
 
 void TerminalPlatform::Present(const VideoMemory& video, const CursorState& cursor) {
+  // Back from a stop or a resize, the picture is sent whole, not as a diff
+  // onto a screen that is not the game's any more.
+  ServiceEvents();
   last_video_ = video;
   last_cursor_ = cursor;
   has_video_ = true;
@@ -374,41 +454,16 @@ void TerminalPlatform::DrainWakePipe() {
 }
 
 void TerminalPlatform::ServiceEvents() {
-  if (g_stop_requested) {
-    g_stop_requested = 0;
-    Suspend();
-  }
-  if (g_continued) {
-    // Continued after a stop we did not ask for (kill -STOP): whoever had
-    // the terminal meanwhile may have changed its modes and picture.
-    g_continued = 0;
-    EnterTerminalModes();
+  if (g_stop_requested.exchange(0)) StopProcess();
+  if (g_continued.exchange(0)) {
+    // Continued: after our own stop the handler has re-entered already;
+    // after a stop we did not ask for (kill -STOP), whoever had the
+    // terminal meanwhile may have changed its modes. Entering twice is
+    // harmless, and a full redraw follows either way.
+    EnterFromSignal();
     g_resized = 1;
   }
-  if (g_resized) {
-    g_resized = 0;
-    CheckSize();
-  }
-}
-
-void TerminalPlatform::Suspend() {
-  const Micros stopped_at = RawNow();
-  LeaveTerminalModes();
-  // Stop by the default action of SIGTSTP rather than by SIGSTOP: the kernel
-  // then refuses to stop a process whose shell is gone (an orphaned process
-  // group), where nobody could ever continue it.
-  struct sigaction dfl {};
-  struct sigaction mine {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(SIGTSTP, &dfl, &mine);
-  raise(SIGTSTP);
-  sigaction(SIGTSTP, &mine, nullptr);
-  // Continued.
-  g_continued = 0;
-  if (!too_small_) held_total_ += RawNow() - stopped_at;
-  EnterTerminalModes();
-  CheckSize();
+  if (g_resized.exchange(0)) CheckSize();
 }
 
 void TerminalPlatform::CheckSize() {
@@ -419,6 +474,7 @@ void TerminalPlatform::CheckSize() {
     if (!too_small_) {
       too_small_ = true;
       held_since_ = RawNow();
+      stopped_at_hold_ = g_term.stopped_micros;
     }
     writer_.Invalidate();
     DrawNotice(rows, cols);
@@ -426,7 +482,8 @@ void TerminalPlatform::CheckSize() {
   }
   if (too_small_) {
     too_small_ = false;
-    held_total_ += RawNow() - held_since_;
+    // The hold, less any stop within it (the stop is counted already).
+    held_total_ += RawNow() - held_since_ - (g_term.stopped_micros - stopped_at_hold_);
   }
   // A resize may have reflowed or cleared the picture on some terminals.
   Redraw();
@@ -497,7 +554,10 @@ std::string TerminalPlatform::ReadKey() {
   return decoder_.TakeKey();
 }
 
-Micros TerminalPlatform::Now() { return (too_small_ ? held_since_ : RawNow()) - held_total_; }
+Micros TerminalPlatform::Now() {
+  if (too_small_) return held_since_ - held_total_ - stopped_at_hold_;
+  return RawNow() - held_total_ - g_term.stopped_micros;
+}
 
 void TerminalPlatform::Wait(Micros t, bool until_key) {
   for (;;) {

@@ -65,14 +65,14 @@ class TerminalPlatform : public Platform {
   explicit TerminalPlatform(std::unique_ptr<AudioSink> sink);
   bool SetUp(std::string& error);
   void Push(Step step);
-  void RebuildCrashRestore();
-  void EnterTerminalModes();
-  void LeaveTerminalModes();
+  // Prepares what the signal handlers write and set to leave and re-enter
+  // the terminal modes of the steps taken so far.
+  void PrepareSignalTerminal();
 
   void Wait(Micros t, bool until_key);
-  // Handles what signal handlers flagged: suspension, resumption, resize.
+  // Handles what signal handlers flagged: a deferred stop, resumption,
+  // resize.
   void ServiceEvents();
-  void Suspend();
   void CheckSize();
   // While the terminal is too small the program stays here.
   void HoldWhileTooSmall();
@@ -100,6 +100,7 @@ class TerminalPlatform : public Platform {
   bool too_small_ = false;
   bool hung_up_ = false;
   Micros held_since_ = 0;  // raw clock, while too small
+  Micros stopped_at_hold_ = 0;  // time stopped by Ctrl-Z when the hold began
   Micros held_total_ = 0;
 };
 

@@ -1,0 +1,152 @@
+#include "records/hall_entry.h"
+
+#include "console/music.h"
+#include "game/waits.h"
+#include "records/data_files.h"
+#include "records/hall_of_fame.h"
+#include "shell/colors.h"
+#include "shell/globals.h"
+#include "shell/panel.h"
+
+namespace ff::records {
+
+using namespace console;
+
+namespace {
+
+// Writes one character of the typed name at both places. When only one list
+// was made the two places are the same cell, written twice.
+void WriteNameChar(int k) {
+  const std::string ch = HallEntry.TypedName.substr(k - 1, 1);
+  for (int p = 1; p <= 2; ++p) {
+    MoveCursor(HallEntry.Places[p].row, HallEntry.Places[p].baseCol + k);
+    WriteText(ch);
+  }
+}
+
+// The cursor is the highlighted character; moving it redraws the old cell
+// plain, so a typed character stays where it was.
+void DrawNameCursor(int move) {
+  auto& e = HallEntry;
+  SetColors(Scheme.LightGreen, Scheme.Background);
+  WriteNameChar(e.NameCursor);
+  e.NameCursor = static_cast<int16_t>(e.NameCursor + move);
+  SetColors(e.CursorFg, e.CursorBg);
+  WriteNameChar(e.NameCursor);
+}
+
+// The first place whose value the new one reaches, so a new entry goes above
+// equal ones; 8 when none is reached.
+int16_t ScorePlaceFor(float score) {
+  for (int16_t r = 1; r <= 8; ++r)
+    if (Rec.ScoreList[r].Points <= score) return r;
+  return 8;
+}
+
+int16_t WpmPlaceFor(float speed) {
+  for (int16_t r = 1; r <= 8; ++r)
+    if (Rec.WpmList[r].Speed <= speed) return r;
+  return 8;
+}
+
+void FinishName() {
+  auto& e = HallEntry;
+  SetColors(Scheme.Green, Scheme.Background);
+  for (int p = 1; p <= 2; ++p) {
+    MoveCursor(e.Places[p].row, e.Places[p].baseCol + 1);
+    WriteText(e.TypedName);
+  }
+  if (e.MadeScores != FALSE) {
+    Rec.ScoreList[e.ScorePlace].Name = e.TypedName;
+    DrawScoreRow(e.ScorePlace);
+  }
+  if (e.MadeWpms != FALSE) {
+    Rec.WpmList[e.WpmPlace].Name = e.TypedName;
+    DrawWpmRow(e.WpmPlace);
+  }
+  SetColors(Scheme.PanelFg, Scheme.PanelBg);
+  for (int row : {22, 23}) {
+    MoveCursor(row, 1);
+    WriteText(std::string(79, ' '));
+  }
+}
+
+}  // namespace
+
+void EnterHallOfFame() {
+  auto& e = HallEntry;
+  e.MadeScores = (Rec.ScoreList[8].Points <= G.Score && G.Score > 0) ? TRUE : FALSE;
+  e.MadeWpms = (Rec.WpmList[8].Speed <= G.BestWpm && G.BestWpm > 0) ? TRUE : FALSE;
+  if (e.MadeScores == FALSE && e.MadeWpms == FALSE) {
+    ShowHallOfFame();
+    return;
+  }
+  if (G.SoundOn != FALSE) {
+    PlayMusic("T200 MB MS L8 O3 CFGAGFGA4F4F2");
+    PlayMusic("O2 CFGAGFGA4F4F2");
+    PlayMusic("O3 DGAGDO2A#O3DGDO2A#O3DG2");
+    PlayMusic("O2 CFGFCO1AO2CFCO1AO2CF2");
+  }
+  const char* what = e.MadeScores == FALSE ? "WPM" : e.MadeWpms == FALSE ? "score" : "score and WPM";
+  SetColors(Scheme.PanelFg, Scheme.PanelBg);
+  game::RevealMessage(std::string("Great ") + what + "!!!  You made it into the hall of fame.", 22, 39);
+  game::RevealMessage("Type your name in the space provided.  When done, press ENTER.", 23, 39);
+
+  e.ScorePlace = ScorePlaceFor(G.Score);
+  e.WpmPlace = WpmPlaceFor(G.BestWpm);
+  if (e.MadeScores != FALSE) {
+    for (int r = 7; r >= e.ScorePlace; --r) Rec.ScoreList[r + 1] = Rec.ScoreList[r];
+    Rec.ScoreList[e.ScorePlace].Name.clear();
+    Rec.ScoreList[e.ScorePlace].Points = G.Score;
+    Rec.ScoreList[e.ScorePlace].SkillLetter = SkillLetterOf(G.SkillLevel);
+  }
+  if (e.MadeWpms != FALSE) {
+    for (int r = 7; r >= e.WpmPlace; --r) Rec.WpmList[r + 1] = Rec.WpmList[r];
+    Rec.WpmList[e.WpmPlace].Name.clear();
+    Rec.WpmList[e.WpmPlace].Speed = G.BestWpm;
+  }
+
+  ShowHallOfFame();
+  SetColors(Scheme.LightGreen, Scheme.Background);
+  if (e.MadeScores != FALSE) DrawScoreRow(e.ScorePlace);
+  if (e.MadeWpms != FALSE) DrawWpmRow(e.WpmPlace);
+
+  e.Places[1] = {static_cast<int16_t>(e.ScorePlace + 9), 9};
+  e.Places[2] = {static_cast<int16_t>(e.WpmPlace + 9), 55};
+  if (e.MadeWpms == FALSE) e.Places[2] = e.Places[1];
+  if (e.MadeScores == FALSE) e.Places[1] = e.Places[2];
+
+  e.CursorFg = Scheme.PanelFg;
+  e.CursorBg = Scheme.PanelBg;
+  e.TypedName = std::string(kNameLength, ' ');
+  e.NameCursor = 1;
+  DrawNameCursor(0);
+
+  for (;;) {
+    game::ReadTypedKey();
+    const std::string& k = G.KeyIn;
+    if (k.empty()) {
+      // Nothing typed (or Ctrl-S, which has already switched the sound).
+      shell::UpdateClock();
+      IdleUntilKeyOrClock();
+      continue;
+    }
+    if ((k == G.KeyBackspace || k == G.KeyLeft) && e.NameCursor > 1) {
+      DrawNameCursor(-1);
+    } else if (k == G.KeyRight && e.NameCursor < kNameLength) {
+      DrawNameCursor(+1);
+    } else if (k == G.KeyEnter) {
+      FinishName();
+      return;
+    } else if (k < std::string(" ")) {
+      // Control characters, Esc (no pause now: the game is over) and every
+      // extended key, the arrows included when they cannot move.
+      if (G.SoundOn != FALSE) PlayTone(1333, 1);
+    } else {
+      e.TypedName[e.NameCursor - 1] = k[0];
+      DrawNameCursor(e.NameCursor < kNameLength ? +1 : 0);
+    }
+  }
+}
+
+}  // namespace ff::records

@@ -1,0 +1,42 @@
+// Taking a finished game into the hall of fame: deciding whether its score or
+// its best speed earns a place, making room for the new entries, and letting
+// the player type a name into both rows at once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+
+namespace ff::records {
+
+inline constexpr int kNameLength = 16;
+
+// Where a name being typed is shown: character k stands at baseCol + k.
+struct NamePlace {
+  int16_t row = 0;
+  int16_t baseCol = 0;
+};
+
+// The state of one name entry; it means something only while a name is typed.
+struct HallEntryState {
+  Flag MadeScores = 0;
+  Flag MadeWpms = 0;
+  int16_t ScorePlace = 0;  // 1-8
+  int16_t WpmPlace = 0;    // 1-8
+  NamePlace Places[3];     // places 1 and 2
+  std::string TypedName;   // kNameLength characters
+  int16_t NameCursor = 0;  // 1-16
+  int16_t CursorFg = 0;
+  int16_t CursorBg = 0;
+};
+
+// Takes G.Score and G.BestWpm into the lists when they qualify and reads the
+// player's name; shows the tables either way. Returns once ENTER ends the name.
+void EnterHallOfFame();
+
+}  // namespace ff::records
+
+namespace ff {
+inline records::HallEntryState HallEntry;
+}  // namespace ff
