@@ -30,8 +30,8 @@ void WriteAt(int row, int col, std::string_view text) {
 }
 
 void RemoveLastBomb() {
-  // A game lost before a bomb was drawn leaves no bomb to remove; the cell
-  // 0, 0 would otherwise land on whatever cell the cursor was at.
+  // A game lost before a bomb was drawn leaves no bomb to remove; a move to
+  // row 0 is ignored, so the blank would land wherever the cursor was.
   if (G.BombRow < 1 || G.BombRow > 25 || G.BombCol < 1 || G.BombCol > 80) return;
   SetColors(Scheme.Background, G.BombRow < 20 ? Scheme.Background : Scheme.PanelBg);
   WriteAt(G.BombRow, G.BombCol, " ");

@@ -49,6 +49,15 @@ int16_t WpmPlaceFor(float speed) {
   return 8;
 }
 
+// The lists follow the name as it is typed (the rows on screen are redrawn
+// only at the finish), so that a run ended by a signal in the middle of the
+// entry saves what was typed so far instead of a blank name.
+void KeepTypedName() {
+  auto& e = HallEntry;
+  if (e.MadeScores != FALSE) Rec.ScoreList[e.ScorePlace].Name = e.TypedName;
+  if (e.MadeWpms != FALSE) Rec.WpmList[e.WpmPlace].Name = e.TypedName;
+}
+
 void FinishName() {
   auto& e = HallEntry;
   SetColors(Scheme.Green, Scheme.Background);
@@ -144,6 +153,7 @@ void EnterHallOfFame() {
       if (G.SoundOn != FALSE) PlayTone(1333, 1);
     } else {
       e.TypedName[e.NameCursor - 1] = k[0];
+      KeepTypedName();
       DrawNameCursor(e.NameCursor < kNameLength ? +1 : 0);
     }
   }

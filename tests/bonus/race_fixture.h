@@ -16,6 +16,7 @@
 #include "bonus/bonus_round.h"
 #include "console/console.h"
 #include "console/music.h"
+#include "game/shields.h"
 #include "harness.h"
 #include "keyboard/key_table.h"
 #include "records/data_files.h"
@@ -143,6 +144,9 @@ class RaceTest : public ::testing::Test {
     G.SpeedFactor = 1;
     G.KeysInPlay = 8;
     G.SoundOn = ff::FALSE;
+    // As a game shows them at its start.
+    ff::game::ShowScore();
+    ff::game::ShowBestWpm();
     typist.Attach(h);
   }
 

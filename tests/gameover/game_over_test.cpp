@@ -105,8 +105,9 @@ TEST_P(Sequence, ScreensComeInOrderAndTheSoundMatchesTheSwitch) {
   size_t lastBlank = 0;
   for (int j = 1; j <= 4; ++j) {
     CellFilm f = FilmOf(shots, toPrompt, Keys.KeyRow[j], Keys.KeyCol[j]);
-    // J is first seen lit, then redrawn; the others are seen redrawn at once.
-    const size_t lead = j == 2 ? 2 : 1;
+    // J is seen lit while the tune plays, then redrawn; without the tune
+    // nothing waits before the redraw.
+    const size_t lead = j == 2 && soundOn ? 2 : 1;
     ASSERT_EQ(f.frames.size(), lead + 5) << "key " << j;
     EXPECT_EQ(f.frames[lead - 1], std::make_pair(Keys.KeyChars[j], kPanel)) << "key " << j;
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(f.frames[lead + i], steps5[i]) << "key " << j << " step " << i + 1;
@@ -187,6 +188,27 @@ TEST_F(EndOfGame, ABombInTheKeyboardAreaIsErasedOnThePanelColour) {
   EXPECT_EQ(shots.front().Attr(22, G.BombCol), Attr(Scheme.Background, Scheme.PanelBg));
 }
 
+// A game that ended before its first bomb was drawn has no bomb to erase:
+// nothing is written at whatever cell the cursor happens to be on.
+TEST_F(EndOfGame, WithoutALastBombNothingIsErased) {
+  G.SoundOn = ff::FALSE;
+  G.KeysInPlay = 2;
+  ff::game::DrawActiveKeys();
+  G.BombKey = 0;
+  G.BombRow = 0;
+  G.BombCol = 0;
+  console::SetColors(Scheme.Yellow, Scheme.Background);
+  console::MoveCursor(7, 30);
+  console::WriteText("x");
+  console::MoveCursor(7, 30);
+  When(PromptShown, {" "});
+  filming = true;
+  ff::records::GameOverSequence();
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(shots.front().Text(7, 30), "x");
+  EXPECT_EQ(shots.front().Attr(7, 30), Attr(Scheme.Yellow, Scheme.Background));
+}
+
 // The report of 64 keys: each key's bar from its statistics.
 TEST_F(EndOfGame, ReportDrawsEachKeysBarLabelAndNote) {
   struct KeyCase {
@@ -200,6 +222,7 @@ TEST_F(EndOfGame, ReportDrawsEachKeysBarLabelAndNote) {
       {3, 0, 0, 0},    // never resolved: an empty column
       {4, 3, 0, 6},    // all destroyed at row 4: the full bar, up to "Better"
       {5, 1, 19, 15},  // landed on the home row: exactly 0.05, one cell
+      {7, 1, -10, 6},  // a fall no game makes: the bar still stops at the scale's top
       {64, 1, 10, 11}, // the last key, at column 74
   };
   G.KeysInPlay = 64;
@@ -252,7 +275,9 @@ TEST_F(EndOfGame, ReportDrawsEachKeysBarLabelAndNote) {
     }
   };
   for (const auto& c : cases) check(c.key, c.top);
-  for (int key = 6; key <= 63; ++key) check(key, 11);
+  for (int key = 8; key <= 63; ++key) check(key, 11);
+  check(6, 11);
+  EXPECT_EQ(r.Text(5, 1, 80), std::string(80, ' '));
   EXPECT_EQ(r.Text(16, 75), " ");
   EXPECT_EQ(r.Text(16, 74), "}");
 

@@ -2,6 +2,7 @@
 // bombs and then lets the rest land, the end of the game, the name, EXIT.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include "harness.h"
@@ -96,6 +97,35 @@ TEST(WholeGame, EndsInTheReportTheNameEntryAndTheMenuAndExitSavesTheName) {
   EXPECT_EQ(hall.substr(0, 16), "Zed" + std::string(13, ' '));
   EXPECT_EQ(hall[26], 'B');
   EXPECT_EQ(hall.substr(27, 16), std::string(16, '\0')) << "the second place is still empty";
+}
+
+// Closing the terminal in the middle of the name entry ends the run as EXIT
+// does, and what was typed so far is saved with the score.
+TEST(WholeGame, ASignalDuringTheNameEntryKeepsWhatWasTyped) {
+  Session s;
+  s.dir.Write("FF-C.TYP", kOptions);
+  Shooter shooter;
+  bool atReport = false;
+  s.When([](const HeadlessPlatform& h) { return MenuShown(h, 1); }, {kDown, kEnter})
+      .When([&](const HeadlessPlatform& h) {
+        atReport = atReport || ShowsAt(h, 23, 20, "(Please press the space bar to continue.)");
+        return atReport;
+      }, {" "})
+      .WhenText(23, 9, "Type your name in the space provided.  When done, press ENTER.", {"J", "u"})
+      .WhenText(10, 10, "Ju", {});
+  auto steps = s.h.onWait;
+  s.h.onWait = [&](HeadlessPlatform& h) {
+    steps(h);
+    if (!atReport) shooter.OnWait(h);
+    if (s.PendingSteps() == 0) h.RaiseSignal(SIGHUP);
+  };
+  s.h.StopAt(3600 * kSecond);
+  const auto result = s.Run();
+  EXPECT_EQ(result.status, 128 + SIGHUP) << s.h.Dump();
+  const std::string hall = s.dir.Read("FF-H0.TYP");
+  ASSERT_EQ(hall.size(), 432u);
+  EXPECT_EQ(hall.substr(0, 16), "Ju" + std::string(14, ' '));
+  EXPECT_EQ(hall[26], 'B');
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ struct Profile {
   double hitShare;   // of those keys, the share that is the bomb's character
   double pauseShare;  // Esc
   double soundShare;  // Ctrl-S or Alt-S
-  double raceRate;   // chance of typing at each wait of a bonus race
+  double raceWpm;    // typing speed in the bonus races
   double raceErrors;
   int bombBudget;    // after this many bombs the player gives up and the game ends
 };
@@ -122,16 +122,22 @@ class SoakPlayer {
       if (!gamePlayed) StartGame();
       ++waitsInGame;
       CheckGame(h);
-      if (G.GameOver != FALSE) {
-        finalScore = G.Score;
-        finalWpm = G.BestWpm;
-      }
       Play(h);
       return;
     }
+    if (gamePlayed && !gameEnded_) {
+      // The game-over screens have begun: the game's score and best speed are
+      // final (the next game would reset them).
+      gameEnded_ = true;
+      finalScore = G.Score;
+      finalWpm = G.BestWpm;
+    }
     if (h.KeysPending()) return;
     if (!gamePlayed) {
-      if (MenuShown(h, 1)) h.KeyAfter(0, kDown), h.KeyAfter(0, kEnter);
+      if (MenuShown(h, 1)) {
+        h.KeyAfter(0, kDown);
+        h.KeyAfter(0, kEnter);
+      }
       return;
     }
     // After the game: the report's prompt, the name entry, then EXIT.
@@ -141,13 +147,15 @@ class SoakPlayer {
     } else if (prompts.find("When done, press ENTER") != std::string::npos && !nameEntered) {
       nameEntered = true;
       const int len = Pick(1, 16);
+      Micros at = 0;
       for (int i = 0; i < len; ++i) {
         const std::string key(1, static_cast<char>('A' + Pick(0, 25)));
         typedName += key;
-        h.KeyAfter(Ms(20, 200) * (i + 1), key);
+        at += Ms(20, 200);
+        h.KeyAfter(at, key);
       }
       typedName.resize(16, ' ');
-      h.KeyAfter(Ms(20, 200) * (len + 1), kEnter);
+      h.KeyAfter(at + Ms(20, 200), kEnter);
     } else if (MenuShown(h, 2) && !exitChosen) {
       exitChosen = true;
       h.KeyAfter(0, kPgDn);
@@ -271,7 +279,7 @@ class SoakPlayer {
       if (Chance(0.05)) h.KeyAfter(0, Chance(0.2) ? kCtrlS : "x");
       return;
     }
-    if (ShowsAt(h, 7, 36, "Go!")) {
+    if (ShowsAt(h, 7, 39, "Go!")) {
       raced = true;
       Race(h);
       return;
@@ -319,7 +327,11 @@ class SoakPlayer {
   // on rows 11-16; past a line's end the cell is blank, and a blank is what
   // ends the line.
   void Race(HeadlessPlatform& h) {
-    if (!Chance(p_.raceRate)) return;
+    if (h.VirtualNow() < nextRaceKey_) return;
+    // A typist of raceWpm words a minute: a word is five characters, so a
+    // key every 12 / raceWpm seconds, give or take half of that.
+    const double interval = 12.0 / p_.raceWpm * std::uniform_real_distribution<double>(0.5, 1.5)(rng_);
+    nextRaceKey_ = h.VirtualNow() + static_cast<Micros>(interval * kSecond);
     for (int row = 11; row <= 16; ++row)
       for (int col = 14; col < 80; ++col) {
         if (h.CharAt(row, col) != 16) continue;
@@ -333,8 +345,10 @@ class SoakPlayer {
   std::mt19937& rng_;
   Profile p_;
   int skill_;
+  bool gameEnded_ = false;
   float lastScore_ = 0;
   float lastWpm_ = 0;
+  Micros nextRaceKey_ = 0;
   int lastBombRow_ = 0;
   int lastBombCol_ = 0;
   std::string panelRule_;
@@ -348,7 +362,7 @@ Profile RandomProfile(std::mt19937& rng) {
   p.hitShare = 0.3 + 0.65 * u(rng);
   p.pauseShare = 0.02 * u(rng);
   p.soundShare = 0.03 * u(rng);
-  p.raceRate = 0.05 + 0.4 * u(rng);
+  p.raceWpm = 10 + 140 * u(rng);
   p.raceErrors = 0.2 * u(rng);
   p.bombBudget = std::uniform_int_distribution<int>(5, 120)(rng);
   return p;
@@ -369,6 +383,7 @@ TEST(Soak, GamesOfEverySkillAndStartingLevelKeepTheirInvariants) {
   dir.CopyParagraphs();
   HallModel model;
   int games = 0, raced = 0, namesTaken = 0;
+  long bombs = 0;
   const char kLetters[] = {'B', 'I', 'A'};
 
   for (int round = 0; round < rounds; ++round)
@@ -409,6 +424,7 @@ TEST(Soak, GamesOfEverySkillAndStartingLevelKeepTheirInvariants) {
         ASSERT_EQ(result.status, 0) << what << ": " << result.message << "\n" << h.Dump();
         ASSERT_EQ(result.message, "") << what;
         if (player.raced) ++raced;
+        bombs += player.bombs;
 
         // The hall of fame takes the game exactly when the model says so.
         const bool scoreMade = HallModel::Qualifies(model.scores, player.finalScore);
@@ -442,12 +458,13 @@ TEST(Soak, GamesOfEverySkillAndStartingLevelKeepTheirInvariants) {
           ASSERT_EQ(std::string(rec + 20, 6), std::string(6, ' ')) << what;
           const char* wrec = hall.data() + 27 * (8 + r);
           ASSERT_EQ(Int16At(hall, 27 * (8 + r) + 16), std::lround(model.speeds[r].value)) << what << ": WPM place " << r + 1;
-          if (!model.speeds[r].name.empty())
+          if (!model.speeds[r].name.empty()) {
             ASSERT_EQ(std::string(wrec, 16), model.speeds[r].name) << what << ": WPM place " << r + 1;
+          }
           // The reserved bytes carry what record 8 left in the buffer.
           ASSERT_EQ(std::string(wrec + 21, 6), std::string(hall.data() + 27 * 7 + 21, 6)) << what;
         }
       }
-  std::printf("soak: %d games (seed %u), %d with a bonus race, %d names entered\n", games, seed, raced, namesTaken);
+  std::printf("soak: %d games, %ld bombs (seed %u), %d with a bonus race, %d names entered\n", games, bombs, seed, raced, namesTaken);
   EXPECT_GE(games, rounds * 96);
 }

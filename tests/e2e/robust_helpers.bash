@@ -1,0 +1,87 @@
+# More helpers for the terminal end-to-end scripts, on top of
+# tmux_helpers.bash (sourced after it; not a test of its own: the test list
+# takes only *.sh). They read the pane as a player sees it: text at a row and
+# column, the colours of a cell, and the terminal's state around a run.
+
+# The command line that runs the program in the pane: it records the
+# program's pid, its exit status and the terminal modes before and after, in
+# TMP. COLORTERM is dropped so that colours arrive as the 16 ANSI codes the
+# checks below compare. The program runs in DIR (relative to TMP); extra
+# words before the binary (setpriv ...) run it. PAUSE_BEFORE seconds pass
+# before it starts, for keys typed ahead.
+# game_command DIR [prefix...]
+game_command() {
+  local dir=$1
+  shift
+  printf '%s' "stty -a >before.stty; sleep ${PAUSE_BEFORE:-0}; env -u COLORTERM sh -c 'echo \$\$ >pid; cd \"\$0\" && exec \"\$@\"' '$dir' $* '$BIN' 2>stderr.txt; echo \$? >status; stty -a >after.stty; exec sleep 600"
+}
+
+# Text of screen row r (1-based), exactly 80 columns.
+row_text() { screen_text | sed -n "${1}p" | awk '{ printf "%-80s", $0 }'; }
+
+# Text at row r, column c, n characters (columns count characters, not bytes).
+text_at() {
+  local r=$1 c=$2 n=$3
+  screen_text | sed -n "${r}p" | perl -CS -ne 'chomp; $_ .= " " x 80; print substr($_, '"$((c - 1))"', '"$n"')'
+}
+
+text_is() { [[ $(text_at "$1" "$2" "${#3}") == "$3" ]]; }
+
+# The colours of the cell at row r, column c, as "fg bg" in SGR numbers
+# (30-37 and 90-97; 40-47 and 100-107; 39 and 49 for the defaults).
+# tmux writes an SGR change only where the colour changes, and carries the
+# colour on from one line to the next, so the whole pane is walked.
+cell_colors() {
+  local r=$1 c=$2
+  tm capture-pane -p -e -t ff | perl -CS -e '
+    my ($want_r, $want_c) = @ARGV;
+    my ($fg, $bg) = (39, 49);
+    my $row = 0;
+    while (my $line = <STDIN>) {
+      chomp $line;
+      $row++;
+      my $col = 0;
+      while (length $line) {
+        if ($line =~ s/^\e\[([0-9;]*)m//) {
+          my @p = split /;/, ($1 eq "" ? "0" : $1);
+          while (@p) {
+            my $n = shift @p;
+            if ($n == 0) { ($fg, $bg) = (39, 49) }
+            elsif (($n >= 30 && $n <= 37) || ($n >= 90 && $n <= 97) || $n == 39) { $fg = $n }
+            elsif (($n >= 40 && $n <= 47) || ($n >= 100 && $n <= 107) || $n == 49) { $bg = $n }
+            elsif ($n == 38 || $n == 48) { my $k = shift @p; splice(@p, 0, $k == 5 ? 1 : 3) }
+          }
+          next;
+        }
+        if ($line =~ s/^\e[^a-zA-Z]*[a-zA-Z]//) { next }
+        $line =~ s/^(.)//s;
+        $col++;
+        if ($row == $want_r && $col == $want_c) { print "$fg $bg\n"; exit 0 }
+      }
+      # Trailing blanks are not sent: they show the colours in force.
+      if ($row == $want_r) { print "$fg $bg\n"; exit 0 }
+    }
+    print "none\n";
+  ' "$r" "$c"
+}
+
+colors_are() { [[ $(cell_colors "$1" "$2") == "$3" ]]; }
+
+# The whole pane with colours, for comparing a redraw with what was there.
+screen_with_colors() { tm capture-pane -p -e -t ff; }
+
+# After the program has ended: the terminal is as it was before the run.
+expect_terminal_restored() {
+  local what=$1
+  wait_until 10 file_present "$TMP/after.stty" || fail "$what: stty after the run failed"
+  cmp -s "$TMP/before.stty" "$TMP/after.stty" ||
+    fail "$what: terminal modes changed: $(diff "$TMP/before.stty" "$TMP/after.stty" | tr '\n' ' ')"
+  [[ $(pane_format '#{alternate_on}') == 0 ]] || fail "$what: the alternate screen was not left"
+  [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "$what: the cursor was left hidden"
+}
+
+# Clears what one run left, for the next run in the same directory.
+reset_run_files() { rm -f "$TMP/pid" "$TMP/status" "$TMP/before.stty" "$TMP/after.stty" "$TMP/stderr.txt"; }
+
+# The bytes of a file as hex, for messages and exact comparisons.
+hex_of() { od -An -v -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
