@@ -3,8 +3,20 @@
 // one core the audio callback takes while music plays (budget: 0.01).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "console/console.h"
+#include "console/music.h"
 #include "platform/audio/renderer.h"
 #include "platform/audio/sdl_sink.h"
 
@@ -74,6 +86,156 @@ void BM_RenderOneSecondOfSilence(benchmark::State& state) {
   state.counters["cpu_per_audio_s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RenderOneSecondOfSilence)->Unit(benchmark::kMicrosecond);
+
+
+// ---- From PlayMusic to the device ----
+//
+// The lag a player hears: PlayMusic is called, and the first sample of its
+// note is handed to the device. SDL's disk driver stands in for the sound
+// card (a build machine has none): it takes each buffer from the same
+// callback at the device's pace and writes it to a file. The file is written
+// through stdio, in blocks of several buffers, so a buffer's hand-over is
+// dated from the block it arrived in: the newest buffer of a block was
+// handed over as the block arrived, each earlier one a buffer's time before.
+// The lag is the hand-over of the buffer holding the first audible sample,
+// plus that sample's place in the buffer, less the time of the call. A real
+// card adds its own hardware buffer on top, which no program controls.
+
+int64_t SteadyMicros() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The program's clock and speaker, nothing else: what PlayMusic needs.
+class SpeakerOnly : public ff::platform::Platform {
+ public:
+  explicit SpeakerOnly(ff::platform::AudioSink& sink) : sink_(sink) {}
+  void Present(const ff::platform::VideoMemory&, const ff::platform::CursorState&) override {}
+  std::string ReadKey() override { return ""; }
+  ff::platform::Micros Now() override { return SteadyMicros(); }
+  void SleepUntil(ff::platform::Micros t) override {
+    const auto d = t - Now();
+    if (d > 0) std::this_thread::sleep_for(std::chrono::microseconds(d));
+  }
+  void WaitForInput(ff::platform::Micros t) override { SleepUntil(t); }
+  ff::platform::LocalTime LocalNow() override { return {}; }
+  void StartSound(const SoundEntry& entry, ff::platform::Micros start) override { sink_.Start(entry, start); }
+  void StopSound() override { sink_.Stop(); }
+  int PendingSignal() override { return 0; }
+
+ private:
+  ff::platform::AudioSink& sink_;
+};
+
+// The device's output file as it grows: every sample, and when each block
+// of them arrived.
+class DeviceFile {
+ public:
+  explicit DeviceFile(const std::filesystem::path& path) : in_(path, std::ios::binary) {}
+  // Reads what arrived since the last poll; true when something did.
+  bool Poll() {
+    in_.clear();
+    in_.seekg(0, std::ios::end);
+    const auto size = static_cast<size_t>(in_.tellg()) / sizeof(int16_t);
+    if (size <= samples_.size()) return false;
+    const size_t old = samples_.size();
+    samples_.resize(size);
+    in_.seekg(static_cast<std::streamoff>(old * sizeof(int16_t)));
+    in_.read(reinterpret_cast<char*>(samples_.data() + old), static_cast<std::streamsize>((size - old) * sizeof(int16_t)));
+    blocks_.push_back({SteadyMicros(), size});
+    return true;
+  }
+  const std::vector<int16_t>& Samples() const { return samples_; }
+  // The device's pace: microseconds per sample over all blocks seen.
+  double MicrosPerSample() const {
+    if (blocks_.size() < 3) return 1e6 / kRate;
+    const auto& a = blocks_[1];  // the first block may have waited for the device to start
+    const auto& b = blocks_.back();
+    return static_cast<double>(b.at - a.at) / static_cast<double>(b.end - a.end);
+  }
+  // When the buffer ending at sample `end` was handed over.
+  double HandedOver(size_t end) const {
+    for (const auto& b : blocks_)
+      if (b.end >= end) return static_cast<double>(b.at) - static_cast<double>(b.end - end) * MicrosPerSample();
+    return -1;
+  }
+
+ private:
+  struct Block {
+    int64_t at;
+    size_t end;
+  };
+  std::ifstream in_;
+  std::vector<int16_t> samples_;
+  std::vector<Block> blocks_;
+};
+
+void BM_PlayMusicToDevice(benchmark::State& state) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("ffbench-audio-" + std::to_string(getpid()) + ".raw");
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  auto sink = ff::platform::SdlAudioSink::Open("disk");
+  if (!sink) return state.SkipWithError("this SDL has no disk driver");
+  const size_t buffer = static_cast<size_t>(sink->BufferSamples());
+  SpeakerOnly speaker(*sink);
+  ff::console::Attach(&speaker);
+  DeviceFile device(file);
+  const auto pollFor = [&](int64_t micros) {
+    const int64_t until = SteadyMicros() + micros;
+    while (SteadyMicros() < until) {
+      device.Poll();
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+  };
+  pollFor(300000);  // the device's pace, before the first call
+  std::vector<double> lags;
+  int trial = 0;
+  for (auto _ : state) {
+    // Silence first, for a varying while, so that calls fall at every point
+    // of the device's buffer cycle.
+    ff::console::Host().StopSound();
+    ff::console::Music = {};
+    pollFor(60000 + (trial++ * 1777) % 6000);
+    const size_t from = device.Samples().size();
+    const int64_t called = SteadyMicros();
+    ff::console::PlayMusic("MBT255L64O3C");
+    // Watch the file until the first audible sample arrives (a second at most).
+    size_t first = 0;
+    while (first == 0 && SteadyMicros() - called < 1000000) {
+      if (!device.Poll()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        continue;
+      }
+      const auto& s = device.Samples();
+      for (size_t i = from; i < s.size(); ++i)
+        if (s[i] != 0) {
+          first = i;
+          break;
+        }
+    }
+    if (first == 0) {
+      state.SkipWithError("the note never reached the device");
+      break;
+    }
+    const size_t bufferEnd = (first / buffer + 1) * buffer;
+    const double inBuffer = static_cast<double>(first % buffer) * device.MicrosPerSample();
+    const double lag = (device.HandedOver(bufferEnd) + inBuffer - static_cast<double>(called)) / 1000.0;
+    lags.push_back(lag);
+    state.SetIterationTime(std::max(lag, 0.0) / 1000.0);
+  }
+  ff::console::Host().StopSound();
+  sink.reset();
+  std::filesystem::remove(file);
+  if (lags.empty()) return;
+  std::sort(lags.begin(), lags.end());
+  double sum = 0;
+  for (double l : lags) sum += l;
+  state.counters["lag_ms_mean"] = sum / static_cast<double>(lags.size());
+  state.counters["lag_ms_min"] = lags.front();
+  state.counters["lag_ms_max"] = lags.back();
+  state.counters["device_us_per_buffer"] = device.MicrosPerSample() * static_cast<double>(buffer);
+}
+BENCHMARK(BM_PlayMusicToDevice)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

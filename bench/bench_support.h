@@ -90,9 +90,10 @@ inline bool TextAt(const VideoMemory& v, int row, int col, const std::string& cp
   return true;
 }
 
-// The highlighted item of the main menu (1-6), or 0 when the menu is not up.
+// The highlighted item of the main menu (1-6); 0 while the bar moves (no
+// item lit), -1 when the menu is not up.
 inline int MenuSelection(const VideoMemory& v) {
-  if (!TextAt(v, 25, 29, "         EXIT         ")) return 0;
+  if (!TextAt(v, 25, 29, "         EXIT         ")) return -1;
   for (int item = 1; item <= 6; ++item)
     if (v.at(19 + item, 29).attr & 0x80) return item;
   return 0;
@@ -148,17 +149,26 @@ struct Player {
       inGame = true;
       ++games;
       shotCol_ = 0;
+      reported_ = false;
     }
     if (busy) return {};
     if (playing) return Aim(v);
+    // A key at the menu acts only once the bar has moved: the screen still
+    // shows the old bar for a frame or two after the key was read.
     const int item = MenuSelection(v);
-    if (item != 0) {
+    if (item <= 0) menuActedAt_ = 0;
+    if (item > 0) {
       inGame = false;
+      if (item == menuActedAt_) return {};
+      menuActedAt_ = item;
       const int want = (games == 0 || playAgain) ? 2 : 6;
       if (item == want) return {Key::kEnter};
       return {want == 6 ? Key::kPgDn : Key::kDown};
     }
-    if (TextAt(v, 23, 20, "(Please press the space bar to continue.)")) return {Key::kSpace};
+    if (!reported_ && TextAt(v, 23, 20, "(Please press the space bar to continue.)")) {
+      reported_ = true;
+      return {Key::kSpace};
+    }
     if (TextAt(v, 23, 9, "Type your name in the space provided.")) {
       // One letter, then ENTER once it shows in the name field.
       if (!named_) {
@@ -189,7 +199,9 @@ struct Player {
   }
 
   int shotCol_ = 0;
+  int menuActedAt_ = 0;
   bool named_ = false;
+  bool reported_ = false;
 };
 
 // The key values the headless machine takes for an action.

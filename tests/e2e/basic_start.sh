@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The built program in a real terminal: it starts at 80x25, shows the menu,
 # leaves through EXIT with status 0, writes its two data files, and gives the
 # terminal back exactly as it found it.

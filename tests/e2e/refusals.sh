@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Runs that must not start: no terminal, a terminal smaller than 80x25, or a
 # command-line argument. Each prints one line on stderr, exits with its
 # status, writes nothing on stdout and touches no data file.

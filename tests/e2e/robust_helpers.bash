@@ -85,3 +85,13 @@ reset_run_files() { rm -f "$TMP/pid" "$TMP/status" "$TMP/before.stty" "$TMP/afte
 
 # The bytes of a file as hex, for messages and exact comparisons.
 hex_of() { od -An -v -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+
+# Waits for the title screen and cuts its eight seconds short with a key,
+# then waits for the menu.
+skip_title_to_menu() {
+  local what=$1
+  title_or_menu() { screen_has "Version 1.2" || screen_has EXIT; }
+  wait_until 20 title_or_menu || fail "$what: neither the title nor the menu appeared"
+  screen_has EXIT || tm send-keys -t ff Space
+  wait_until 20 screen_has EXIT || fail "$what: the menu did not appear"
+}

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The program under a job-control shell: shrinking the terminal freezes the
 # game behind a notice until the size is back; Ctrl-Z gives the terminal back
 # to the shell and fg brings the game back whole, taking keys; SIGTERM ends a run as

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the terminal end-to-end scripts (sourced, not run: the test list
 # takes only *.sh). Each script gets its own tmux server, socket and
 # temporary directory, removed on every way out.

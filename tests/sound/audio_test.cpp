@@ -246,6 +246,22 @@ TEST(SdlSink, WithoutADeviceFallsBackToTheDummyDriver) {
   sdl->Start({440, 8}, 0);  // plays into nothing, must not fail
 }
 
+// An idle device costs a wake-up per buffer: a quiet game releases it, and
+// the next note opens it again.
+TEST(SdlSink, AQuietDeviceIsReleasedAndReopenedByTheNextNote) {
+  auto sink = SdlAudioSink::Open("dummy");
+  ASSERT_NE(sink, nullptr);
+  sink->Tick();
+  EXPECT_TRUE(sink->DeviceOpen()) << "released before it was quiet for long";
+  std::this_thread::sleep_for(std::chrono::microseconds(SdlAudioSink::kIdleReleaseMicros + 100000));
+  sink->Tick();
+  EXPECT_FALSE(sink->DeviceOpen());
+  sink->Start({440, 8}, 0);
+  EXPECT_TRUE(sink->DeviceOpen());
+  sink->Tick();
+  EXPECT_TRUE(sink->DeviceOpen()) << "released while a note was queued";
+}
+
 TEST(SdlSink, DiskDriverWritesTheRenderedTone) {
   const std::string path =
       (std::filesystem::temp_directory_path() / ("ff-sound-" + std::to_string(getpid()) + ".raw")).string();

@@ -15,6 +15,9 @@ class AudioSink {
   virtual void Start(const SoundEntry& entry, Micros start) = 0;
   // Silence at once; drop whatever is still to play.
   virtual void Stop() = 0;
+  // Called by the platform each time the game is about to sleep: a device
+  // sink may release an audio device that has been silent for a while.
+  virtual void Tick() {}
 };
 
 // A sink that plays nothing.

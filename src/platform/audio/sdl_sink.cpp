@@ -56,34 +56,37 @@ std::unique_ptr<SdlAudioSink> SdlAudioSink::Open(const char* driver) {
   QuietStderr quiet;
   PrepareSdl(driver);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+  // The callback needs the sink, which needs the device id: the sink is made
+  // first and the id filled in after.
+  std::unique_ptr<SdlAudioSink> sink(new SdlAudioSink(0, kBufferSamples, ""));
+  int samples = kBufferSamples;
+  const SDL_AudioDeviceID dev = sink->OpenDevice(&samples);
+  if (dev == 0) return nullptr;  // the sink's destructor quits the subsystem
+  const char* name = SDL_GetCurrentAudioDriver();
+  sink->device_ = dev;
+  sink->driver_ = name ? name : "";
+  sink->buffer_samples_ = samples;
+  // The lead covers one buffer of render-ahead plus 2 ms for the game
+  // thread's wake-up jitter.
+  sink->stream_ = SoundStream(kAudioSampleRate, sink->buffer_samples_ + kAudioSampleRate / 500);
+  SDL_PauseAudioDevice(dev, 0);
+  return sink;
+}
+
+uint32_t SdlAudioSink::OpenDevice(int* gotSamples) {
   SDL_AudioSpec want{};
   want.freq = kAudioSampleRate;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = kBufferSamples;
   want.callback = &SdlAudioSink::Callback;
-  // The callback needs the sink, which needs the device id: the sink is made
-  // first and the id filled in after.
-  std::unique_ptr<SdlAudioSink> sink(new SdlAudioSink(0, kBufferSamples, ""));
-  want.userdata = sink.get();
+  want.userdata = this;
   SDL_AudioSpec got{};
   // No changes allowed: SDL converts to whatever the hardware wants, so the
   // renderer always works at 48 kHz and its timing arithmetic holds.
   const SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
-  if (dev == 0) {
-    sink.reset();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
-  }
-  const char* name = SDL_GetCurrentAudioDriver();
-  sink->device_ = dev;
-  sink->driver_ = name ? name : "";
-  sink->buffer_samples_ = got.samples > 0 ? got.samples : kBufferSamples;
-  // The lead covers one buffer of render-ahead plus 2 ms for the game
-  // thread's wake-up jitter.
-  sink->stream_ = SoundStream(kAudioSampleRate, sink->buffer_samples_ + kAudioSampleRate / 500);
-  SDL_PauseAudioDevice(dev, 0);
-  return sink;
+  if (dev != 0 && gotSamples) *gotSamples = got.samples > 0 ? got.samples : kBufferSamples;
+  return dev;
 }
 
 SdlAudioSink::SdlAudioSink(uint32_t device, int bufferSamples, std::string driver)
@@ -93,10 +96,8 @@ SdlAudioSink::SdlAudioSink(uint32_t device, int bufferSamples, std::string drive
       stream_(kAudioSampleRate, bufferSamples + kAudioSampleRate / 500) {}
 
 SdlAudioSink::~SdlAudioSink() {
-  if (device_ != 0) {
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 int64_t SdlAudioSink::NowSample() const {
@@ -105,8 +106,42 @@ int64_t SdlAudioSink::NowSample() const {
 }
 
 void SdlAudioSink::Start(const SoundEntry& entry, Micros start) {
+  if (device_ == 0) {
+    // Released while the game was quiet: open again, and let the stream
+    // start afresh from the renderer's own position.
+    QuietStderr quiet;
+    const uint32_t dev = OpenDevice(nullptr);
+    if (dev == 0) return;
+    {
+      std::lock_guard lock(mutex_);
+      called_back_ = false;
+      stream_.Stop();
+    }
+    device_ = dev;
+    SDL_PauseAudioDevice(dev, 0);
+  }
   std::lock_guard lock(mutex_);
+  idle_since_ = 0;
   stream_.Start(entry, start, NowSample());
+}
+
+void SdlAudioSink::Tick() {
+  if (device_ == 0) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (!stream_.Renderer().Idle()) {
+      idle_since_ = 0;
+      return;
+    }
+    const int64_t now = SteadyMicros();
+    if (idle_since_ == 0) idle_since_ = now;
+    if (now - idle_since_ < kIdleReleaseMicros) return;
+  }
+  // Closing waits for the audio thread, which takes the lock in its
+  // callback: it is done with the lock released.
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  idle_since_ = 0;
 }
 
 void SdlAudioSink::Stop() {

@@ -28,6 +28,12 @@ class SdlAudioSink : public AudioSink {
 
   void Start(const SoundEntry& entry, Micros start) override;
   void Stop() override;
+  // Closes the device once it has had nothing to play for kIdleRelease; the
+  // next entry opens it again. An open device wakes its audio thread for
+  // every buffer (about 190 times a second) even when it plays silence.
+  void Tick() override;
+  static constexpr int64_t kIdleReleaseMicros = 1500000;
+  bool DeviceOpen() const { return device_ != 0; }
 
   const std::string& DriverName() const { return driver_; }
   int BufferSamples() const { return buffer_samples_; }
@@ -35,6 +41,8 @@ class SdlAudioSink : public AudioSink {
  private:
   SdlAudioSink(uint32_t device, int bufferSamples, std::string driver);
   static void Callback(void* self, uint8_t* stream, int len);
+  // Opens the device (paused) with the spec the sink was made with; 0 on failure.
+  uint32_t OpenDevice(int* gotSamples);
   // The sample being heard now, estimated from the last callback.
   int64_t NowSample() const;
 
@@ -47,6 +55,7 @@ class SdlAudioSink : public AudioSink {
   bool called_back_ = false;
   int64_t callback_position_ = 0;  // first sample of the last callback's buffer
   int64_t callback_wall_ = 0;      // when it ran, steady clock microseconds
+  int64_t idle_since_ = 0;         // steady clock microseconds; 0 while playing
 };
 
 }  // namespace ff::platform

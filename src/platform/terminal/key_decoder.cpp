@@ -215,6 +215,8 @@ void KeyDecoder::Utf8Byte(uint8_t byte, Micros now) {
 }
 
 void KeyDecoder::AfterEsc(uint8_t byte, Micros now) {
+  // Alt-[ and Alt-Shift-O send what every cursor and function key starts
+  // with; like every terminal program, we take them as that start.
   switch (byte) {
     case '[': StartSequence(State::kCsi); return;
     case 'O': StartSequence(State::kSs3); return;

@@ -59,7 +59,9 @@ TerminalPlatform* g_active = nullptr;
 bool g_atexit_registered = false;
 
 constexpr int kFlagSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Crashes, and Ctrl-\ (SIGQUIT, kept by ISIG), whose default action is the
+// same core dump: the terminal is given back first.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 struct sigaction g_old_flag_actions[std::size(kFlagSignals)];
 struct sigaction g_old_crash_actions[std::size(kCrashSignals)];
 stack_t g_old_alt_stack;
@@ -401,12 +403,12 @@ void TerminalPlatform::WriteAll(const std::string& bytes) {
 // ---- Screen ----
 
 void TerminalPlatform::Present(const VideoMemory& video, const CursorState& cursor) {
-  // Back from a stop or a resize, the picture is sent whole, not as a diff
-  // onto a screen that is not the game's any more.
-  ServiceEvents();
   last_video_ = video;
   last_cursor_ = cursor;
   has_video_ = true;
+  // Back from a stop or a resize, the picture is sent whole (here, at
+  // once), not as a diff onto a screen that is not the game's any more.
+  ServiceEvents();
   if (!too_small_) Flush();
 }
 
@@ -568,6 +570,7 @@ void TerminalPlatform::Wait(Micros t, bool until_key) {
     decoder_.Tick(now);
     if (until_key && decoder_.HasKey()) return;
     if (now >= t) return;
+    sink_->Tick();
     Micros wake = t;
     if (auto esc = decoder_.Deadline(); esc && *esc < wake) wake = *esc;
     // Input is read during plain sleeps too, so that each byte is timed when

@@ -1,0 +1,84 @@
+# Ending a run from outside, in the middle of a game. Ctrl-C, SIGHUP and
+# SIGTERM end it as EXIT would: both files saved with what the player changed
+# (here the skill), the terminal given back as it was, status 128 + signal.
+# Closing the terminal window saves the files too. A crash (SIGSEGV or
+# SIGABRT sent from outside) gives the terminal back before the process dies
+# of the signal.
+set -u
+source "$(dirname "$0")/tmux_helpers.bash"
+source "$(dirname "$0")/robust_helpers.bash"
+e2e_init "$@"
+put_paragraphs
+
+# A job-control shell, as a player has: Ctrl-C goes to the program's job.
+start_session 80 25 "env PS1='ff\$ ' bash --norc --noprofile -i"
+wait_until 10 screen_has 'ff$' || fail "the shell did not start"
+
+bomb_falls() { screen_text | sed -n '4,19p' | grep -qF '■'; }
+bar_on() { [[ $(cell_colors $((19 + $1)) 35) == *" 106" ]]; }
+
+# Starts the program from the shell, sets the skill to Intermediate and
+# starts a game; returns once a bomb falls.
+start_game() {
+  reset_run_files
+  rm -f "$TMP/FF-C.TYP" "$TMP/FF-H0.TYP"
+  tm send-keys -t ff "clear; (stty -a >before.stty; env -u COLORTERM sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN' 2>stderr.txt; echo \$? >status; stty -a >after.stty)" Enter
+  skip_title_to_menu "$1"
+  tm send-keys -t ff Down Down Down Enter
+  wait_until 5 text_is 1 42 "Intermediate" || fail "$1: CHANGE SKILL LEVEL did not take"
+  tm send-keys -t ff Up Up
+  wait_until 5 bar_on 2 || fail "$1: the bar did not reach PLAY"
+  tm send-keys -t ff Enter
+  wait_until 20 bomb_falls || fail "$1: no bomb fell"
+}
+
+ended_by() {
+  local what=$1 want=$2
+  wait_until 20 file_present "$TMP/status" || fail "$what: the program did not end"
+  [[ $(cat "$TMP/status") == "$want" ]] || fail "$what: status $(cat "$TMP/status"), expected $want"
+  expect_terminal_restored "$what"
+}
+
+for how in "Ctrl-C 130" "SIGHUP 129" "SIGTERM 143"; do
+  read -r what status <<<"$how"
+  start_game "$what"
+  if [[ $what == Ctrl-C ]]; then
+    tm send-keys -t ff C-c
+  else
+    kill -"${what#SIG}" "$(cat "$TMP/pid")"
+  fi
+  ended_by "$what during a game" "$status"
+  [[ ! -s $TMP/stderr.txt ]] || fail "$what: the program printed: $(cat "$TMP/stderr.txt")"
+  # The game in progress is not a finished game: the hall of fame stays
+  # empty, but the skill the player chose is kept.
+  [[ $(hex_of "$TMP/FF-C.TYP") == "00 00 01 00 02 00 00 00 02 00" ]] ||
+    fail "$what: FF-C.TYP holds $(hex_of "$TMP/FF-C.TYP")"
+  [[ $(file_size "$TMP/FF-H0.TYP") == 432 ]] || fail "$what: FF-H0.TYP is $(file_size "$TMP/FF-H0.TYP") bytes"
+done
+
+# A crash: the terminal first, then the signal's own action (the shell sees
+# the process killed by it: 128 + signal).
+for how in "SEGV 139" "ABRT 134"; do
+  read -r sig status <<<"$how"
+  start_game "SIG$sig"
+  kill -"$sig" "$(cat "$TMP/pid")"
+  ended_by "SIG$sig" "$status"
+done
+tm kill-server >/dev/null 2>&1
+
+# Closing the window: the terminal hangs up under the program, which saves
+# as EXIT would and ends.
+reset_run_files
+rm -f "$TMP/FF-C.TYP" "$TMP/FF-H0.TYP"
+start_session 80 25 "$(game_command .)"
+skip_title_to_menu "window close"
+tm send-keys -t ff Down Down Down Enter
+wait_until 5 text_is 1 42 "Intermediate" || fail "window close: CHANGE SKILL LEVEL did not take"
+pid=$(cat "$TMP/pid")
+tm kill-pane -t ff
+gone() { ! kill -0 "$pid" 2>/dev/null; }
+wait_until 20 gone || fail "the program outlived its terminal"
+[[ $(hex_of "$TMP/FF-C.TYP" 2>/dev/null) == "00 00 01 00 02 00 00 00 02 00" ]] ||
+  fail "closing the terminal lost the options: FF-C.TYP holds '$(hex_of "$TMP/FF-C.TYP" 2>/dev/null)'"
+[[ $(file_size "$TMP/FF-H0.TYP") == 432 ]] || fail "closing the terminal lost the hall of fame"
+echo "PASS: Ctrl-C, SIGHUP and SIGTERM in a game, SIGSEGV and SIGABRT, closing the terminal"
