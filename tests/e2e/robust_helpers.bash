@@ -87,10 +87,13 @@ reset_run_files() { rm -f "$TMP/pid" "$TMP/status" "$TMP/before.stty" "$TMP/afte
 hex_of() { od -An -v -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 
 # Waits for the title screen and cuts its eight seconds short with a key,
-# then waits for the menu.
+# then waits for the menu. The key goes once the credit line (51 characters
+# grown from column 40, so columns 15 to 65) is whole: the title's wait
+# throws away keys typed before it begins.
 skip_title_to_menu() {
   local what=$1
-  title_or_menu() { screen_has "Version 1.2" || screen_has EXIT; }
+  credit_whole() { [[ $(text_at 25 15 1) != " " && $(text_at 25 65 1) != " " ]]; }
+  title_or_menu() { screen_has EXIT || { screen_has "Version 1.2" && credit_whole; }; }
   wait_until 20 title_or_menu || fail "$what: neither the title nor the menu appeared"
   screen_has EXIT || tm send-keys -t ff Space
   wait_until 20 screen_has EXIT || fail "$what: the menu did not appear"

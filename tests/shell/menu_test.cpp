@@ -156,6 +156,48 @@ TEST(Menu, OtherKeysChangeNothing) {
   EXPECT_EQ(G.SoundOn, ff::FALSE);
 }
 
+TEST(Menu, SoundsTheGreetingTheRefusalBeepAndTheSwitchOnBeep) {
+  Session s;
+  s.dir.Write("FF-C.TYP", std::string("\0\0\1\0\1\0\xff\xff\2\0", 10));  // sound on
+  s.h.TypeAhead("x");  // taken by the monochrome check
+  s.h.TypeAhead(" ");  // skips the title and its arpeggios
+  size_t at_menu = 0, after_up = 0, after_letter = 0, after_off = 0;
+  s.When(MenuShown(), {kUp})
+      .When([&](const HeadlessPlatform& h) {
+        at_menu = h.sounds.size();
+        return true;
+      }, {})
+      .When([&](const HeadlessPlatform& h) {
+        after_up = h.sounds.size();
+        return true;
+      }, {"q"})
+      .When([&](const HeadlessPlatform& h) {
+        after_letter = h.sounds.size();
+        return true;
+      }, {kCtrlS})
+      .When([&](const HeadlessPlatform& h) { return ShowsAt(h, 1, 58, " "); }, {})
+      .When([&](const HeadlessPlatform& h) {
+        after_off = h.sounds.size();
+        return true;
+      }, {kCtrlS})
+      .When([](const HeadlessPlatform& h) { return ShowsAt(h, 1, 58, "♫"); }, {kPgDn, kEnter});
+  ASSERT_EQ(s.Run().status, 0);
+  const auto& snd = s.h.sounds;
+  // The greeting, effect 1: 63 staccato sixty-fourth notes, the first note 24
+  // (B of octave 1, 247 Hz), each 6 units of tone and 2 of silence.
+  ASSERT_EQ(at_menu, 125u);  // 62 notes of two entries and one rest (note 0)
+  EXPECT_EQ(snd[0].entry, (ff::platform::SoundEntry{247, 6}));
+  EXPECT_EQ(snd[1].entry, (ff::platform::SoundEntry{0, 2}));
+  EXPECT_EQ(after_up, at_menu) << "Up on item 1 redraws the bar without a beep";
+  ASSERT_EQ(after_letter, after_up + 1);
+  EXPECT_EQ(snd[after_up].entry, (ff::platform::SoundEntry{1333, 32}));
+  EXPECT_EQ(after_off, after_letter) << "switching the sound off is silent";
+  // Switched on: "T255L32N38", C# of octave 3 for 3/4 of 17 units.
+  ASSERT_GE(snd.size(), after_off + 2);
+  EXPECT_EQ(snd[after_off].entry, (ff::platform::SoundEntry{554, 12}));
+  EXPECT_EQ(snd[after_off + 1].entry, (ff::platform::SoundEntry{0, 4}));
+}
+
 TEST(Exit, WritesTheOptionsAndTheHallOfFame) {
   Session s;
   s.When(MenuShown(), {kPgDn, kEnter});

@@ -52,7 +52,9 @@ bool TempDir::Exists(const std::string& name) const { return fs::exists(path_ / 
 Session::Session() {
   dir.CopyParagraphs();
   h.onWait = [this](HeadlessPlatform& p) {
-    while (!steps_.empty() && steps_.front().until(p)) {
+    // One step a wait, so that a step sees what the keys of the step before
+    // it have done.
+    if (!steps_.empty() && steps_.front().until(p)) {
       for (auto& k : steps_.front().keys) p.KeyAfter(0, k);
       steps_.pop_front();
     }

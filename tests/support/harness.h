@@ -47,7 +47,8 @@ class Session {
   HeadlessPlatform h;
   TempDir dir;
 
-  // When `until` holds at a wait, type `keys` (one key value each).
+  // When `until` holds at a wait, type `keys` (one key value each). At most
+  // one step is taken at each wait, in order.
   Session& When(std::function<bool(const HeadlessPlatform&)> until, std::vector<std::string> keys);
   // When the text is on screen at (row, col), type the keys.
   Session& WhenText(int row, int col, const std::string& utf8, std::vector<std::string> keys);

@@ -1,0 +1,159 @@
+// Start-up's arithmetic and repairs, and the panel's clock.
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "harness.h"
+#include "shell/globals.h"
+#include "shell/panel.h"
+#include "shell/program.h"
+#include "shell/startup.h"
+
+using namespace fft;
+using ff::G;
+
+namespace {
+
+TEST(Calibration, TicksToSpeedFactor) {
+  using ff::shell::SpeedFactorForTicks;
+  EXPECT_EQ(SpeedFactorForTicks(0), 1.0f);
+  EXPECT_EQ(SpeedFactorForTicks(1), 1.0f);
+  EXPECT_EQ(SpeedFactorForTicks(2), 1.0f);
+  EXPECT_NEAR(SpeedFactorForTicks(3), 6.067f, 0.001f);
+  EXPECT_NEAR(SpeedFactorForTicks(9), 2.022f, 0.001f);
+  // The count was reset at midnight during the loop.
+  EXPECT_EQ(SpeedFactorForTicks(-1573030), 1.0f);
+}
+
+TEST(Calibration, TheFourBytesAreOneCount) {
+  using ff::shell::TicksFromBytes;
+  // Byte 1 wraps from 255 to 0 while byte 2 grows by one.
+  const uint8_t before[4] = {252, 255, 3, 0};
+  const uint8_t after[4] = {5, 0, 4, 0};
+  EXPECT_EQ(static_cast<int64_t>(TicksFromBytes(after)) - TicksFromBytes(before), 9);
+  const uint8_t big[4] = {1, 2, 3, 4};
+  EXPECT_EQ(TicksFromBytes(big), 0x04030201u);
+}
+
+TEST(Calibration, TodaysMachinesMeasureUnderTwoTicks) {
+  Session s;
+  s.When([](const HeadlessPlatform& h) { return ShowsAt(h, 25, 29, "         EXIT         "); }, {kPgDn, kEnter});
+  ASSERT_EQ(s.Run().status, 0);
+  EXPECT_EQ(G.SpeedFactor, 1.0f);
+  EXPECT_EQ(G.SkillDelay, 3000);
+}
+
+// Options file bytes: layout, display kind, skill, sound, starting keys.
+std::string Options(int16_t skill, int16_t sound, int16_t startKeys) {
+  std::string b(10, '\0');
+  auto put = [&](int n, int16_t v) {
+    b[2 * n] = static_cast<char>(v & 0xFF);
+    b[2 * n + 1] = static_cast<char>((v >> 8) & 0xFF);
+  };
+  put(2, skill);
+  put(3, sound);
+  put(4, startKeys);
+  return b;
+}
+
+TEST(StartUp, StoredStartingLevelsAreRepaired) {
+  struct Case {
+    int16_t stored;
+    float repaired;
+    const char* panel;  // the panel's first drawing shows the stored level
+  } cases[] = {{0, 2, "  "}, {5, 2, "KS"}, {66, 2, "  "}, {64, 64, "{}"}, {2, 2, "FJ"}, {10, 10, "HE"}};
+  for (const auto& c : cases) {
+    Session s;
+    s.dir.Write("FF-C.TYP", Options(1, 0, c.stored));
+    std::string panel;
+    s.When([&](const HeadlessPlatform& h) {
+      if (!ShowsAt(h, 25, 29, "         EXIT         ")) return false;
+      panel = h.TextAt(2, 51, 2);
+      return true;
+    }, {kPgDn, kEnter});
+    ASSERT_EQ(s.Run().status, 0);
+    EXPECT_EQ(G.StartKeys, c.repaired) << c.stored;
+    EXPECT_EQ(panel, c.panel) << c.stored;
+    EXPECT_EQ(static_cast<unsigned char>(s.dir.Read("FF-C.TYP")[8]), c.repaired) << c.stored;
+  }
+}
+
+TEST(StartUp, DamagedSkillPlaysAsBeginnerAndSoundValuesAreRepaired) {
+  struct Case {
+    int16_t skill, sound;
+    const char* name;
+    ff::Flag soundOn;
+  } cases[] = {{0, 5, "Beginner", ff::TRUE}, {4, 0, "Beginner", ff::FALSE}, {3, -1, "Advanced", ff::TRUE},
+               {2, 0, "Intermediate", ff::FALSE}};
+  for (const auto& c : cases) {
+    Session s;
+    s.dir.Write("FF-C.TYP", Options(c.skill, c.sound, 2));
+    s.When([](const HeadlessPlatform& h) { return ShowsAt(h, 25, 29, "         EXIT         "); }, {kPgDn, kEnter});
+    ASSERT_EQ(s.Run().status, 0);
+    EXPECT_EQ(G.SkillName, c.name) << c.skill;
+    EXPECT_EQ(G.SoundOn, c.soundOn) << c.sound;
+  }
+}
+
+TEST(Clock, TwelveHourTextAndShortDates) {
+  using ff::shell::ClockText;
+  using ff::shell::ShortDate;
+  EXPECT_EQ(ClockText(12 * 3600), "12:00 pm ");
+  EXPECT_EQ(ClockText(0), "12:00 am ");
+  EXPECT_EQ(ClockText(13 * 3600 + 7 * 60), "1:07 pm ");
+  EXPECT_EQ(ClockText(9 * 3600 + 5 * 60 + 59), "9:05 am ");
+  EXPECT_EQ(ClockText(30 * 60), "12:30 am ");
+  EXPECT_EQ(ClockText(23 * 3600 + 59 * 60), "11:59 pm ");
+  EXPECT_EQ(ShortDate("01-05-1992"), "1/5/92");
+  EXPECT_EQ(ShortDate("12-31-1991"), "12/31/91");
+  EXPECT_EQ(ShortDate("10-03-1992"), "10/3/92");
+  EXPECT_EQ(ShortDate("03-10-1992"), "3/10/92");
+}
+
+class ClockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ff::shell::ResetProgramState();
+    ff::console::Attach(&h);
+    ff::Panel.LastMinute = -1;
+    ff::Panel.LastDate = " ";
+  }
+  std::string Row(int r, int c, int n) {
+    ff::console::Present();
+    return h.TextAt(r, c, n);
+  }
+  HeadlessPlatform h;
+};
+
+TEST_F(ClockTest, RedrawsOnlyWhenTheMinuteChanges) {
+  h.SetLocalTime({2026, 3, 10, 12, 59, 58, 0});
+  ff::shell::UpdateClock();
+  EXPECT_EQ(Row(1, 21, 9), "12:59 pm ");
+  EXPECT_EQ(Row(2, 21, 9), "3/10/26  ");
+  // Within the minute nothing is written, even over a scribble.
+  ff::console::MoveCursor(1, 21);
+  ff::console::WriteText("xxxx");
+  h.SleepUntil(1000000);
+  ff::shell::UpdateClock();
+  EXPECT_EQ(Row(1, 21, 4), "xxxx");
+  // From 12 to 1 the text is a column shorter; its trailing blank cleans up.
+  h.SleepUntil(2000000);
+  ff::shell::UpdateClock();
+  EXPECT_EQ(Row(1, 21, 9), "1:00 pm  ");
+}
+
+TEST_F(ClockTest, TheLastHalfSecondBeforeMidnightIsMidnight) {
+  h.SetLocalTime({2026, 12, 31, 23, 59, 59, 0});
+  ff::shell::UpdateClock();
+  EXPECT_EQ(Row(1, 21, 9), "11:59 pm ");
+  h.SleepUntil(600000);  // 23:59:59.6 reads 24:00:00
+  ff::shell::UpdateClock();
+  EXPECT_EQ(Row(1, 21, 9), "12:00 am ");
+  // The date is looked at again only at the next change of the minute.
+  EXPECT_EQ(Row(2, 21, 10), "12/31/26  ");
+  h.SleepUntil(61 * 1000000);
+  ff::shell::UpdateClock();
+  EXPECT_EQ(Row(1, 21, 9), "12:01 am ");
+  EXPECT_EQ(Row(2, 21, 10), "1/1/27    ");
+}
+
+}  // namespace
