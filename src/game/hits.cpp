@@ -36,6 +36,11 @@ void TwoFrames() {
   WaitFrame();
 }
 
+// On the PC the laser is written into screen memory and erased at once, and
+// the display catches it as a flash. A terminal shows only what is presented,
+// so the laser is held for one frame, the shortest time a screen can show it.
+void ShowLaser() { WaitFrame(); }
+
 }  // namespace
 
 int ExplosionColor(int frame) {
@@ -69,6 +74,7 @@ void BombHit() {
   if (row >= kKeyboardTop) {
     SetColors(Scheme.Yellow * Scheme.ColorFactor, Scheme.PanelBg);
     ColumnUp(col, keyRow - 1, row, laser);
+    ShowLaser();
     SetColors(Scheme.PanelFg);
     ColumnUp(col, keyRow - 1, row, " ");
   } else {
@@ -76,6 +82,7 @@ void BombHit() {
     ColumnUp(col, keyRow - 1, kKeyboardTop, laser);
     SetColors(Scheme.Yellow, Scheme.Background);
     ColumnUp(col, kKeyboardTop - 1, row, laser);
+    ShowLaser();
     SetColors(Scheme.PanelFg, Scheme.PanelBg);
     ColumnUp(col, keyRow - 1, kKeyboardTop, " ");
     SetColors(Scheme.LightCyan, Scheme.Background);
@@ -123,6 +130,7 @@ void WrongKeyHit() {
   ColumnUp(col, keyRow - 1, kKeyboardTop, laser);
   SetColors(Scheme.Yellow, Scheme.Background);
   ColumnUp(col, kKeyboardTop - 1, kPlayfieldTop, laser);
+  ShowLaser();
   SetColors(Scheme.PanelFg, Scheme.PanelBg);
   ColumnUp(col, keyRow - 1, kKeyboardTop, " ");
   SetColors(Scheme.Background, Scheme.Background);

@@ -164,13 +164,15 @@ TEST(Hits, HighUpGivesThePoolSlotAwayLowDownKeepsIt) {
   s.Run();
   EXPECT_EQ(checked, 2);
 
-  // The first shot, frame by frame at the bomb's cell: the bomb, the cell the
-  // laser left blank, then the explosion in the colour sequence.
-  ASSERT_GE(film.frames.size(), 17u);
+  // The first shot, frame by frame at the bomb's cell: the bomb, the laser
+  // (yellow, held for a frame), the cell the laser left blank, then the
+  // explosion in the colour sequence.
+  ASSERT_GE(film.frames.size(), 18u);
   EXPECT_EQ(film.frames[0], std::make_pair(std::string("■"), uint8_t{11}));
-  EXPECT_EQ(film.frames[1], std::make_pair(std::string(" "), uint8_t{11}));
+  EXPECT_EQ(film.frames[1], std::make_pair(std::string("│"), uint8_t{14}));
+  EXPECT_EQ(film.frames[2], std::make_pair(std::string(" "), uint8_t{11}));
   for (int f = 0; f <= 14; ++f)
-    EXPECT_EQ(film.frames[2 + f], std::make_pair(kHitGlyphs[f], static_cast<uint8_t>(kExplosionColors[f])))
+    EXPECT_EQ(film.frames[3 + f], std::make_pair(kHitGlyphs[f], static_cast<uint8_t>(kExplosionColors[f])))
         << "frame " << f;
 }
 
@@ -571,15 +573,20 @@ TEST(Monochrome, ExplosionsInTheKeyboardAreaAreBlackOnWhite) {
   s.Run();
   constexpr uint8_t kBlackOnWhite = 7 << 4;
 
-  ASSERT_GE(low.frames.size(), 17u);
+  // The bomb, the laser (black in the keyboard area), the blank it leaves,
+  // then the explosion.
+  ASSERT_GE(low.frames.size(), 18u);
   EXPECT_EQ(low.frames[0], std::make_pair(std::string("■"), kBlackOnWhite));
+  EXPECT_EQ(low.frames[1], std::make_pair(std::string("│"), kBlackOnWhite));
   for (int f = 0; f <= 14; ++f)
-    EXPECT_EQ(low.frames[2 + f], std::make_pair(kHitGlyphs[f], kBlackOnWhite)) << "frame " << f;
+    EXPECT_EQ(low.frames[3 + f], std::make_pair(kHitGlyphs[f], kBlackOnWhite)) << "frame " << f;
 
-  // Above the keyboard the sequence's own colour numbers are used.
-  ASSERT_GE(high.frames.size(), 17u);
+  // Above the keyboard the laser is bright and the sequence's own colour
+  // numbers are used.
+  ASSERT_GE(high.frames.size(), 18u);
+  EXPECT_EQ(high.frames[1], std::make_pair(std::string("│"), uint8_t{15}));
   for (int f = 0; f <= 14; ++f)
-    EXPECT_EQ(high.frames[2 + f], std::make_pair(kHitGlyphs[f], static_cast<uint8_t>(kExplosionColors[f])))
+    EXPECT_EQ(high.frames[3 + f], std::make_pair(kHitGlyphs[f], static_cast<uint8_t>(kExplosionColors[f])))
         << "frame " << f;
 
   ASSERT_EQ(landing.frames.size(), 17u);
