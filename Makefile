@@ -33,3 +33,18 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# `make bench`: every benchmark (bench/*.cpp, Google Benchmark) in a Release
+# build of its own, run one after the other. The whole-process figures, set
+# against the typing programs a player would pick instead, are
+# bench/measure.sh; docs/performance.md explains both.
+BENCH_BUILD ?= build-bench
+BENCH_PROGRAMS := $(patsubst bench/%.cpp,%,$(wildcard bench/*.cpp))
+
+.PHONY: bench
+
+bench: deps-build
+	@tools/ensure-packages.sh libbenchmark-dev
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFF_TESTS=OFF >/dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target benchmarks
+	@set -e; for b in $(BENCH_PROGRAMS); do echo "== $$b"; $(BENCH_BUILD)/$$b; done

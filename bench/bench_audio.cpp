@@ -17,6 +17,7 @@
 
 #include "console/console.h"
 #include "console/music.h"
+#include "platform/audio/audio_device.h"
 #include "platform/audio/renderer.h"
 #include "platform/audio/sdl_sink.h"
 
@@ -236,6 +237,95 @@ void BM_PlayMusicToDevice(benchmark::State& state) {
   state.counters["device_us_per_buffer"] = device.MicrosPerSample() * static_cast<double>(buffer);
 }
 BENCHMARK(BM_PlayMusicToDevice)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same after a quiet spell: the sink has released the device (so that
+// its thread stops waking), and the note must open it again first. This is
+// the lag of the first sound after the menu or a wait has been quiet.
+void BM_PlayMusicToReleasedDevice(benchmark::State& state) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("ffbench-audio-" + std::to_string(getpid()) + ".raw");
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  auto sink = ff::platform::SdlAudioSink::Open("disk");
+  if (!sink) return state.SkipWithError("this SDL has no disk driver");
+  const size_t buffer = static_cast<size_t>(sink->BufferSamples());
+  SpeakerOnly speaker(*sink);
+  ff::console::Attach(&speaker);
+  std::vector<double> lags;
+  for (auto _ : state) {
+    ff::console::Host().StopSound();
+    ff::console::Music = {};
+    // Quiet until the sink lets the device go, ticked as the platform's
+    // waits tick it.
+    for (int i = 0; i < 100 && sink->DeviceOpen(); ++i) {
+      sink->Tick();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (sink->DeviceOpen()) {
+      state.SkipWithError("the sink kept the device open while quiet");
+      break;
+    }
+    const int64_t called = SteadyMicros();
+    ff::console::PlayMusic("MBT255L64O3C");
+    // Reopening the device started its file afresh.
+    DeviceFile device(file);
+    size_t first = 0;
+    bool found = false;
+    while (!found && SteadyMicros() - called < 1000000) {
+      if (!device.Poll()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        continue;
+      }
+      const auto& s = device.Samples();
+      for (size_t i = 0; i < s.size() && !found; ++i)
+        if (s[i] != 0) {
+          first = i;
+          found = true;
+        }
+    }
+    if (!found) {
+      state.SkipWithError("the note never reached the device");
+      break;
+    }
+    // A few more blocks tell the device's pace, which dates the buffers.
+    for (const int64_t until = SteadyMicros() + 200000; SteadyMicros() < until;) {
+      device.Poll();
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+    const size_t bufferEnd = (first / buffer + 1) * buffer;
+    const double inBuffer = static_cast<double>(first % buffer) * device.MicrosPerSample();
+    const double lag = (device.HandedOver(bufferEnd) + inBuffer - static_cast<double>(called)) / 1000.0;
+    lags.push_back(lag);
+    state.SetIterationTime(std::max(lag, 0.0) / 1000.0);
+  }
+  ff::console::Host().StopSound();
+  sink.reset();
+  std::filesystem::remove(file);
+  if (lags.empty()) return;
+  std::sort(lags.begin(), lags.end());
+  double sum = 0;
+  for (double l : lags) sum += l;
+  state.counters["lag_ms_mean"] = sum / static_cast<double>(lags.size());
+  state.counters["lag_ms_min"] = lags.front();
+  state.counters["lag_ms_max"] = lags.back();
+}
+BENCHMARK(BM_PlayMusicToReleasedDevice)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+
+// Opening the machine's audio device as the entry point does, before the
+// first screen: SDL loads its libraries and probes the sound servers and
+// cards, then falls back to its dummy driver where there are none. This is
+// most of the start-up time before the first byte reaches the terminal.
+void BM_OpenAudioDevice(benchmark::State& state) {
+  for (auto _ : state) {
+    auto sink = ff::platform::OpenAudioDevice();
+    benchmark::DoNotOptimize(sink.get());
+    // Closing joins SDL's audio thread: not part of the start-up.
+    state.PauseTiming();
+    sink.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenAudioDevice)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

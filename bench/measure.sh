@@ -352,7 +352,8 @@ field() { awk -v p="$1" -v s="$2" -v f="$3" '$1 == p && $2 == s { print $f }' "$
   mainwake() { local t; t=$(tag "$2"); calc "$(field "$t" "$1" 7) / $(field "$t" "$1" 3)" 1; }
   bps() { local t; t=$(tag "$2"); calc "$(field "$t" "$1" 9) / $(field "$t" "$1" 3)" 1; }
   off() { local t; t=$(tag "$2"); field "$t" "$1" 10; }
-  perkey() {
+  perkey() { local t; t=$(tag "$1"); calc "$(field "$t" typing 9) / $(field "$t" typing 11)" 1; }
+  overplay() {
     local t
     t=$(tag "$1")
     calc "($(field "$t" typing 9) / $(field "$t" typing 3) - $(field "$t" play 9) / $(field "$t" play 3)) / ($(field "$t" typing 11) / $(field "$t" typing 3))" 1
@@ -367,6 +368,7 @@ field() { awk -v p="$1" -v s="$2" -v f="$3" '$1 == p && $2 == s { print $f }' "$
     row "$s: bytes a second to the terminal" bps "$s"
   done
   row "idle: bytes away from a change of the minute" off idle
-  row "bytes per typed key (typing less play, per key)" perkey
+  row "typing: bytes per typed key (all bytes while typing)" perkey
+  row "typing: bytes per typed key over play's" overplay
 } | tee "$OUT/results.md"
 echo "logs and screens: $OUT" >&2

@@ -35,8 +35,8 @@ struct Records {
 // created or read loads as empty, which gives the first-run values.
 void LoadOptions();
 void LoadHallOfFame();
-// False when the paragraph file is missing or cannot be read (start-up then
-// stops).
+// False when the paragraph file is missing or cannot be read in every place
+// it is looked for (start-up then stops).
 bool LoadParagraphs();
 
 // EXIT, in this order. Each returns "" or a message saying why the file could
@@ -57,6 +57,17 @@ inline constexpr size_t kMaxItemLength = 255;
 std::string OptionsFileName();
 std::string HallFileName();
 std::string ParagraphFileName();
+
+// Where the paragraph file is looked for, in order: the current directory, as
+// the game always has, then the data directory of the installation the
+// program runs from (FF_DATA_DIR, which the build gives relative to the
+// directory of the executable, so that any install prefix works). An empty
+// programPath (the executable cannot be found) leaves the current directory
+// alone.
+std::vector<std::string> ParagraphFilePaths(const std::string& programPath);
+// Fills ParagraphLines from the first of the paths that can be read; false
+// when none can.
+bool LoadParagraphsFrom(const std::vector<std::string>& paths);
 
 // The file contents to and from the option values and the two lists. The
 // decoders take any bytes: what is missing reads as zeros, what is beyond the

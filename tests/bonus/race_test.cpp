@@ -27,7 +27,6 @@ std::string Blank(int n) { return std::string(n, ' '); }
 struct Script {
   std::vector<std::string> keys;
   std::vector<Place> places;
-  std::vector<std::string> scores;  // the panel's score field before each key
   auto Chooser() {
     return [this](const Place& at, const std::string&) -> std::string {
       places.push_back(at);
@@ -447,6 +446,26 @@ TEST_F(RaceTest, ARaceAcrossMidnightIsTimedAsAnyOther) {
   EXPECT_GT(Bonus.StartTime, 86390);
   EXPECT_NE(lines[0].find(" 41 WPM"), std::string::npos) << lines[0];
   EXPECT_EQ(lines[1], lines[0]);
+}
+
+TEST_F(RaceTest, AnOverlongLineIsCutToWhatTheClearedAreaHolds) {
+  // Items of the paragraph file may hold 255 characters; shown whole they
+  // would run past column 80 and leave the spark outside the area the results
+  // blank.
+  const std::string longLine(70, 'x');
+  Group(1, std::vector<std::string>(10, longLine));
+  bool beyond = false;
+  typist.choose = [](const Place&, const std::string&) { return std::string(); };
+  typist.watch = [&](HeadlessPlatform& p) {
+    if (!typist.raced) return;  // the fuse comes in along row 15 from column 72
+    for (int row = 11; row <= 15; ++row)
+      for (int col = 70; col <= 80; ++col) beyond = beyond || p.CharAt(row, col) != ' ';
+  };
+  Run();
+  EXPECT_FALSE(beyond);
+  EXPECT_EQ(typist.lines, std::vector<std::string>(5, std::string(ff::bonus::kMaxLineLength, 'x')));
+  ff::console::Present();
+  for (int row = 4; row <= 19; ++row) EXPECT_EQ(h.RowText(row), Blank(80)) << "row " << row;
 }
 
 }  // namespace

@@ -8,12 +8,16 @@
 # TMP. COLORTERM is dropped so that colours arrive as the 16 ANSI codes the
 # checks below compare. The program runs in DIR (relative to TMP); extra
 # words before the binary (setpriv ...) run it. PAUSE_BEFORE seconds pass
-# before it starts, for keys typed ahead.
+# before it starts, for keys typed ahead. The program's stderr goes to
+# stderr.txt, or with STDERR_ON_SCREEN=1 to the terminal, where a message
+# printed after the terminal is given back stays readable.
 # game_command DIR [prefix...]
 game_command() {
   local dir=$1
   shift
-  printf '%s' "stty -a >before.stty; sleep ${PAUSE_BEFORE:-0}; env -u COLORTERM sh -c 'echo \$\$ >pid; cd \"\$0\" && exec \"\$@\"' '$dir' $* '$BIN' 2>stderr.txt; echo \$? >status; stty -a >after.stty; exec sleep 600"
+  local err=" 2>stderr.txt"
+  [[ ${STDERR_ON_SCREEN:-0} == 1 ]] && err=""
+  printf '%s' "stty -a >before.stty; sleep ${PAUSE_BEFORE:-0}; env -u COLORTERM sh -c 'echo \$\$ >pid; cd \"\$0\" && exec \"\$@\"' '$dir' $* '$BIN'$err; echo \$? >status; stty -a >after.stty; exec sleep 600"
 }
 
 # Text of screen row r (1-based), exactly 80 columns.
@@ -97,4 +101,51 @@ skip_title_to_menu() {
   wait_until 20 title_or_menu || fail "$what: neither the title nor the menu appeared"
   screen_has EXIT || tm send-keys -t ff Space
   wait_until 20 screen_has EXIT || fail "$what: the menu did not appear"
+}
+
+# The pane as 25 lines of 80 cells, each "character fg bg", so that two
+# pictures can be compared cell by cell whatever SGR codes tmux chose to
+# send for them (it sends colours only where they change, carried over line
+# ends, so equal pictures need not capture as equal text).
+screen_grid() {
+  tm capture-pane -p -e -t ff | perl -CS -e '
+    my ($fg, $bg) = (39, 49);
+    my $rows = 0;
+    while (my $line = <STDIN>) {
+      chomp $line;
+      my @cells;
+      while (length $line) {
+        if ($line =~ s/^\e\[([0-9;]*)m//) {
+          my @p = split /;/, ($1 eq "" ? "0" : $1);
+          while (@p) {
+            my $n = shift @p;
+            if ($n == 0) { ($fg, $bg) = (39, 49) }
+            elsif (($n >= 30 && $n <= 37) || ($n >= 90 && $n <= 97) || $n == 39) { $fg = $n }
+            elsif (($n >= 40 && $n <= 47) || ($n >= 100 && $n <= 107) || $n == 49) { $bg = $n }
+            elsif ($n == 38 || $n == 48) { my $k = shift @p; splice(@p, 0, $k == 5 ? 1 : 3) }
+          }
+          next;
+        }
+        if ($line =~ s/^\e[^a-zA-Z]*[a-zA-Z]//) { next }
+        $line =~ s/^(.)//s;
+        push @cells, "$1 $fg $bg";
+      }
+      push @cells, " $fg $bg" while @cells < 80;
+      print join("|", @cells), "\n";
+      $rows++;
+    }
+  '
+}
+
+# screen_grid without the given rows and without the panel clock (row 1,
+# columns 19-30), which may tick between two pictures.
+screen_grid_without() {
+  local skip=" $* "
+  screen_grid | perl -CS -ne '
+    my @skip = split " ", "'"$skip"'";
+    my %s = map { $_ => 1 } @skip;
+    next if $s{$.};
+    if ($. == 1) { my @c = split /\|/; splice(@c, 18, 12, ("clock") x 12); $_ = join("|", @c); $_ .= "\n" unless /\n$/ }
+    print;
+  '
 }
