@@ -48,3 +48,27 @@ bench: deps-build
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFF_TESTS=OFF >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target benchmarks
 	@set -e; for b in $(BENCH_PROGRAMS); do echo "== $$b"; $(BENCH_BUILD)/$$b; done
+
+# ---- Robustness: the suite under the sanitizers, and the fuzz targets ----
+ASAN_BUILD   ?= build-asan
+FUZZ_BUILD   ?= build-fuzz
+# Seconds each fuzz target runs; five targets make about a minute.
+FUZZ_SECONDS ?= 12
+FUZZ_PKGS    := clang libclang-rt-dev
+
+.PHONY: test-sanitize fuzz
+
+# The whole test suite again, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer; a report stops the program that made it, so the
+# test fails.
+test-sanitize: deps-test
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DFF_SANITIZE=ON -DFF_WERROR=$(WERROR) >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@test -f $(ASAN_BUILD)/CTestTestfile.cmake || { echo "GoogleTest was not found: no tests built" >&2; exit 1; }
+	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every reader of outside bytes under libFuzzer (clang), from the seeds in
+# fuzz/corpus/; fails on any crash, leak or sanitizer report.
+fuzz: deps-build
+	@tools/ensure-packages.sh $(FUZZ_PKGS)
+	@FUZZ_BUILD=$(FUZZ_BUILD) fuzz/run.sh $(FUZZ_SECONDS)

@@ -16,11 +16,14 @@
 //   frame_late_*    how late each 60 Hz frame wait returned after its frame
 //                   boundary, in microseconds
 //   step_bytes_*    bytes sent to the terminal for one row of fall
-//   hit_bytes_mean  bytes sent for a hit: the explosion's frames, then the
-//                   score and the next bomb
+//   hit_bytes_mean  bytes sent for a hit: the laser, the explosion's frames,
+//                   then the score and the next bomb
 //   key_read_ms_*   from a key's arrival at the terminal to the game reading
 //                   it (a falling bomb reads keys once per step)
 //   present_us_p50  time the backend takes to present a frame (diff, write)
+//
+// FF_BENCH_TRACE=1 prints each bomb step that missed 2 %, with where its
+// time went.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -292,27 +295,34 @@ void BM_TerminalGame(benchmark::State& state) {
         b.bombRow == a.bombRow + 1 && b.stepDelay == a.stepDelay) {
       const double nominal = a.stepDelay * ff::console::kMicrosPerDelayUnit;
       stepErr.push_back(100.0 * (static_cast<double>(b.presented - a.presented) - nominal) / nominal);
+      // FF_BENCH_TRACE=1 shows where a step beyond the 2 % went: the game's
+      // own work before the wait, the wake-up's lateness, the present after.
       if (std::getenv("FF_BENCH_TRACE") && std::abs(stepErr.back()) > 2)
-        std::fprintf(stderr, "step %zu: row %d err %.2f%% call-presented %ld ret-target %ld present %ld\n", i, b.bombRow, stepErr.back(),
-                     (long)(a.call - a.presented), (long)(a.ret - a.target), (long)(b.presented - a.ret));
+        std::fprintf(stderr, "step at row %d: %+.2f%%; work %ld us, late %ld us, present %ld us\n", b.bombRow,
+                     stepErr.back(), static_cast<long>(a.call - a.presented), static_cast<long>(a.ret - a.target),
+                     static_cast<long>(b.presented - a.ret));
       stepBytes.push_back(static_cast<double>(b.bytes));
     }
   }
   for (const WaitRecord& r : w)
     if (r.frame) frameLate.push_back(static_cast<double>(r.ret - r.target));
-  // A hit: the step at which the shot was typed, then exactly 32 frame waits.
+  // A hit: the step at which the shot was typed, then a run of frame waits:
+  // the laser's frame or two, then the explosion's 32.
   for (size_t i = 0; i < w.size(); ++i) {
     if (!w[i].shotBefore) continue;
-    size_t first = i + 1;
+    const size_t first = i + 1;
     size_t end = first;
     while (end < w.size() && w[end].frame) ++end;
-    if (end - first != 32 || end >= w.size()) continue;
-    const Micros begin = w[first].target - kFrame;
+    if (end - first < 32 || end - first > 34 || end >= w.size()) continue;
+    const size_t blast = end - 32;
+    const Micros begin = w[blast].target - kFrame;
     const double ms = static_cast<double>(w[end - 1].ret - begin) / 1000.0;
     blastMs.push_back(ms);
     blastErr.push_back(100.0 * (ms - 32 * kFrame / 1000.0) / (32 * kFrame / 1000.0));
+    // Everything presented from the laser on, up to and with the picture
+    // of the next bomb (which carries the new score).
     double bytes = 0;
-    for (size_t k = first + 1; k <= end; ++k) bytes += static_cast<double>(w[k].bytes);
+    for (size_t k = first; k <= end; ++k) bytes += static_cast<double>(w[k].bytes);
     hitBytes.push_back(bytes);
   }
   std::vector<double> presentUs(run.presentMicros.begin(), run.presentMicros.end());

@@ -22,9 +22,11 @@
 #   typing    5 keys a second, each read off the screen as a player would:
 #             the key of the falling bomb, the next letter of a word, the
 #             next character of the drill
-# CPU is on-CPU time of all threads (/proc/PID/task/*/schedstat; utime +
-# stime from /proc/PID/stat agree, in 10 ms ticks); wake-ups are voluntary +
-# involuntary context switches of all threads; peak RSS is VmHWM.
+# CPU is on-CPU time of all threads (/proc/PID/task/*/schedstat, sampled
+# every 200 ms, since threads come and go), with utime + stime from
+# /proc/PID/stat (whole process, 10 ms ticks) beside it; wake-ups are
+# voluntary + involuntary context switches of all threads, sampled the same
+# way; peak RSS is VmHWM.
 set -euo pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -104,21 +106,48 @@ startup_ms() {
 
 # ---- /proc ----
 
-# "time cpu_ns wakeups main_cpu_ns main_wakeups ticks" for a process.
-snap() {
-  local pid=$1 ns=0 sw=0 t a v
+# Context switches of one task.
+switches() {
+  local k v rest n=0
+  while read -r k v rest; do
+    case $k in voluntary_ctxt_switches: | nonvoluntary_ctxt_switches:) n=$((n + v)) ;; esac
+  done < "$1/status"
+  echo "$n"
+}
+
+# The audio device's thread comes and goes (the game releases the device
+# while it is quiet), and a thread's counts vanish from /proc with it. So the
+# tasks are sampled every 200 ms and each task's increase is added up; a task
+# first seen during the window counts from its start.
+declare -A TASK_NS TASK_SW
+ACC_NS=0
+ACC_SW=0
+sample_tasks() {
+  local pid=$1 first=${2:-} t tid ns sw
   for t in /proc/"$pid"/task/*; do
-    read -r a _ < "$t/schedstat" || continue
-    v=$(awk '/ctxt_switches/ { s += $2 } END { print s + 0 }' "$t/status" 2>/dev/null || echo 0)
-    ns=$((ns + a))
-    sw=$((sw + v))
+    tid=${t##*/}
+    read -r ns _ < "$t/schedstat" 2>/dev/null || continue
+    sw=$(switches "$t" 2>/dev/null) || continue
+    if [ -n "${TASK_NS[$tid]+x}" ]; then
+      ACC_NS=$((ACC_NS + ns - TASK_NS[$tid]))
+      ACC_SW=$((ACC_SW + sw - TASK_SW[$tid]))
+    elif [ -z "$first" ]; then
+      ACC_NS=$((ACC_NS + ns))
+      ACC_SW=$((ACC_SW + sw))
+    fi
+    TASK_NS[$tid]=$ns
+    TASK_SW[$tid]=$sw
   done
-  local mns msw ticks
+}
+
+# "time main_cpu_ns main_wakeups ticks": the main thread, and utime + stime
+# of the whole process (dead threads included) in clock ticks.
+snap() {
+  local pid=$1 mns ticks
   read -r mns _ < "/proc/$pid/task/$pid/schedstat"
-  msw=$(awk '/ctxt_switches/ { s += $2 } END { print s + 0 }' "/proc/$pid/task/$pid/status")
   # Fields after the command name's closing parenthesis: utime is the 12th, stime the 13th.
   ticks=$(sed 's/.*) //' "/proc/$pid/stat" | awk '{ print $12 + $13 }')
-  echo "$(now) $ns $sw $mns $msw $ticks"
+  echo "$(now) $mns $(switches "/proc/$pid/task/$pid") $ticks"
 }
 
 # Bytes the pane received between two times.
@@ -135,34 +164,37 @@ bytes_off_minute() {
 }
 
 # measure NAME DIR STATE SECONDS [TYPER]: one state, with a typer function
-# called every 200 ms if given; appends a result line.
+# called every 200 ms if given; appends a line to states.txt:
+#   name state seconds cpu_ns wakeups main_cpu_ns main_wakeups ticks bytes
+#   bytes_off_minute keys
 measure() {
   local name=$1 dir=$2 state=$3 secs=$4 typer=${5:-}
-  local pid s0 s1 end
+  local pid s0 s1 end keys=0 tick rest
   pid=$(pane_pid "$name")
+  TASK_NS=()
+  TASK_SW=()
+  ACC_NS=0
+  ACC_SW=0
+  sample_tasks "$pid" first
   s0=$(snap "$pid")
   end=$(calc "$(now) + $secs" 6)
-  local keys=0
   while awk -v n="$(now)" -v e="$end" 'BEGIN { exit !(n < e) }'; do
+    tick=$(calc "$(now) + 0.2" 6)
     if [ -n "$typer" ]; then
-      local tick
-      tick=$(calc "$(now) + 0.2" 6)
       "$typer" "$name" && keys=$((keys + 1))
-      local rest
-      rest=$(calc "$tick - $(now)" 6)
-      awk -v r="$rest" 'BEGIN { exit !(r > 0) }' && sleep "$rest"
-    else
-      sleep 0.2
     fi
+    sample_tasks "$pid"
+    rest=$(calc "$tick - $(now)" 6)
+    if awk -v r="$rest" 'BEGIN { exit !(r > 0) }'; then sleep "$rest"; fi
   done
+  sample_tasks "$pid"
   s1=$(snap "$pid")
-  read -r t0 c0 w0 mc0 mw0 k0 <<< "$s0"
-  read -r t1 c1 w1 mc1 mw1 k1 <<< "$s1"
-  local dt bytes off
-  dt=$(calc "$t1 - $t0" 6)
+  local t0 mc0 mw0 k0 t1 mc1 mw1 k1 bytes off
+  read -r t0 mc0 mw0 k0 <<< "$s0"
+  read -r t1 mc1 mw1 k1 <<< "$s1"
   bytes=$(bytes_between "$dir" "$t0" "$t1")
   off=$(bytes_off_minute "$dir" "$t0" "$t1")
-  echo "$name $state $dt $((c1 - c0)) $((w1 - w0)) $((mc1 - mc0)) $((mw1 - mw0)) $((k1 - k0)) $bytes $off $keys" >> "$OUT/states.txt"
+  echo "$name $state $(calc "$t1 - $t0" 6) $ACC_NS $ACC_SW $((mc1 - mc0)) $((mw1 - mw0)) $((k1 - k0)) $bytes $off $keys" >> "$OUT/states.txt"
 }
 
 peak_rss_kb() { awk '/VmHWM/ { print $2 }' "/proc/$(pane_pid "$1")/status"; }
@@ -253,6 +285,10 @@ run_fingerfall() {
     [ "$i" -lt "$STARTS" ] && stop ff
   done
   screen ff > "$OUT/fingerfall-menu.txt"
+  # The greeting's notes end within a second; 1.5 s of quiet later the game
+  # releases the audio device. Idle is measured from then on, as a menu
+  # left alone spends its time.
+  sleep 4
   measure ff "$d" idle "$IDLE_S"
   key ff Down
   sleep 0.3
@@ -276,6 +312,7 @@ run_gtypist() {
     echo "gtypist $ms" >> "$OUT/startup.txt"
     [ "$i" -lt "$STARTS" ] && stop gt
   done
+  sleep 4  # as for the game
   measure gt "$d" idle "$IDLE_S"
   # The Q series, lesson Q1, through its pages of text to the first drill.
   key gt Enter
@@ -304,6 +341,7 @@ run_typespeed() {
     echo "typespeed $ms" >> "$OUT/startup.txt"
     [ "$i" -lt "$STARTS" ] && stop ts
   done
+  sleep 4  # as for the game
   measure ts "$d" idle "$IDLE_S"
   # Test Your Speed, English words.
   text ts 1
@@ -348,6 +386,7 @@ field() { awk -v p="$1" -v s="$2" -v f="$3" '$1 == p && $2 == s { print $f }' "$
   tag() { case $1 in fingerfall) echo ff ;; gtypist) echo gt ;; typespeed) echo ts ;; esac; }
   cpu() { local t; t=$(tag "$2"); calc "$(field "$t" "$1" 4) / 1e9 / $(field "$t" "$1" 3) * 100" 3; }
   maincpu() { local t; t=$(tag "$2"); calc "$(field "$t" "$1" 6) / 1e9 / $(field "$t" "$1" 3) * 100" 3; }
+  tickcpu() { local t; t=$(tag "$2"); calc "$(field "$t" "$1" 8) / $(getconf CLK_TCK) / $(field "$t" "$1" 3) * 100" 2; }
   wake() { local t; t=$(tag "$2"); calc "$(field "$t" "$1" 5) / $(field "$t" "$1" 3)" 1; }
   mainwake() { local t; t=$(tag "$2"); calc "$(field "$t" "$1" 7) / $(field "$t" "$1" 3)" 1; }
   bps() { local t; t=$(tag "$2"); calc "$(field "$t" "$1" 9) / $(field "$t" "$1" 3)" 1; }
@@ -363,6 +402,7 @@ field() { awk -v p="$1" -v s="$2" -v f="$3" '$1 == p && $2 == s { print $f }' "$
   for s in idle play typing; do
     row "$s: CPU, % of one core (all threads)" cpu "$s"
     row "$s: CPU, % of one core (main thread)" maincpu "$s"
+    row "$s: CPU from utime + stime, % (10 ms ticks)" tickcpu "$s"
     row "$s: wake-ups a second (all threads)" wake "$s"
     row "$s: wake-ups a second (main thread)" mainwake "$s"
     row "$s: bytes a second to the terminal" bps "$s"

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "console/console.h"
 #include "platform/audio/audio_device.h"
 #include "platform/terminal/terminal_platform.h"
+#include "records/data_files.h"
 #include "shell/program.h"
 
 namespace {
@@ -34,11 +37,78 @@ std::unique_ptr<ff::platform::AudioSink> OpenAudioQuietly() {
   return sink;
 }
 
+#ifndef FF_VERSION
+#define FF_VERSION "1.2"
+#endif
+
+constexpr const char* kUsage = "usage: fingerfall [--help | --version]\n";
+
+// What a player needs before the screen is taken over; the game itself has no
+// other settings, so this is all a command line can ask. The installed
+// paragraph file goes between the two parts.
+constexpr const char* kHelpTop =
+    "Fingerfall Touch-Typing: a touch-typing tutor built as an arcade game.\n"
+    "Bombs fall down the columns of an on-screen keyboard; type each bomb's\n"
+    "character before it lands. Every level adds two keys, every fourth level\n"
+    "is a bonus round of paragraph typing.\n"
+    "\n"
+    "usage: fingerfall             play (needs a terminal of at least 80x25)\n"
+    "       fingerfall --help      show this text\n"
+    "       fingerfall --version   show the version\n"
+    "\n"
+    "Keys:\n"
+    "  Esc                  pause the game; any key resumes\n"
+    "  Ctrl-S or Alt-S      sound on or off\n"
+    "  M (typed at start)   monochrome colours\n"
+    "  Space (typed ahead)  skip the title screen; it must follow a first key,\n"
+    "                       which the monochrome check takes\n"
+    "  Up, Down, Enter      choose in the menu\n"
+    "\n"
+    "Files, in the current directory:\n"
+    "  FF-P0.TYP   the bonus-round paragraphs, read only; when the current\n"
+    "              directory has none, the installed copy is read:\n"
+    "              ";
+constexpr const char* kHelpBottom =
+    "\n"
+    "  FF-C.TYP    the options (skill, sound, starting level)\n"
+    "  FF-H0.TYP   the hall of fame\n"
+    "The last two are written when you leave through EXIT (or close the\n"
+    "terminal).\n"
+    "\n"
+    "Silent play: switch the sound off with Ctrl-S, or run with\n"
+    "SDL_AUDIODRIVER=dummy.\n"
+    "In tmux, add `set -sg escape-time 10` to ~/.tmux.conf: tmux otherwise\n"
+    "holds a lone Esc for half a second.\n";
+
+// The installed paragraph file this very executable falls back to, as the
+// loader computes it.
+std::string InstalledParagraphFile() {
+  const std::string self = ff::records::RunningProgramPath();
+  if (self.empty()) return "share/fingerfall/FF-P0.TYP beside the program's bin/";
+  return ff::records::ParagraphFilePaths("FF-P0.TYP", self).back();
+}
+
+// Prints to stdout and reports a failed write (a closed or full stdout), so
+// that `fingerfall --help >/dev/full` does not claim success.
+int PrintAndExit(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "fingerfall: cannot write the output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
-int main(int argc, char** /*argv*/) {
+int main(int argc, char** argv) {
+  // Answered before the terminal is looked at, so that they work from a pipe
+  // and never change the terminal's modes.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return PrintAndExit("fingerfall Version " FF_VERSION "\n");
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
+    return PrintAndExit(std::string(kHelpTop) + InstalledParagraphFile() + kHelpBottom);
   if (argc > 1) {
-    std::fputs("usage: fingerfall (it takes no arguments)\n", stderr);
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::string error;

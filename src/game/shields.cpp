@@ -1,5 +1,8 @@
 #include "game/shields.h"
 
+#include <cstdio>
+#include <string>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -83,13 +86,32 @@ void FullShieldBonus() {
   RevealMessage(std::string(26, ' '), 13, 38);
 }
 
+namespace {
+
+// The panel's score and speed fields run from column 69 to the frame at 80.
+// The plain form of ten million or more is the exponent form, fourteen
+// characters, which the placing rule would move to the start of row 2 over
+// the panel's frame: such a number is written in whole digits instead.
+void WritePanelNumber(float value) {
+  constexpr size_t kField = 11;
+  std::string text = NumberText(value) + " ";
+  if (text.size() > kField) {
+    char digits[64];
+    std::snprintf(digits, sizeof digits, " %.0f ", static_cast<double>(value));
+    text = std::string(digits).substr(0, kField);
+  }
+  WriteText(text);
+}
+
+}  // namespace
+
 void ShowScore() {
   SetColors(Scheme.LightCyan, Scheme.Background);
   MoveCursor(1, 69);
   // Ten characters for no score, so that a longer score left from the
   // previous game is cleared.
   if (G.Score > 0)
-    WritePlainNumber(G.Score);
+    WritePanelNumber(G.Score);
   else
     WriteText(" 0        ");
 }
@@ -98,7 +120,7 @@ void ShowBestWpm() {
   SetColors(Scheme.LightCyan, Scheme.Background);
   MoveCursor(2, 69);
   if (G.BestWpm > 0)
-    WritePlainNumber(G.BestWpm);
+    WritePanelNumber(G.BestWpm);
   else
     WriteText(" -        ");
 }

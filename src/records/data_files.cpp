@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 #include "console/console.h"
 #include "records/file_store.h"
@@ -11,6 +13,12 @@
 
 namespace ff::records {
 namespace {
+
+// The build defines it from the install destinations; a build without it
+// (a hand-made compile) gets the usual layout.
+#ifndef FF_DATA_DIR
+#define FF_DATA_DIR "../share/fingerfall"
+#endif
 
 // No real paragraph file comes near this; it only keeps a huge or endless
 // file from swallowing the memory at start-up.
@@ -155,12 +163,34 @@ void LoadHallOfFame() {
   DecodeHallOfFame(bytes.value_or(""));
 }
 
-bool LoadParagraphs() {
-  const auto text = ReadFileBytes(ParagraphFileName(), kParagraphFileLimit, false);
-  if (!text) return false;
-  FillParagraphLines(*text);
-  return true;
+std::vector<std::string> ParagraphFilePaths(const std::string& name, const std::string& programPath) {
+  std::vector<std::string> paths{name};
+  if (!programPath.empty()) {
+    const std::filesystem::path dir = std::filesystem::path(programPath).parent_path();
+    paths.push_back((dir / FF_DATA_DIR / name).lexically_normal().string());
+  }
+  return paths;
 }
+
+std::string RunningProgramPath() {
+  // Resolved, so that a link to the game from elsewhere still finds the
+  // installation it belongs to.
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : self.string();
+}
+
+bool LoadParagraphsFrom(const std::vector<std::string>& paths) {
+  for (const auto& path : paths) {
+    const auto text = ReadFileBytes(path, kParagraphFileLimit, false);
+    if (!text) continue;
+    FillParagraphLines(*text);
+    return true;
+  }
+  return false;
+}
+
+bool LoadParagraphs() { return LoadParagraphsFrom(ParagraphFilePaths(ParagraphFileName(), RunningProgramPath())); }
 
 std::string SaveHallOfFame() {
   const std::string name = HallFileName();

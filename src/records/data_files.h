@@ -58,13 +58,16 @@ std::string OptionsFileName();
 std::string HallFileName();
 std::string ParagraphFileName();
 
-// Where the paragraph file is looked for, in order: the current directory, as
-// the game always has, then the data directory of the installation the
-// program runs from (FF_DATA_DIR, which the build gives relative to the
-// directory of the executable, so that any install prefix works). An empty
-// programPath (the executable cannot be found) leaves the current directory
-// alone.
-std::vector<std::string> ParagraphFilePaths(const std::string& programPath);
+// Where the paragraph file `name` is looked for, in order: the current
+// directory, as the game always has, then the data directory of the
+// installation the program at programPath belongs to (FF_DATA_DIR, which the
+// build gives relative to the executable's directory, so that any install
+// prefix works). An empty programPath (the executable cannot be found) leaves
+// the current directory alone.
+std::vector<std::string> ParagraphFilePaths(const std::string& name, const std::string& programPath);
+// The running executable, symbolic links resolved, or "" when it cannot be
+// found.
+std::string RunningProgramPath();
 // Fills ParagraphLines from the first of the paths that can be read; false
 // when none can.
 bool LoadParagraphsFrom(const std::vector<std::string>& paths);

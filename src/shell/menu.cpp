@@ -85,8 +85,10 @@ std::string MainMenu(MenuEntry entry) {
   for (;;) {
     switch (entry) {
       case MenuEntry::Greeting:
-        G.EffectNumber = 1;
-        PlaySoundEffect();
+        if (G.SoundOn != FALSE) {
+          G.EffectNumber = 1;
+          PlaySoundEffect();
+        }
         [[fallthrough]];
       case MenuEntry::Records:
         records::ShowHallOfFame();

@@ -24,7 +24,7 @@ wait_until 30 menu_up || fail "the menu did not appear"
 # Monochrome: the keyboard area black on white, the bar black on bright white.
 bar_on() { colors_are $((19 + $1)) 35 "30 107"; }
 plain_on() { colors_are $((19 + $1)) 35 "30 47"; }
-bar_on 1 || fail "monochrome: the bar on INTRODUCTION is $(cell_colors 20 35), expected black on bright white"
+wait_until 5 bar_on 1 || fail "monochrome: the bar on INTRODUCTION is $(cell_colors 20 35), expected black on bright white"
 plain_on 2 || fail "monochrome: PLAY is $(cell_colors 21 35), expected black on white"
 text_is 21 10 "Use ↑ and ↓" || fail "the menu's help is missing"
 
@@ -70,14 +70,20 @@ for ((try = 0; try < 10; try++)); do
   wait_until 3 score_is " 20 " && break
 done
 score_is " 20 " || fail "hitting the bomb did not score 20: $(text_at 1 69 10)"
-# Then keys that are in no play lose half a block each, until GAME OVER.
-game_over() { text_is 12 35 "GAME  OVER"; }
-for ((i = 0; i < 200; i++)); do
-  game_over && break
+# Then keys that are in no play lose half a block each, until the letters
+# of GAME OVER start to fly in on row 12 (a key during the second they then
+# stand still would cut it short).
+letters_fly() { row_text 12 | grep -q '[A-Z]'; }
+for ((i = 0; i < 300; i++)); do
+  letters_fly && break
   tm send-keys -t ff q
   sleep 0.2
 done
-wait_until 10 game_over || fail "the game did not end"
+# The inner letters land first (E at column 38, O at 41) and stand there
+# while the others fly in; the whole of GAME OVER may show for only a moment,
+# as its one-second wait ends at the next change of the clock's seconds.
+inner_letters() { text_is 12 38 "E  O"; }
+wait_until 20 inner_letters || fail "the game did not end with GAME OVER flying in"
 
 # ---- The response chart ----
 chart_up() { text_is 18 21 "Your average response time for each key."; }
@@ -134,11 +140,10 @@ reset_run_files
 # ---- A second start: colour, the title, the saved hall of fame ----
 start_session 80 25 "$(game_command .)"
 wait_until 20 screen_has "Version 1.2" || fail "the second start did not show the title screen"
-tm send-keys -t ff Space
-wait_until 20 screen_has "EXIT" || fail "the second start did not reach the menu"
-colors_are 20 35 "34 106" || fail "colour: the bar is $(cell_colors 20 35), expected blue on light cyan"
+skip_title_to_menu "second start"
+wait_until 5 colors_are 20 35 "34 106" || fail "colour: the bar is $(cell_colors 20 35), expected blue on light cyan"
 colors_are 21 35 "36 44" || fail "colour: PLAY is $(cell_colors 21 35), expected cyan on blue"
-text_is 10 7 "1  ROBUST" || fail "the saved hall of fame is not shown: $(row_text 10)"
+wait_until 5 text_is 10 7 "1  ROBUST" || fail "the saved hall of fame is not shown: $(row_text 10)"
 text_is 10 27 "        20   B" || fail "the saved score is not shown: $(row_text 10)"
 text_is 1 58 "♫" || fail "the saved sound option was not taken"
 text_is 1 42 "Beginner" || fail "the saved skill was not taken"

@@ -13,6 +13,8 @@ start_session 80 25 "env PS1='ff\$ ' bash --norc --noprofile -i"
 wait_until 10 screen_has 'ff$' || fail "the shell did not start"
 tm send-keys -t ff "clear; (stty -a >before.stty; env -u COLORTERM sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN' 2>stderr.txt; echo \$? >status; stty -a >after.stty)" Enter
 skip_title_to_menu "start"
+bar_on_first() { [[ $(cell_colors 20 35) == *" 106" ]]; }
+wait_until 5 bar_on_first || fail "the menu's bar was not drawn"
 
 # Suspends with Ctrl-Z, checks the shell has its terminal back, resumes with
 # fg, and compares the picture with the one before (rows given are left out).

@@ -19,7 +19,7 @@ one_line "$TMP/notty.err" || fail "without a terminal: stderr is not one line: $
 no_data_files || fail "without a terminal: a data file was created"
 
 # An argument: usage, status 2.
-(cd "$TMP" && "$BIN" --help </dev/null >usage.out 2>usage.err)
+(cd "$TMP" && "$BIN" --frobnicate </dev/null >usage.out 2>usage.err)
 status=$?
 [[ $status == 2 ]] || fail "with an argument: status $status, expected 2"
 one_line "$TMP/usage.err" || fail "with an argument: stderr is not one line"

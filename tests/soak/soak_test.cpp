@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -101,7 +103,7 @@ struct Profile {
 
 class SoakPlayer {
  public:
-  SoakPlayer(std::mt19937& rng, const Profile& p, int skill) : rng_(rng), p_(p), skill_(skill) {}
+  SoakPlayer(std::mt19937& rng, const Profile& p) : rng_(rng), p_(p) {}
 
   std::string failure;  // the first broken invariant
   bool gamePlayed = false;
@@ -110,9 +112,10 @@ class SoakPlayer {
   std::string typedName;
   float finalScore = 0;
   float finalWpm = 0;
-  long waitsInGame = 0;
   int bombs = 0;
   bool raced = false;
+  // Keys typed at falling bombs, by kind, and keys typed in bonus races.
+  long hits = 0, wrongKeys = 0, strayKeys = 0, pauses = 0, soundSwitches = 0, raceKeys = 0;
 
   void OnWait(HeadlessPlatform& h) {
     if (!failure.empty()) return;
@@ -120,7 +123,6 @@ class SoakPlayer {
     const bool inGame = G.PauseAllowed != FALSE;
     if (inGame) {
       if (!gamePlayed) StartGame();
-      ++waitsInGame;
       CheckGame(h);
       Play(h);
       return;
@@ -179,10 +181,11 @@ class SoakPlayer {
     return ShowsAt(h, 25, 29, "         EXIT         ") && BrightBg(h.AttrAt(19 + item, 29));
   }
 
-  void Fail(const HeadlessPlatform& h, const std::string& what) {
+  // Keeps the first broken invariant with the screen, and ends the run.
+  void Fail(HeadlessPlatform& h, const std::string& what) {
     if (!failure.empty()) return;
     failure = what + "\n" + h.Dump();
-    const_cast<HeadlessPlatform&>(h).RaiseSignal(SIGTERM);
+    h.RaiseSignal(SIGTERM);
   }
 
   void StartGame() {
@@ -191,7 +194,7 @@ class SoakPlayer {
     lastWpm_ = 0;
   }
 
-  void CheckScreen(const HeadlessPlatform& h) {
+  void CheckScreen(HeadlessPlatform& h) {
     const auto& cursor = h.Cursor();
     if (cursor.row < 1 || cursor.row > 25 || cursor.col < 1 || cursor.col > 80)
       Fail(h, "cursor outside the screen at " + std::to_string(cursor.row) + "," + std::to_string(cursor.col));
@@ -202,7 +205,7 @@ class SoakPlayer {
     if (h.RowText(3) != panelRule_ || bars != panelBars_) Fail(h, "the status panel's frame was drawn over");
   }
 
-  void CheckGame(const HeadlessPlatform& h) {
+  void CheckGame(HeadlessPlatform& h) {
     if (G.Shields < 0 || G.Shields > 12 || G.Shields > G.MaxShields)
       Fail(h, "shields at " + std::to_string(G.Shields));
     if (G.GameOver != FALSE && G.Shields != 0) Fail(h, "game over with shields at " + std::to_string(G.Shields));
@@ -308,16 +311,21 @@ class SoakPlayer {
     const double r = std::uniform_real_distribution<double>(0, 1)(rng_);
     std::string key;
     if (r < p_.hitShare) {
+      ++hits;
       key = bomb->ch;
       // A capital letter is destroyed by its lower-case letter as well.
       if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z' && Chance(0.5)) key[0] = static_cast<char>(key[0] + 32);
     } else if (r < p_.hitShare + p_.pauseShare) {
+      ++pauses;
       key = kEsc;
     } else if (r < p_.hitShare + p_.pauseShare + p_.soundShare) {
+      ++soundSwitches;
       key = Chance(0.5) ? kCtrlS : kAltS;
     } else if (Chance(0.5)) {
+      ++wrongKeys;
       key = WrongKey(bomb->ch);
     } else {
+      ++strayKeys;
       key = StrayKey();
     }
     if (!key.empty()) h.KeyAfter(0, key);
@@ -337,6 +345,7 @@ class SoakPlayer {
         if (h.CharAt(row, col) != 16) continue;
         std::string key(1, static_cast<char>(h.CharAt(row, col + 1)));
         if (Chance(p_.raceErrors)) key = Chance(0.3) ? std::string("\x08") : std::string("#");
+        ++raceKeys;
         h.KeyAfter(0, key);
         return;
       }
@@ -344,7 +353,6 @@ class SoakPlayer {
 
   std::mt19937& rng_;
   Profile p_;
-  int skill_;
   bool gameEnded_ = false;
   float lastScore_ = 0;
   float lastWpm_ = 0;
@@ -383,7 +391,7 @@ TEST(Soak, GamesOfEverySkillAndStartingLevelKeepTheirInvariants) {
   dir.CopyParagraphs();
   HallModel model;
   int games = 0, raced = 0, namesTaken = 0;
-  long bombs = 0;
+  long bombs = 0, hits = 0, others = 0, pauses = 0, switches = 0, raceKeys = 0;
   const char kLetters[] = {'B', 'I', 'A'};
 
   for (int round = 0; round < rounds; ++round)
@@ -408,7 +416,7 @@ TEST(Soak, GamesOfEverySkillAndStartingLevelKeepTheirInvariants) {
         // A game that has not ended after six hours of play is stuck.
         h.StopAt(6LL * 3600 * kSecond);
 
-        SoakPlayer player(rng, RandomProfile(rng), skill);
+        SoakPlayer player(rng, RandomProfile(rng));
         bool panelTaken = false;
         h.onWait = [&](HeadlessPlatform& p) {
           if (!panelTaken && ShowsAt(p, 25, 29, "         EXIT         ")) {
@@ -419,12 +427,17 @@ TEST(Soak, GamesOfEverySkillAndStartingLevelKeepTheirInvariants) {
         };
         const auto result = ff::shell::RunProgram(h);
         ++games;
-        ASSERT_EQ(player.failure, "") << what;
+        ASSERT_TRUE(player.failure.empty()) << what << ": " << player.failure;
         ASSERT_TRUE(player.gamePlayed) << what << "\n" << h.Dump();
         ASSERT_EQ(result.status, 0) << what << ": " << result.message << "\n" << h.Dump();
         ASSERT_EQ(result.message, "") << what;
         if (player.raced) ++raced;
         bombs += player.bombs;
+        hits += player.hits;
+        others += player.wrongKeys + player.strayKeys;
+        pauses += player.pauses;
+        switches += player.soundSwitches;
+        raceKeys += player.raceKeys;
 
         // The hall of fame takes the game exactly when the model says so.
         const bool scoreMade = HallModel::Qualifies(model.scores, player.finalScore);
@@ -465,6 +478,9 @@ TEST(Soak, GamesOfEverySkillAndStartingLevelKeepTheirInvariants) {
           ASSERT_EQ(std::string(wrec + 21, 6), std::string(hall.data() + 27 * 7 + 21, 6)) << what;
         }
       }
-  std::printf("soak: %d games, %ld bombs (seed %u), %d with a bonus race, %d names entered\n", games, bombs, seed, raced, namesTaken);
+  std::printf(
+      "soak: %d games (seed %u), %ld bombs; typed at them %ld hits, %ld wrong or stray keys, %ld Esc, %ld sound "
+      "switches; %d games with a bonus race (%ld keys typed there); %d names entered\n",
+      games, seed, bombs, hits, others, pauses, switches, raced, raceKeys, namesTaken);
   EXPECT_GE(games, rounds * 96);
 }

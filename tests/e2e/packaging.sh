@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The game as a package installs it: --help and --version answer without a
+# terminal, anything else gets the usage line; `cmake --install` into a fresh
+# prefix lays out the program, the paragraph file and the manual page, and
+# the installed program started in an empty directory finds its paragraph
+# file, shows the menu and leaves through EXIT.
+set -u
+source "$(dirname "$0")/tmux_helpers.bash"
+e2e_init "$@"
+BUILD=$(dirname "$BIN")
+
+no_data_files() { [[ -z $(ls -A "$1") ]]; }
+mkdir -p "$TMP/quiet"
+
+# ---- The two options, without a terminal ----
+(cd "$TMP/quiet" && "$BIN" --version </dev/null >version.out 2>version.err)
+status=$?
+[[ $status == 0 ]] || fail "--version: status $status, expected 0"
+[[ $(cat "$TMP/quiet/version.out") == "fingerfall Version 1.2" ]] ||
+  fail "--version printed: $(cat "$TMP/quiet/version.out")"
+[[ ! -s $TMP/quiet/version.err ]] || fail "--version wrote on stderr: $(cat "$TMP/quiet/version.err")"
+
+(cd "$TMP/quiet" && "$BIN" --help </dev/null >help.out 2>help.err)
+status=$?
+[[ $status == 0 ]] || fail "--help: status $status, expected 0"
+[[ ! -s $TMP/quiet/help.err ]] || fail "--help wrote on stderr: $(cat "$TMP/quiet/help.err")"
+for needle in "touch-typing" "Esc" "Ctrl-S or Alt-S" "monochrome" "skip the title" \
+  FF-P0.TYP FF-C.TYP FF-H0.TYP "EXIT" "SDL_AUDIODRIVER=dummy" "escape-time 10"; do
+  grep -qF -- "$needle" "$TMP/quiet/help.out" || fail "--help does not mention '$needle'"
+done
+long=$(awk 'length > 79' "$TMP/quiet/help.out")
+[[ -z $long ]] || fail "--help has lines wider than 79 columns: $long"
+rm -f "$TMP"/quiet/*
+
+# A stdout that cannot be written must not look like success.
+if [[ -w /dev/full ]]; then
+  "$BIN" --help </dev/null >/dev/full 2>"$TMP/full.err"
+  status=$?
+  [[ $status == 1 ]] || fail "--help into a full device: status $status, expected 1"
+  [[ -s $TMP/full.err ]] || fail "--help into a full device said nothing on stderr"
+fi
+
+# Every other command line: one usage line on stderr, nothing on stdout,
+# status 2. Each case is one line of arguments, split on blanks ('' is an
+# empty argument).
+while read -r -a args; do
+  [[ ${args[0]} == "''" ]] && args=("")
+  (cd "$TMP/quiet" && "$BIN" "${args[@]}" </dev/null >bad.out 2>bad.err)
+  status=$?
+  what="arguments '${args[*]}'"
+  [[ $status == 2 ]] || fail "$what: status $status, expected 2"
+  [[ ! -s $TMP/quiet/bad.out ]] || fail "$what: something was written on stdout"
+  [[ $(wc -l <"$TMP/quiet/bad.err") == 1 ]] || fail "$what: stderr is not one line: $(cat "$TMP/quiet/bad.err")"
+  grep -q "^usage: fingerfall \[--help | --version\]$" "$TMP/quiet/bad.err" ||
+    fail "$what: not the usage line: $(cat "$TMP/quiet/bad.err")"
+  rm -f "$TMP"/quiet/bad.*
+done <<'EOF'
+--frobnicate
+-h
+-V
+help
+''
+--help --version
+--version extra
+--HELP
+EOF
+no_data_files "$TMP/quiet" || fail "a run that did not play left files: $(ls -A "$TMP/quiet")"
+
+# ---- cmake --install into a fresh prefix ----
+[[ -f $BUILD/cmake_install.cmake ]] || fail "$BUILD is not a CMake build directory"
+PREFIX=$TMP/prefix
+cmake --install "$BUILD" --prefix "$PREFIX" >"$TMP/install.log" 2>&1 ||
+  fail "cmake --install failed: $(tail -5 "$TMP/install.log")"
+[[ -x $PREFIX/bin/fingerfall ]] || fail "bin/fingerfall was not installed"
+cmp -s "$SRC/data/FF-P0.TYP" "$PREFIX/share/fingerfall/FF-P0.TYP" ||
+  fail "share/fingerfall/FF-P0.TYP is missing or differs from data/FF-P0.TYP"
+cmp -s "$SRC/man/fingerfall.6" "$PREFIX/share/man/man6/fingerfall.6" ||
+  fail "share/man/man6/fingerfall.6 is missing or differs from man/fingerfall.6"
+if command -v man >/dev/null 2>&1; then
+  page=$(MANWIDTH=80 man -l "$PREFIX/share/man/man6/fingerfall.6" 2>&1)
+  if ! grep -q "^NAME" <<<"$page" || ! grep -qE "fingerfall +- touch-typing tutor" <<<"$page"; then
+    fail "man -l does not render the page: $(head -5 <<<"$page")"
+  fi
+fi
+
+# The installed program names the data file it falls back to.
+"$PREFIX/bin/fingerfall" --help </dev/null >"$TMP/installed-help.out" 2>&1 ||
+  fail "the installed --help failed"
+grep -qF "$PREFIX/share/fingerfall/FF-P0.TYP" "$TMP/installed-help.out" ||
+  fail "the installed --help does not name $PREFIX/share/fingerfall/FF-P0.TYP"
+
+# ---- The installed program in an empty directory ----
+# Reached through a symbolic link from elsewhere, as a link in ~/bin would be:
+# the lookup follows it to the installation.
+mkdir -p "$TMP/empty" "$TMP/links"
+ln -s "$PREFIX/bin/fingerfall" "$TMP/links/fingerfall"
+play_installed() {
+  rm -f "$TMP/status" "$TMP/run.err"
+  start_session 80 25 "cd '$TMP/empty' && SDL_AUDIODRIVER=dummy sh -c 'echo \$\$ >\"$TMP/pid\"; exec \"\$0\"' '$TMP/links/fingerfall' 2>'$TMP/run.err'; echo \$? >'$TMP/status'; exec sleep 120"
+}
+
+play_installed
+wait_until 20 screen_has PLAY || fail "the installed program did not show the menu (stderr: $(cat "$TMP/run.err" 2>/dev/null))"
+screen_has EXIT || fail "the menu has no EXIT"
+# Down five times from INTRODUCTION reaches EXIT.
+tm send-keys -t ff Down Down Down Down Down Enter
+wait_until 20 file_present "$TMP/status" || fail "the installed program did not exit after EXIT"
+[[ $(cat "$TMP/status") == 0 ]] || fail "the installed program: status $(cat "$TMP/status"), expected 0"
+# Options and hall of fame in the current directory; the paragraph file was
+# only read from the installation, never copied here.
+[[ $(ls -A "$TMP/empty" | tr '\n' ' ') == "FF-C.TYP FF-H0.TYP " ]] ||
+  fail "the empty directory now holds: $(ls -A "$TMP/empty" | tr '\n' ' '), expected FF-C.TYP FF-H0.TYP"
+[[ $(file_size "$TMP/empty/FF-C.TYP") == 10 ]] || fail "FF-C.TYP is $(file_size "$TMP/empty/FF-C.TYP") bytes, expected 10"
+[[ $(file_size "$TMP/empty/FF-H0.TYP") == 432 ]] || fail "FF-H0.TYP is $(file_size "$TMP/empty/FF-H0.TYP") bytes, expected 432"
+tm kill-server >/dev/null 2>&1
+
+# Without the installed copy and without a local one: "File not found".
+rm -f "$PREFIX/share/fingerfall/FF-P0.TYP" "$TMP"/empty/*
+play_installed
+wait_until 20 file_present "$TMP/status" || fail "without any paragraph file the program did not end"
+[[ $(cat "$TMP/status") == 1 ]] || fail "without any paragraph file: status $(cat "$TMP/status"), expected 1"
+grep -qx "File not found" "$TMP/run.err" || fail "without any paragraph file: stderr says $(cat "$TMP/run.err")"
+tm kill-server >/dev/null 2>&1
+echo "PASS: packaging"

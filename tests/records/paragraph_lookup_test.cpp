@@ -1,0 +1,84 @@
+// Where the paragraph file is found: the current directory first, then the
+// installation the program belongs to.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "records/data_files.h"
+#include "temp_dir.h"
+
+using namespace records_test;
+using ff::Rec;
+using namespace ff::records;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Paths = std::vector<std::string>;
+
+TEST(ParagraphFilePaths, CurrentDirectoryThenTheInstalledDataDirectory) {
+  const struct {
+    const char* program;
+    Paths paths;
+  } cases[] = {
+      {"/usr/bin/fingerfall", {"FF-P0.TYP", "/usr/share/fingerfall/FF-P0.TYP"}},
+      {"/opt/ff/bin/fingerfall", {"FF-P0.TYP", "/opt/ff/share/fingerfall/FF-P0.TYP"}},
+      // A program started by a relative name still looks beside its own bin/.
+      {"bin/fingerfall", {"FF-P0.TYP", "share/fingerfall/FF-P0.TYP"}},
+      // Unknown executable: the current directory alone, as the game always had.
+      {"", {"FF-P0.TYP"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParagraphFilePaths("FF-P0.TYP", c.program), c.paths) << c.program;
+}
+
+TEST(ParagraphFilePaths, TheRunningProgramIsFound) {
+  const std::string self = RunningProgramPath();
+  ASSERT_FALSE(self.empty());
+  EXPECT_TRUE(fs::path(self).is_absolute()) << self;
+  EXPECT_TRUE(fs::is_regular_file(self)) << self;
+}
+
+// A fake installation in a temporary directory: prefix/bin/fingerfall and
+// prefix/share/fingerfall/FF-P0.TYP, with an empty current directory beside.
+class InstalledLookup : public InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    Rec.LayoutDigit = "0";
+    fs::create_directories("prefix/bin");
+    fs::create_directories("prefix/share/fingerfall");
+    fs::create_directories("play");
+    WriteFile("prefix/bin/fingerfall", "");
+    WriteFile("prefix/share/fingerfall/FF-P0.TYP", "installed line\r\n");
+    fs::current_path("play");
+  }
+  Paths PathsHere() { return ParagraphFilePaths(ParagraphFileName(), (dir_ / "prefix/bin/fingerfall").string()); }
+};
+
+TEST_F(InstalledLookup, AnEmptyDirectoryReadsTheInstalledFile) {
+  ASSERT_TRUE(LoadParagraphsFrom(PathsHere()));
+  EXPECT_EQ(Rec.ParagraphLines[1][1], "installed line");
+  // Reading never creates a paragraph file, here or there.
+  EXPECT_TRUE(DirectoryListing().empty());
+}
+
+TEST_F(InstalledLookup, TheCurrentDirectoryWins) {
+  WriteFile("FF-P0.TYP", "my own line\r\n");
+  ASSERT_TRUE(LoadParagraphsFrom(PathsHere()));
+  EXPECT_EQ(Rec.ParagraphLines[1][1], "my own line");
+}
+
+TEST_F(InstalledLookup, AnUnreadableLocalNameFallsBackToTheInstalledFile) {
+  fs::create_directory("FF-P0.TYP");
+  ASSERT_TRUE(LoadParagraphsFrom(PathsHere()));
+  EXPECT_EQ(Rec.ParagraphLines[1][1], "installed line");
+}
+
+TEST_F(InstalledLookup, NeitherPlaceHasItAndTheLoadFails) {
+  fs::remove(dir_ / "prefix/share/fingerfall/FF-P0.TYP");
+  Rec.ParagraphLines[1][1] = "untouched";
+  EXPECT_FALSE(LoadParagraphsFrom(PathsHere()));
+  EXPECT_EQ(Rec.ParagraphLines[1][1], "untouched");
+}
+
+}  // namespace
