@@ -257,7 +257,7 @@ void BM_PlayMusicToReleasedDevice(benchmark::State& state) {
     // Quiet until the sink lets the device go, ticked as the platform's
     // waits tick it.
     for (int i = 0; i < 100 && sink->DeviceOpen(); ++i) {
-      sink->Tick();
+      sink->Tick(ff::platform::SdlAudioSink::kReleaseSpareMicros);
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (sink->DeviceOpen()) {

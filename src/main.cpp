@@ -13,6 +13,7 @@
 
 #include "console/console.h"
 #include "platform/audio/audio_device.h"
+#include "platform/audio/deferred_sink.h"
 #include "platform/terminal/terminal_platform.h"
 #include "records/data_files.h"
 #include "shell/program.h"
@@ -118,9 +119,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  // Audio first, while the terminal is still the shell's.
-  auto sink = OpenAudioQuietly();
-  auto term = ff::platform::TerminalPlatform::Open(std::move(sink), error);
+  // The audio device opens beside start-up, on a thread of its own, with
+  // stderr kept away from the terminal meanwhile.
+  auto deferred = std::make_unique<ff::platform::DeferredAudioSink>(OpenAudioQuietly);
+  ff::platform::DeferredAudioSink* audio = deferred.get();
+  auto term = ff::platform::TerminalPlatform::Open(std::move(deferred), error);
   if (!term) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
@@ -133,6 +136,7 @@ int main(int argc, char** argv) {
     result = {1, std::string("fingerfall: ") + e.what()};
   }
   term->Restore();
+  audio->WaitUntilOpen();  // stderr is the shell's again
   if (!result.message.empty()) std::fprintf(stderr, "%s\n", result.message.c_str());
   return result.status;
 }

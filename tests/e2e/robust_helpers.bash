@@ -29,7 +29,13 @@ text_at() {
   screen_text | sed -n "${r}p" | perl -CS -ne 'chomp; $_ .= " " x 80; print substr($_, '"$((c - 1))"', '"$n"')'
 }
 
-text_is() { [[ $(text_at "$1" "$2" "${#3}") == "$3" ]]; }
+# Whether the screen shows the text at row r, column c. Its length is counted
+# in characters whatever the locale (the shell's ${#} counts bytes under C).
+text_is() {
+  local n
+  n=$(printf '%s' "$3" | perl -CS -ne 'print length')
+  [[ $(text_at "$1" "$2" "$n") == "$3" ]]
+}
 
 # The colours of the cell at row r, column c, as "fg bg" in SGR numbers
 # (30-37 and 90-97; 40-47 and 100-107; 39 and 49 for the defaults).

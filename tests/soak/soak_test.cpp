@@ -20,6 +20,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -60,6 +61,22 @@ std::string Options(int skill, bool sound, int startKeys) {
     bytes += static_cast<char>((v >> 8) & 0xFF);
   }
   return bytes;
+}
+
+// The soak reads the screen at every one of millions of waits: plain ASCII
+// texts are compared with the screen's bytes directly, without the UTF-8
+// rendering the other tests read.
+bool AsciiAt(const HeadlessPlatform& h, int row, int col, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (h.CharAt(row, col + static_cast<int>(i)) != static_cast<uint8_t>(text[i])) return false;
+  return true;
+}
+
+bool RowHas(const HeadlessPlatform& h, int row, std::string_view text) {
+  const auto& cells = h.Screen().cells[row - 1];
+  std::string line(80, ' ');
+  for (int c = 0; c < 80; ++c) line[c] = static_cast<char>(cells[c].ch);
+  return line.find(text) != std::string::npos;
 }
 
 int16_t Int16At(const std::string& bytes, size_t offset) {
@@ -143,10 +160,9 @@ class SoakPlayer {
       return;
     }
     // After the game: the report's prompt, the name entry, then EXIT.
-    const std::string prompts = h.RowText(22) + h.RowText(23);
-    if (prompts.find("press the space bar to continue") != std::string::npos) {
+    if (RowHas(h, 23, "press the space bar to continue")) {
       h.KeyAfter(Ms(1, 300), " ");
-    } else if (prompts.find("When done, press ENTER") != std::string::npos && !nameEntered) {
+    } else if (!nameEntered && RowHas(h, 23, "When done, press ENTER")) {
       nameEntered = true;
       const int len = Pick(1, 16);
       Micros at = 0;
@@ -167,9 +183,7 @@ class SoakPlayer {
 
   // The panel's frame as first drawn: nothing may ever scroll or draw over it.
   void SnapshotPanel(const HeadlessPlatform& h) {
-    panelRule_ = h.RowText(3);
-    for (int row : {1, 2})
-      for (int col : {1, 18, 31, 57, 80}) panelBars_ += h.TextAt(row, col, 1);
+    panelRule_ = PanelFrame(h);
   }
 
  private:
@@ -178,7 +192,16 @@ class SoakPlayer {
   bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
 
   static bool MenuShown(const HeadlessPlatform& h, int item) {
-    return ShowsAt(h, 25, 29, "         EXIT         ") && BrightBg(h.AttrAt(19 + item, 29));
+    return AsciiAt(h, 25, 29, "         EXIT         ") && BrightBg(h.AttrAt(19 + item, 29));
+  }
+
+  // Row 3's rule and the bars of rows 1 and 2, as bytes.
+  static std::string PanelFrame(const HeadlessPlatform& h) {
+    std::string frame;
+    for (int col = 1; col <= 80; ++col) frame += static_cast<char>(h.CharAt(3, col));
+    for (int row : {1, 2})
+      for (int col : {1, 18, 31, 57, 80}) frame += static_cast<char>(h.CharAt(row, col));
+    return frame;
   }
 
   // Keeps the first broken invariant with the screen, and ends the run.
@@ -198,11 +221,7 @@ class SoakPlayer {
     const auto& cursor = h.Cursor();
     if (cursor.row < 1 || cursor.row > 25 || cursor.col < 1 || cursor.col > 80)
       Fail(h, "cursor outside the screen at " + std::to_string(cursor.row) + "," + std::to_string(cursor.col));
-    if (panelRule_.empty()) return;
-    std::string bars;
-    for (int row : {1, 2})
-      for (int col : {1, 18, 31, 57, 80}) bars += h.TextAt(row, col, 1);
-    if (h.RowText(3) != panelRule_ || bars != panelBars_) Fail(h, "the status panel's frame was drawn over");
+    if (!panelRule_.empty() && PanelFrame(h) != panelRule_) Fail(h, "the status panel's frame was drawn over");
   }
 
   void CheckGame(HeadlessPlatform& h) {
@@ -225,6 +244,10 @@ class SoakPlayer {
     const bool grown = G.AllKeysActive != FALSE ? len == 128 : (len == 2 * k || len == 2 * k - 4);
     if (!grown && G.Shields > 0)
       Fail(h, "pool of " + std::to_string(len) + " with " + std::to_string(k) + " keys in play");
+    // A pool that has not changed since the last wait was checked then.
+    if (G.KeyPool == lastPool_ && k == lastKeys_) return;
+    lastPool_ = G.KeyPool;
+    lastKeys_ = k;
     for (char c : G.KeyPool) {
       const int idx = ff::keyboard::KeyIndexOfCode(static_cast<unsigned char>(c));
       if (idx < 1 || idx > k || G.KeyActive[idx] == FALSE) {
@@ -246,7 +269,8 @@ class SoakPlayer {
         if (h.CharAt(row, col) != 254) continue;
         Bomb b{row, col, ""};
         for (int keyRow = 21; keyRow <= 24; ++keyRow)
-          if (h.AttrAt(keyRow, col) == lit && h.CharAt(keyRow, col) != ' ') b.ch = h.TextAt(keyRow, col, 1);
+          if (h.AttrAt(keyRow, col) == lit && h.CharAt(keyRow, col) != ' ')
+            b.ch = std::string(1, static_cast<char>(h.CharAt(keyRow, col)));
         return b;
       }
     return std::nullopt;
@@ -278,11 +302,11 @@ class SoakPlayer {
   void Play(HeadlessPlatform& h) {
     if (h.KeysPending()) return;
     // The pause screen: resume after a moment (any key, Ctrl-S included).
-    if (ShowsAt(h, 6, 15, "The game has been halted.")) {
+    if (AsciiAt(h, 6, 15, "The game has been halted.")) {
       if (Chance(0.05)) h.KeyAfter(0, Chance(0.2) ? kCtrlS : "x");
       return;
     }
-    if (ShowsAt(h, 7, 39, "Go!")) {
+    if (AsciiAt(h, 7, 39, "Go!")) {
       raced = true;
       Race(h);
       return;
@@ -357,10 +381,11 @@ class SoakPlayer {
   float lastScore_ = 0;
   float lastWpm_ = 0;
   Micros nextRaceKey_ = 0;
+  std::string lastPool_;
+  int lastKeys_ = -1;
   int lastBombRow_ = 0;
   int lastBombCol_ = 0;
   std::string panelRule_;
-  std::string panelBars_;
 };
 
 Profile RandomProfile(std::mt19937& rng) {
@@ -372,7 +397,10 @@ Profile RandomProfile(std::mt19937& rng) {
   p.soundShare = 0.03 * u(rng);
   p.raceWpm = 10 + 140 * u(rng);
   p.raceErrors = 0.2 * u(rng);
-  p.bombBudget = std::uniform_int_distribution<int>(5, 120)(rng);
+  // Most games are short; one in twenty runs long, deep into the levels
+  // where every key is in play and each level is a quarter faster.
+  p.bombBudget = std::uniform_int_distribution<int>(0, 19)(rng) == 0 ? std::uniform_int_distribution<int>(400, 900)(rng)
+                                                                     : std::uniform_int_distribution<int>(5, 120)(rng);
   return p;
 }
 
@@ -419,7 +447,7 @@ TEST(Soak, GamesOfEverySkillAndStartingLevelKeepTheirInvariants) {
         SoakPlayer player(rng, RandomProfile(rng));
         bool panelTaken = false;
         h.onWait = [&](HeadlessPlatform& p) {
-          if (!panelTaken && ShowsAt(p, 25, 29, "         EXIT         ")) {
+          if (!panelTaken && AsciiAt(p, 25, 29, "         EXIT         ")) {
             player.SnapshotPanel(p);
             panelTaken = true;
           }

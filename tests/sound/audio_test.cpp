@@ -251,14 +251,16 @@ TEST(SdlSink, WithoutADeviceFallsBackToTheDummyDriver) {
 TEST(SdlSink, AQuietDeviceIsReleasedAndReopenedByTheNextNote) {
   auto sink = SdlAudioSink::Open("dummy");
   ASSERT_NE(sink, nullptr);
-  sink->Tick();
+  sink->Tick(SdlAudioSink::kReleaseSpareMicros);
   EXPECT_TRUE(sink->DeviceOpen()) << "released before it was quiet for long";
   std::this_thread::sleep_for(std::chrono::microseconds(SdlAudioSink::kIdleReleaseMicros + 100000));
-  sink->Tick();
+  sink->Tick(SdlAudioSink::kReleaseSpareMicros - 1);
+  EXPECT_TRUE(sink->DeviceOpen()) << "released in a sleep too short to hide the cost";
+  sink->Tick(SdlAudioSink::kReleaseSpareMicros);
   EXPECT_FALSE(sink->DeviceOpen());
   sink->Start({440, 8}, 0);
   EXPECT_TRUE(sink->DeviceOpen());
-  sink->Tick();
+  sink->Tick(SdlAudioSink::kReleaseSpareMicros);
   EXPECT_TRUE(sink->DeviceOpen()) << "released while a note was queued";
 }
 

@@ -41,6 +41,9 @@ class MiniTerminal {
       } else if (b == '\r') {
         col_ = 1;
         ++i;
+      } else if (b == '\b') {
+        if (col_ > 1) --col_;
+        ++i;
       } else if (b == '\n') {
         ASSERT_LT(row_, 25) << "a line feed on the last row would scroll";
         ++row_;
@@ -109,6 +112,9 @@ class MiniTerminal {
         break;
       case 'G': col_ = arg(0, 1); break;
       case 'C': col_ += arg(0, 1); break;
+      case 'D': col_ -= arg(0, 1); break;
+      case 'A': row_ -= arg(0, 1); break;
+      case 'B': row_ += arg(0, 1); break;
       case 'J':
         ASSERT_EQ(params, "2");
         for (auto& r : screen_)
@@ -256,6 +262,28 @@ TEST(ScreenWriter, NeighbouringCellsNeedNoCursorMove) {
   for (int c = 10; c < 15; ++c) v.at(7, c) = Cell{'a', 7};
   const std::string out = Render(w, v);
   EXPECT_EQ(out, "\x1b[7;10Haaaaa");
+}
+
+// The game's two commonest moves: an explosion rewrites one cell frame after
+// frame, and a laser climbs a column one cell at a time.
+TEST(ScreenWriter, RewritingACellAndClimbingAColumnUseShortMoves) {
+  ScreenWriter w;
+  MiniTerminal t(ColorMode::kAnsi16);
+  VideoMemory v;
+  t.Apply(Render(w, v));
+  v.at(10, 40) = Cell{'+', 7};
+  t.Apply(Render(w, v));
+  v.at(10, 40) = Cell{'*', 7};
+  const std::string again = Render(w, v);
+  EXPECT_EQ(again, "\b*");
+  t.Apply(again);
+  for (int row = 19; row >= 4; --row) v.at(row, 44) = Cell{0xB3, 7};
+  const std::string laser = Render(w, v);
+  t.Apply(laser);
+  ExpectShows(t, v);
+  // Sixteen cells of a three-byte glyph, sent from the top row down: every
+  // move after the first is a line feed and a backspace.
+  EXPECT_LE(laser.size(), 8u + 16 * 3 + 15 * 2) << testing::PrintToString(laser);
 }
 
 TEST(ScreenWriter, RandomEditsAlwaysLeaveTheTerminalShowingTheVideo) {

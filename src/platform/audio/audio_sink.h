@@ -15,9 +15,10 @@ class AudioSink {
   virtual void Start(const SoundEntry& entry, Micros start) = 0;
   // Silence at once; drop whatever is still to play.
   virtual void Stop() = 0;
-  // Called by the platform each time the game is about to sleep: a device
-  // sink may release an audio device that has been silent for a while.
-  virtual void Tick() {}
+  // Called by the platform each time the game is about to sleep for `spare`
+  // microseconds: a device sink may release an audio device that has been
+  // silent for a while, when the sleep is long enough to hide the cost.
+  virtual void Tick(Micros spare) { (void)spare; }
 };
 
 // A sink that plays nothing.

@@ -125,8 +125,8 @@ void SdlAudioSink::Start(const SoundEntry& entry, Micros start) {
   stream_.Start(entry, start, NowSample());
 }
 
-void SdlAudioSink::Tick() {
-  if (device_ == 0) return;
+void SdlAudioSink::Tick(Micros spare) {
+  if (device_ == 0 || spare < kReleaseSpareMicros) return;
   {
     std::lock_guard lock(mutex_);
     if (!stream_.Renderer().Idle()) {

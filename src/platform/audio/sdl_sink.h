@@ -31,8 +31,11 @@ class SdlAudioSink : public AudioSink {
   // Closes the device once it has had nothing to play for kIdleRelease; the
   // next entry opens it again. An open device wakes its audio thread for
   // every buffer (about 190 times a second) even when it plays silence.
-  void Tick() override;
+  void Tick(Micros spare) override;
   static constexpr int64_t kIdleReleaseMicros = 1500000;
+  // Closing a device blocks for 10-15 ms; only a sleep this long hides it
+  // (a bomb's step or a frame would come late).
+  static constexpr Micros kReleaseSpareMicros = 100000;
   bool DeviceOpen() const { return device_ != 0; }
 
   const std::string& DriverName() const { return driver_; }

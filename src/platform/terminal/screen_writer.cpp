@@ -95,72 +95,59 @@ void ScreenWriter::SetAttr(uint8_t attr, std::string& out) {
 
 void ScreenWriter::MoveTo(int row, int col, std::string& out) {
   if (row == row_ && col == col_) return;
-  // Cost of the absolute move, the one that always works.
-  int best = (row == 1 && col == 1) ? 3 : col == 1 ? 3 + Digits(row) : 4 + Digits(row) + Digits(col);
-  enum { kCup, kCr, kCrLf, kCha, kCuf, kRewrite } how = kCup;
-  if (row_ == row && col_ != 0) {
-    if (col == 1 && 1 < best) {
-      best = 1;
-      how = kCr;
-    }
-    if (3 + Digits(col) < best) {
-      best = 3 + Digits(col);
-      how = kCha;
-    }
-    if (col > col_ && col_ != kPastEnd) {
-      const int gap = col - col_;
-      const int cuf = gap == 1 ? 3 : 3 + Digits(gap);
-      if (cuf < best) {
-        best = cuf;
-        how = kCuf;
-      }
-      // Sending the unchanged cells in between again is shorter still when
-      // they are few, plain and in the current colours.
-      int bytes = 0;
-      for (int c = col_; c < col && bytes < best; ++c) {
-        const Cell& cell = shown_.at(row, c);
-        if ((cell.attr & 15) != fg_ || ((cell.attr >> 4) & 15) != bg_) {
-          bytes = best;
-          break;
-        }
-        bytes += static_cast<int>(std::strlen(Cp437Glyph(cell.ch)));
-      }
-      if (bytes < best) {
-        best = bytes;
-        how = kRewrite;
-      }
-    }
-  } else if (row_ != 0 && col_ != 0 && row == row_ + 1 && col == 1 && row_ < kRows && 2 < best) {
+  // The absolute move always works; the relative ones below are used where
+  // they are shorter. An explosion rewrites one cell frame after frame (a
+  // backspace back onto it) and a laser climbs a column (up one, back one):
+  // those are most of the game's moves.
+  std::string best = "\x1b[";
+  if (row != 1 || col != 1) AppendNumber(row, best);
+  if (col != 1) {
+    best += ';';
+    AppendNumber(col, best);
+  }
+  best += 'H';
+  auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  auto csi = [](int n, char final) {
+    std::string seq = "\x1b[";
+    if (n != 1) AppendNumber(n, seq);
+    seq += final;
+    return seq;
+  };
+  const bool row_known = row_ != 0;
+  const bool col_known = col_ != 0 && col_ != kPastEnd;
+  if (row_known) {
     // Output post-processing is off, so LF is a pure line feed; it cannot
     // scroll, as the terminal has at least 25 rows.
-    how = kCrLf;
-  }
-  switch (how) {
-    case kCup:
-      out += "\x1b[";
-      if (row != 1 || col != 1) AppendNumber(row, out);
-      if (col != 1) {
-        out += ';';
-        AppendNumber(col, out);
+    std::string vertical;
+    if (row < row_) vertical = csi(row_ - row, 'A');
+    if (row == row_ + 1 && row_ < kRows) vertical = "\n";
+    else if (row > row_) vertical = csi(row - row_, 'B');
+    if (col == 1) consider(vertical + "\r");
+    if (3 + Digits(col) + vertical.size() < best.size()) consider(vertical + csi(col, 'G') );
+    if (col_known) {
+      if (col == col_) consider(vertical);
+      if (col < col_ && col_ - col <= 3) consider(vertical + std::string(static_cast<size_t>(col_ - col), '\b'));
+      if (col < col_) consider(vertical + csi(col_ - col, 'D'));
+      if (col > col_) {
+        consider(vertical + csi(col - col_, 'C'));
+        // Sending the unchanged cells in between again is shorter still when
+        // they are few, plain and in the current colours.
+        if (row == row_) {
+          std::string cells;
+          bool plain = true;
+          for (int c = col_; c < col && plain && cells.size() < best.size(); ++c) {
+            const Cell& cell = shown_.at(row, c);
+            plain = (cell.attr & 15) == fg_ && ((cell.attr >> 4) & 15) == bg_;
+            cells += Cp437Glyph(cell.ch);
+          }
+          if (plain) consider(cells);
+        }
       }
-      out += 'H';
-      break;
-    case kCr: out += '\r'; break;
-    case kCrLf: out += "\r\n"; break;
-    case kCha:
-      out += "\x1b[";
-      AppendNumber(col, out);
-      out += 'G';
-      break;
-    case kCuf:
-      out += "\x1b[";
-      if (col - col_ != 1) AppendNumber(col - col_, out);
-      out += 'C';
-      break;
-    case kRewrite:
-      for (int c = col_; c < col; ++c) out += Cp437Glyph(shown_.at(row, c).ch);
-      break;
+    }
   }
+  out += best;
   row_ = row;
   col_ = col;
 }
