@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "console/console.h"
-#include "records/file_store.h"
+#include "platform/file_store.h"
 #include "records/mbf.h"
 #include "shell/colors.h"
 #include "shell/globals.h"
@@ -154,12 +154,12 @@ void FillParagraphLines(std::string_view text) {
 }
 
 void LoadOptions() {
-  const auto bytes = ReadFileBytes(OptionsFileName(), kOptionsFileSize, true);
+  const auto bytes = platform::ReadFileBytes(OptionsFileName(), kOptionsFileSize, true);
   DecodeOptions(bytes.value_or(""));
 }
 
 void LoadHallOfFame() {
-  const auto bytes = ReadFileBytes(HallFileName(), kHallFileSize, true);
+  const auto bytes = platform::ReadFileBytes(HallFileName(), kHallFileSize, true);
   DecodeHallOfFame(bytes.value_or(""));
 }
 
@@ -182,7 +182,7 @@ std::string RunningProgramPath() {
 
 bool LoadParagraphsFrom(const std::vector<std::string>& paths) {
   for (const auto& path : paths) {
-    const auto text = ReadFileBytes(path, kParagraphFileLimit, false);
+    const auto text = platform::ReadFileBytes(path, kParagraphFileLimit, false);
     if (!text) continue;
     FillParagraphLines(*text);
     return true;
@@ -194,13 +194,13 @@ bool LoadParagraphs() { return LoadParagraphsFrom(ParagraphFilePaths(ParagraphFi
 
 std::string SaveHallOfFame() {
   const std::string name = HallFileName();
-  const std::string reason = ReplaceFile(name, EncodeHallOfFame());
+  const std::string reason = platform::ReplaceFile(name, EncodeHallOfFame());
   return reason.empty() ? "" : "cannot save the hall of fame in " + name + ": " + reason;
 }
 
 std::string SaveOptions() {
   const std::string name = OptionsFileName();
-  const std::string reason = ReplaceFile(name, EncodeOptions());
+  const std::string reason = platform::ReplaceFile(name, EncodeOptions());
   return reason.empty() ? "" : "cannot save the options in " + name + ": " + reason;
 }
 

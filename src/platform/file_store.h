@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace ff::records {
+namespace ff::platform {
 
 // The first `limit` bytes of a regular file (fewer when it is shorter), or
 // nothing when it cannot be opened or is not a regular file. With
@@ -22,4 +22,4 @@ std::optional<std::string> ReadFileBytes(const std::string& path, size_t limit, 
 // failure the old file is untouched and the temporary file removed.
 std::string ReplaceFile(const std::string& path, std::string_view bytes);
 
-}  // namespace ff::records
+}  // namespace ff::platform

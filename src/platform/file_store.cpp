@@ -1,4 +1,4 @@
-#include "records/file_store.h"
+#include "platform/file_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-namespace ff::records {
+namespace ff::platform {
 namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
@@ -128,4 +128,4 @@ std::string ReplaceFile(const std::string& name, std::string_view bytes) {
   return "";
 }
 
-}  // namespace ff::records
+}  // namespace ff::platform
