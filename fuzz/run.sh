@@ -15,8 +15,13 @@ build=${FUZZ_BUILD:-$root/build-fuzz}
 seconds=${1:-12}
 shift || true
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" >/dev/null
+mkdir -p "$build"
+# Quiet when it builds; the whole compiler output when it does not.
+if ! { cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ && cmake --build "$build"; } >"$build/build.log" 2>&1; then
+  cat "$build/build.log" >&2
+  echo "FAIL: the fuzz targets did not build" >&2
+  exit 1
+fi
 
 if (($# > 0)); then
   targets=("$@")

@@ -16,6 +16,13 @@ skip_title_to_menu "start"
 bar_on_first() { [[ $(cell_colors 20 35) == *" 106" ]]; }
 wait_until 5 bar_on_first || fail "the menu's bar was not drawn"
 
+program_stopped() {
+  local pid
+  pid=$(cat "$TMP/pid" 2>/dev/null) || return 1
+  [[ $(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null) == T ]]
+}
+alternate_off() { [[ $(pane_format '#{alternate_on}') == 0 ]]; }
+
 # Suspends with Ctrl-Z, checks the shell has its terminal back, resumes with
 # fg, and compares the picture with the one before (rows given are left out).
 suspend_and_resume() {
@@ -24,8 +31,11 @@ suspend_and_resume() {
   local before after
   before=$(screen_grid_without "$@")
   tm send-keys -t ff C-z
-  wait_until 10 screen_has "Stopped" || fail "$what: Ctrl-Z did not stop the program"
-  [[ $(pane_format '#{alternate_on}') == 0 ]] || fail "$what: the alternate screen was kept while stopped"
+  # The shell's "Stopped" may be written while the game is still leaving its
+  # screen and so be lost with the alternate screen; the process state is
+  # what counts.
+  wait_until 10 program_stopped || fail "$what: Ctrl-Z did not stop the program"
+  wait_until 5 alternate_off || fail "$what: the alternate screen was kept while stopped"
   tm send-keys -t ff "fg" Enter
   same() { after=$(screen_grid_without "$@"); [[ $after == "$before" ]]; }
   wait_until 10 same "$@" ||
