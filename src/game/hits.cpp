@@ -41,6 +41,28 @@ void TwoFrames() {
 // so the laser is held for one frame, the shortest time a screen can show it.
 void ShowLaser() { WaitFrame(); }
 
+// A laser in column col from the row above the key up to row top, each run
+// of cells written from its lower row upwards: yellow (black in the keyboard
+// area on monochrome), held, then erased in the panel's colours below row 20
+// and in eraseFg on the background above it.
+void Laser(int col, int keyRow, int top, int eraseFg) {
+  const std::string laser = "│"_cp;
+  const int panelTop = top >= kKeyboardTop ? top : kKeyboardTop;
+  SetColors(Scheme.Yellow * Scheme.ColorFactor, Scheme.PanelBg);
+  ColumnUp(col, keyRow - 1, panelTop, laser);
+  if (top < kKeyboardTop) {
+    SetColors(Scheme.Yellow, Scheme.Background);
+    ColumnUp(col, kKeyboardTop - 1, top, laser);
+  }
+  ShowLaser();
+  SetColors(Scheme.PanelFg, Scheme.PanelBg);
+  ColumnUp(col, keyRow - 1, panelTop, " ");
+  if (top < kKeyboardTop) {
+    SetColors(eraseFg, Scheme.Background);
+    ColumnUp(col, kKeyboardTop - 1, top, " ");
+  }
+}
+
 }  // namespace
 
 int ExplosionColor(int frame) {
@@ -63,7 +85,6 @@ void BombHit() {
   const int keyRow = Keys.KeyRow[G.BombKey];
   const int col = G.BombCol;
   const int row = G.BombRow;
-  const std::string laser = "│"_cp;
 
   SetColors(Scheme.KeyLitFg, Scheme.KeyLitBg);
   WriteAt(keyRow, col, Round.BombChar);
@@ -71,23 +92,7 @@ void BombHit() {
 
   // The laser flashes up from the key to the bomb; the bomb's own cell is
   // part of it and is blank afterwards.
-  if (row >= kKeyboardTop) {
-    SetColors(Scheme.Yellow * Scheme.ColorFactor, Scheme.PanelBg);
-    ColumnUp(col, keyRow - 1, row, laser);
-    ShowLaser();
-    SetColors(Scheme.PanelFg);
-    ColumnUp(col, keyRow - 1, row, " ");
-  } else {
-    SetColors(Scheme.Yellow * Scheme.ColorFactor, Scheme.PanelBg);
-    ColumnUp(col, keyRow - 1, kKeyboardTop, laser);
-    SetColors(Scheme.Yellow, Scheme.Background);
-    ColumnUp(col, kKeyboardTop - 1, row, laser);
-    ShowLaser();
-    SetColors(Scheme.PanelFg, Scheme.PanelBg);
-    ColumnUp(col, keyRow - 1, kKeyboardTop, " ");
-    SetColors(Scheme.LightCyan, Scheme.Background);
-    ColumnUp(col, kKeyboardTop - 1, row, " ");
-  }
+  Laser(col, keyRow, row, Scheme.LightCyan);
   if (G.SoundOn != FALSE) PlayMusic("L64T255O6CO5G#ECO4G#ECO3G#ECO2G#ECO1G#ECO0G#EC");
 
   // On monochrome the sequence's colours would vanish into the keyboard
@@ -120,21 +125,13 @@ void WrongKeyHit() {
   const int j = Round.WrongKey;
   const int keyRow = Keys.KeyRow[j];
   const int col = Keys.KeyCol[j];
-  const std::string laser = "│"_cp;
 
   SetColors(Scheme.PanelFg, Scheme.PanelBg);
   WriteAt(keyRow, col, Keys.KeyChars[j]);
   if (G.SoundOn != FALSE) PlayMusic("L64T255O3CDF#G#A#O4CDF#G#A#");
 
-  SetColors(Scheme.Yellow * Scheme.ColorFactor, Scheme.PanelBg);
-  ColumnUp(col, keyRow - 1, kKeyboardTop, laser);
-  SetColors(Scheme.Yellow, Scheme.Background);
-  ColumnUp(col, kKeyboardTop - 1, kPlayfieldTop, laser);
-  ShowLaser();
-  SetColors(Scheme.PanelFg, Scheme.PanelBg);
-  ColumnUp(col, keyRow - 1, kKeyboardTop, " ");
-  SetColors(Scheme.Background, Scheme.Background);
-  ColumnUp(col, kKeyboardTop - 1, kPlayfieldTop, " ");
+  // Up the key's whole empty column; above the keyboard it leaves nothing.
+  Laser(col, keyRow, kPlayfieldTop, Scheme.Background);
 
   G.ShieldChange = -1;
   ChangeShields();

@@ -44,7 +44,7 @@ class SdlAudioSink : public AudioSink {
  private:
   SdlAudioSink(uint32_t device, int bufferSamples, std::string driver);
   static void Callback(void* self, uint8_t* stream, int len);
-  // Opens the device (paused) with the spec the sink was made with; 0 on failure.
+  // Opens the device (paused) in the sink's format: 16-bit mono at 48 kHz; 0 on failure.
   uint32_t OpenDevice(int* gotSamples);
   // The sample being heard now, estimated from the last callback.
   int64_t NowSample() const;
