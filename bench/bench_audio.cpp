@@ -171,6 +171,23 @@ class DeviceFile {
   std::vector<Block> blocks_;
 };
 
+// The lag, in ms, from a call at `called` to the first audible sample
+// `first`: the hand-over of the buffer holding it, plus its place in it.
+double LagMs(const DeviceFile& device, size_t first, size_t buffer, int64_t called) {
+  const size_t bufferEnd = (first / buffer + 1) * buffer;
+  const double inBuffer = static_cast<double>(first % buffer) * device.MicrosPerSample();
+  return (device.HandedOver(bufferEnd) + inBuffer - static_cast<double>(called)) / 1000.0;
+}
+
+void ReportLags(benchmark::State& state, std::vector<double> lags) {
+  std::sort(lags.begin(), lags.end());
+  double sum = 0;
+  for (double l : lags) sum += l;
+  state.counters["lag_ms_mean"] = sum / static_cast<double>(lags.size());
+  state.counters["lag_ms_min"] = lags.front();
+  state.counters["lag_ms_max"] = lags.back();
+}
+
 void BM_PlayMusicToDevice(benchmark::State& state) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("ffbench-audio-" + std::to_string(getpid()) + ".raw");
@@ -218,9 +235,7 @@ void BM_PlayMusicToDevice(benchmark::State& state) {
       state.SkipWithError("the note never reached the device");
       break;
     }
-    const size_t bufferEnd = (first / buffer + 1) * buffer;
-    const double inBuffer = static_cast<double>(first % buffer) * device.MicrosPerSample();
-    const double lag = (device.HandedOver(bufferEnd) + inBuffer - static_cast<double>(called)) / 1000.0;
+    const double lag = LagMs(device, first, buffer, called);
     lags.push_back(lag);
     state.SetIterationTime(std::max(lag, 0.0) / 1000.0);
   }
@@ -228,12 +243,7 @@ void BM_PlayMusicToDevice(benchmark::State& state) {
   sink.reset();
   std::filesystem::remove(file);
   if (lags.empty()) return;
-  std::sort(lags.begin(), lags.end());
-  double sum = 0;
-  for (double l : lags) sum += l;
-  state.counters["lag_ms_mean"] = sum / static_cast<double>(lags.size());
-  state.counters["lag_ms_min"] = lags.front();
-  state.counters["lag_ms_max"] = lags.back();
+  ReportLags(state, lags);
   state.counters["device_us_per_buffer"] = device.MicrosPerSample() * static_cast<double>(buffer);
 }
 BENCHMARK(BM_PlayMusicToDevice)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -291,9 +301,7 @@ void BM_PlayMusicToReleasedDevice(benchmark::State& state) {
       device.Poll();
       std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
-    const size_t bufferEnd = (first / buffer + 1) * buffer;
-    const double inBuffer = static_cast<double>(first % buffer) * device.MicrosPerSample();
-    const double lag = (device.HandedOver(bufferEnd) + inBuffer - static_cast<double>(called)) / 1000.0;
+    const double lag = LagMs(device, first, buffer, called);
     lags.push_back(lag);
     state.SetIterationTime(std::max(lag, 0.0) / 1000.0);
   }
@@ -301,12 +309,7 @@ void BM_PlayMusicToReleasedDevice(benchmark::State& state) {
   sink.reset();
   std::filesystem::remove(file);
   if (lags.empty()) return;
-  std::sort(lags.begin(), lags.end());
-  double sum = 0;
-  for (double l : lags) sum += l;
-  state.counters["lag_ms_mean"] = sum / static_cast<double>(lags.size());
-  state.counters["lag_ms_min"] = lags.front();
-  state.counters["lag_ms_max"] = lags.back();
+  ReportLags(state, lags);
 }
 BENCHMARK(BM_PlayMusicToReleasedDevice)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -38,41 +38,18 @@ text_is() {
 }
 
 # The colours of the cell at row r, column c, as "fg bg" in SGR numbers
-# (30-37 and 90-97; 40-47 and 100-107; 39 and 49 for the defaults).
-# tmux writes an SGR change only where the colour changes, and carries the
-# colour on from one line to the next, so the whole pane is walked.
+# (30-37 and 90-97; 40-47 and 100-107; 39 and 49 for the defaults), read off
+# screen_grid below; "none" outside the pane.
 cell_colors() {
-  local r=$1 c=$2
-  tm capture-pane -p -e -t ff | perl -CS -e '
-    my ($want_r, $want_c) = @ARGV;
-    my ($fg, $bg) = (39, 49);
-    my $row = 0;
-    while (my $line = <STDIN>) {
-      chomp $line;
-      $row++;
-      my $col = 0;
-      while (length $line) {
-        if ($line =~ s/^\e\[([0-9;]*)m//) {
-          my @p = split /;/, ($1 eq "" ? "0" : $1);
-          while (@p) {
-            my $n = shift @p;
-            if ($n == 0) { ($fg, $bg) = (39, 49) }
-            elsif (($n >= 30 && $n <= 37) || ($n >= 90 && $n <= 97) || $n == 39) { $fg = $n }
-            elsif (($n >= 40 && $n <= 47) || ($n >= 100 && $n <= 107) || $n == 49) { $bg = $n }
-            elsif ($n == 38 || $n == 48) { my $k = shift @p; splice(@p, 0, $k == 5 ? 1 : 3) }
-          }
-          next;
-        }
-        if ($line =~ s/^\e[^a-zA-Z]*[a-zA-Z]//) { next }
-        $line =~ s/^(.)//s;
-        $col++;
-        if ($row == $want_r && $col == $want_c) { print "$fg $bg\n"; exit 0 }
-      }
-      # Trailing blanks are not sent: they show the colours in force.
-      if ($row == $want_r) { print "$fg $bg\n"; exit 0 }
-    }
-    print "none\n";
-  ' "$r" "$c"
+  screen_grid | R=$1 C=$2 perl -CS -ne '
+    next unless $. == $ENV{R};
+    my @cell = /\G(.) (\d+) (\d+)\|?/gs;
+    my $i = 3 * ($ENV{C} - 1);
+    print defined $cell[$i + 1] ? "$cell[$i + 1] $cell[$i + 2]\n" : "none\n";
+    $done = 1;
+    last;
+    END { print "none\n" unless $done }
+  '
 }
 
 colors_are() { [[ $(cell_colors "$1" "$2") == "$3" ]]; }

@@ -22,18 +22,6 @@ namespace fftgame {
 
 using namespace fft;
 
-// The options file: layout, display kind, skill, sound, starting key count.
-inline std::string Options(int skill, bool sound, int startKeys) {
-  const int16_t values[5] = {0, 1, static_cast<int16_t>(skill), static_cast<int16_t>(sound ? -1 : 0),
-                             static_cast<int16_t>(startKeys)};
-  std::string bytes;
-  for (int16_t v : values) {
-    bytes += static_cast<char>(v & 0xFF);
-    bytes += static_cast<char>((v >> 8) & 0xFF);
-  }
-  return bytes;
-}
-
 inline bool MenuShown(const HeadlessPlatform& h, int item) {
   return ShowsAt(h, 25, 29, "         EXIT         ") && BrightBg(h.AttrAt(19 + item, 29));
 }

@@ -18,17 +18,6 @@ using ff::Scheme;
 
 namespace {
 
-// The options file: layout 0, colour display, the skill, the sound flag and
-// the starting level, five little-endian 16-bit records.
-std::string Options(int skill, bool soundOn, int startKeys) {
-  std::string bytes("\0\0\1\0", 4);
-  for (int v : {skill, soundOn ? -1 : 0, startKeys}) {
-    bytes += static_cast<char>(v & 0xff);
-    bytes += static_cast<char>((v >> 8) & 0xff);
-  }
-  return bytes;
-}
-
 int SavedStartKeys(const Session& s) {
   const std::string bytes = s.dir.Read("FF-C.TYP");
   if (bytes.size() != 10) return -1;

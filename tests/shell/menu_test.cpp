@@ -158,7 +158,7 @@ TEST(Menu, OtherKeysChangeNothing) {
 
 TEST(Menu, SoundsTheGreetingTheRefusalBeepAndTheSwitchOnBeep) {
   Session s;
-  s.dir.Write("FF-C.TYP", std::string("\0\0\1\0\1\0\xff\xff\2\0", 10));  // sound on
+  s.dir.Write("FF-C.TYP", Options(1, true, 2));
   s.h.TypeAhead("x");  // taken by the monochrome check
   s.h.TypeAhead(" ");  // skips the title and its arpeggios
   size_t at_menu = 0, after_up = 0, after_letter = 0, after_off = 0;

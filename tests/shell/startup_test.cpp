@@ -42,19 +42,6 @@ TEST(Calibration, TodaysMachinesMeasureUnderTwoTicks) {
   EXPECT_EQ(G.SkillDelay, 3000);
 }
 
-// Options file bytes: layout, display kind, skill, sound, starting keys.
-std::string Options(int16_t skill, int16_t sound, int16_t startKeys) {
-  std::string b(10, '\0');
-  auto put = [&](int n, int16_t v) {
-    b[2 * n] = static_cast<char>(v & 0xFF);
-    b[2 * n + 1] = static_cast<char>((v >> 8) & 0xFF);
-  };
-  put(2, skill);
-  put(3, sound);
-  put(4, startKeys);
-  return b;
-}
-
 TEST(StartUp, StoredStartingLevelsAreRepaired) {
   struct Case {
     int16_t stored;
@@ -63,7 +50,7 @@ TEST(StartUp, StoredStartingLevelsAreRepaired) {
   } cases[] = {{0, 2, "  "}, {5, 2, "KS"}, {66, 2, "  "}, {64, 64, "{}"}, {2, 2, "FJ"}, {10, 10, "HE"}};
   for (const auto& c : cases) {
     Session s;
-    s.dir.Write("FF-C.TYP", Options(1, 0, c.stored));
+    s.dir.Write("FF-C.TYP", OptionsFile(1, 0, c.stored));
     std::string panel;
     s.When([&](const HeadlessPlatform& h) {
       if (!ShowsAt(h, 25, 29, "         EXIT         ")) return false;
@@ -86,7 +73,7 @@ TEST(StartUp, DamagedSkillPlaysAsBeginnerAndSoundValuesAreRepaired) {
                {2, 0, "Intermediate", ff::FALSE}};
   for (const auto& c : cases) {
     Session s;
-    s.dir.Write("FF-C.TYP", Options(c.skill, c.sound, 2));
+    s.dir.Write("FF-C.TYP", OptionsFile(c.skill, c.sound, 2));
     s.When([](const HeadlessPlatform& h) { return ShowsAt(h, 25, 29, "         EXIT         "); }, {kPgDn, kEnter});
     ASSERT_EQ(s.Run().status, 0);
     EXPECT_EQ(G.SkillName, c.name) << c.skill;

@@ -52,17 +52,6 @@ int EnvInt(const char* name, int fallback) {
   return v && *v ? std::atoi(v) : fallback;
 }
 
-std::string Options(int skill, bool sound, int startKeys) {
-  const int16_t values[5] = {0, 1, static_cast<int16_t>(skill), static_cast<int16_t>(sound ? -1 : 0),
-                             static_cast<int16_t>(startKeys)};
-  std::string bytes;
-  for (int16_t v : values) {
-    bytes += static_cast<char>(v & 0xFF);
-    bytes += static_cast<char>((v >> 8) & 0xFF);
-  }
-  return bytes;
-}
-
 // The soak reads the screen at every one of millions of waits: plain ASCII
 // texts are compared with the screen's bytes directly, without the UTF-8
 // rendering the other tests read.

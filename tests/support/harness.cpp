@@ -72,6 +72,15 @@ Session& Session::WhenText(int row, int col, const std::string& utf8, std::vecto
 
 ff::shell::ProgramResult Session::Run() { return ff::shell::RunProgram(h); }
 
+std::string OptionsFile(int16_t skill, int16_t sound, int16_t startKeys, int16_t layout, int16_t display) {
+  std::string bytes;
+  for (int16_t v : {layout, display, skill, sound, startKeys}) {
+    bytes += static_cast<char>(v & 0xFF);
+    bytes += static_cast<char>((v >> 8) & 0xFF);
+  }
+  return bytes;
+}
+
 std::string Ext(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
 
 int Utf8Length(const std::string& utf8) {

@@ -1,6 +1,7 @@
 // Running the real program on the headless machine, in a fresh directory.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -64,6 +65,14 @@ class Session {
   };
   std::deque<Step> steps_;
 };
+
+// The options file's bytes: five little-endian 16-bit records (layout,
+// display kind, skill, sound, starting key count), values as stored.
+std::string OptionsFile(int16_t skill, int16_t sound, int16_t startKeys, int16_t layout = 0, int16_t display = 1);
+// The same with the sound as on or off.
+inline std::string Options(int skill, bool sound, int startKeys) {
+  return OptionsFile(static_cast<int16_t>(skill), sound ? -1 : 0, static_cast<int16_t>(startKeys));
+}
 
 // Key values.
 std::string Ext(int scan);  // code 0 + scan code
