@@ -5,6 +5,7 @@
 
 #include "console/effects.h"
 #include "game/shields.h"
+#include "platform/cp437.h"
 #include "race_fixture.h"
 
 using namespace ftbonus;
@@ -190,7 +191,7 @@ TEST_F(RaceTest, NoTypingBurnsEveryLineToTheFirstCharacterAndPaysNothing) {
   // On each character the spark shows five glyphs, each for a phase of 16
   // polls, then leaves the cell blank.
   std::vector<std::string> glyphs;
-  for (const auto& frame : cell.frames) glyphs.push_back(ff::platform::Cp437ToUtf8(std::get<2>(frame[0])));
+  for (const auto& frame : cell.frames) glyphs.push_back(ff::platform::Cp437Glyph(std::get<2>(frame[0])));
   EXPECT_EQ(glyphs, (std::vector<std::string>{typist.lines[4].substr(typist.lines[4].size() - 1), "-", "/", "│",
                                               "\\", "-", " "}));
   ASSERT_EQ(cell.frames.size(), 7u);

@@ -7,8 +7,6 @@
 
 namespace ff::platform {
 
-const char* Cp437ToUtf8(uint8_t code) { return Cp437Glyph(code); }
-
 HeadlessPlatform::HeadlessPlatform() = default;
 
 void HeadlessPlatform::KeyAt(Micros at, std::string key) {

@@ -92,7 +92,4 @@ class HeadlessPlatform : public Platform {
   bool in_player_ = false;
 };
 
-// Code page 437 to UTF-8, for all 256 codes (codes 1-31 as their glyphs).
-const char* Cp437ToUtf8(uint8_t code);
-
 }  // namespace ff::platform
