@@ -24,7 +24,7 @@
 #include "game/bomb_round.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "shell/globals.h"
+#include "state/globals.h"
 #include "shell/program.h"
 
 namespace ffbench {

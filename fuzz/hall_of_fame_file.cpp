@@ -16,8 +16,8 @@
 #include "records/hall_entry.h"
 #include "records/hall_of_fame.h"
 #include "records/mbf.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
+#include "state/colors.h"
+#include "state/globals.h"
 
 using ff::G;
 using ff::Rec;

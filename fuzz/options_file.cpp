@@ -12,8 +12,8 @@
 #include "options/skill_sound.h"
 #include "records/data_files.h"
 #include "records/mbf.h"
-#include "shell/globals.h"
-#include "shell/panel.h"
+#include "state/globals.h"
+#include "panel/panel.h"
 
 using ff::FALSE;
 using ff::G;
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FF_CHECK(G.RoundLength == 200 || G.RoundLength == 120 || G.RoundLength == 90);
   FF_CHECK(G.SkillDelay > 0);
   FF_CHECK(G.MaxStartKeys == 64);
-  ff::shell::ShowStartingLevel();
+  ff::panel::ShowStartingLevel();
   ff::console::Present();
   return 0;
 }

@@ -10,9 +10,9 @@
 #include "game/shields.h"
 #include "game/waits.h"
 #include "records/data_files.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
-#include "shell/panel.h"
+#include "state/colors.h"
+#include "state/globals.h"
+#include "panel/panel.h"
 
 namespace ff::bonus {
 
@@ -112,7 +112,7 @@ void AnimateFuse() {
 }
 
 void Opening() {
-  shell::UpdateClock();
+  panel::UpdateClock();
   if (G.SoundOn != FALSE) PlayMusic("T255L8O3GGGGFFFFECDO2BO3C4");
   SetColors(Scheme.LightMagenta, Scheme.Background);
   game::RevealMessage("Bonus Level!!!  Type the paragraph as carefully as you can.", 12, 40);
@@ -200,7 +200,7 @@ void HandleKey(const std::string& key) {
     // keyboard area below the playfield.
     Bonus.Expected = Bonus.TypingLine < kLastLine ? kLineEnd : "";
     Bonus.Alternative = Bonus.TypingLine < kLastLine ? " " : "";
-    shell::UpdateClock();
+    panel::UpdateClock();
   }
   ScoreKeystroke();
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/music.h"
-#include "shell/globals.h"
+#include "state/globals.h"
 
 namespace ff::console {
 

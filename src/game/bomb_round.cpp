@@ -10,9 +10,9 @@
 #include "game/shields.h"
 #include "game/waits.h"
 #include "keyboard/key_table.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
-#include "shell/panel.h"
+#include "state/colors.h"
+#include "state/globals.h"
+#include "panel/panel.h"
 
 namespace ff::game {
 
@@ -149,7 +149,7 @@ void PlayRound() {
   for (;;) {
     // Keys typed during the last effect are lost.
     DiscardKeys();
-    shell::UpdateClock();
+    panel::UpdateClock();
     if (Round.RoundProgress >= G.RoundLength) return;
     if (G.GameOver != FALSE) return;
     DrawBomb();

@@ -11,8 +11,8 @@
 #include "console/effects.h"
 #include "game/waits.h"
 #include "keyboard/key_table.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
+#include "state/colors.h"
+#include "state/globals.h"
 
 namespace ff::game {
 

@@ -6,9 +6,9 @@
 #include "console/console.h"
 #include "console/music.h"
 #include "options/skill_sound.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
-#include "shell/panel.h"
+#include "state/colors.h"
+#include "state/globals.h"
+#include "panel/panel.h"
 
 namespace ff::game {
 
@@ -82,11 +82,11 @@ void PauseGame() {
     return false;
   };
   for (;;) {
-    shell::UpdateClock();
+    panel::UpdateClock();
     SetColors(Scheme.LightGreen, Scheme.Background);
     if (G.SoundOn != FALSE) PlayMusic("T255L64O5C");
     if (sweep(14, 63, 1, " ─"_cp, "─ "_cp)) break;
-    shell::UpdateClock();
+    panel::UpdateClock();
     if (G.SoundOn != FALSE) {
       PlayMusic("T255 L64 O5C");
       SetColors(10, Scheme.Background);

@@ -6,8 +6,8 @@
 #include "console/console.h"
 #include "game/waits.h"
 #include "intro/intro_keys.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
+#include "state/colors.h"
+#include "state/globals.h"
 
 namespace ff::intro {
 

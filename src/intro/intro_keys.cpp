@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "shell/colors.h"
-#include "shell/globals.h"
-#include "shell/panel.h"
+#include "state/colors.h"
+#include "state/globals.h"
+#include "panel/panel.h"
 
 namespace ff::intro {
 
@@ -14,7 +14,7 @@ void ReadIntroKey() {
   for (;;) {
     G.KeyIn = ReadKey();
     if (!G.KeyIn.empty()) break;
-    shell::UpdateClock();
+    panel::UpdateClock();
     IdleUntilKeyOrClock();
   }
   if (G.KeyIn.size() == 1 && G.KeyIn[0] >= 'a' && G.KeyIn[0] <= 'z') G.KeyIn[0] = static_cast<char>(G.KeyIn[0] - 32);

@@ -5,8 +5,8 @@
 #include "console/console.h"
 #include "intro/home_row.h"
 #include "intro/intro_keys.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
+#include "state/colors.h"
+#include "state/globals.h"
 
 namespace ff::intro {
 

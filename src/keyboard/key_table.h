@@ -6,16 +6,16 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/globals.h"
+#include "state/globals.h"
 
 namespace ff::keyboard {
 
 struct KeyTable {
   std::string LayoutChars;
   int16_t KeyCount = 0;
-  std::string KeyChars[shell::kKeyCount + 1];  // by key index 1-64
-  int16_t KeyRow[shell::kKeyCount + 1] = {};
-  int16_t KeyCol[shell::kKeyCount + 1] = {};
+  std::string KeyChars[state::kKeyCount + 1];  // by key index 1-64
+  int16_t KeyRow[state::kKeyCount + 1] = {};
+  int16_t KeyCol[state::kKeyCount + 1] = {};
   int16_t KeyIndexOf[128] = {};  // -1 for a character on no key
 };
 

@@ -9,9 +9,9 @@
 #include "game/game_driver.h"
 #include "game/waits.h"
 #include "keyboard/key_table.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
-#include "shell/panel.h"
+#include "state/colors.h"
+#include "state/globals.h"
+#include "panel/panel.h"
 
 namespace ff::options {
 
@@ -21,7 +21,7 @@ namespace {
 
 // Key k of the learning order stands at column kBaseColumn + k + 1, so that
 // the 64 keys fill columns 9 to 72, centred on the screen.
-constexpr int kBaseColumn = (80 - shell::kKeyCount) / 2 + 1 - 2;
+constexpr int kBaseColumn = (80 - state::kKeyCount) / 2 + 1 - 2;
 
 // StartKeys is a single but always holds an even whole number here.
 int StartKeyCount() { return static_cast<int>(std::lround(G.StartKeys)); }
@@ -86,7 +86,7 @@ void ApplyStep(int step) {
   MoveCursor(24, 39);
   WritePlainNumber(G.StartBonus);
   WriteText("   ");
-  shell::ShowStartingLevel();
+  panel::ShowStartingLevel();
 }
 
 void RequestStep(int step) {
@@ -118,7 +118,7 @@ void SelectStartingLevel() {
     game::ReadTypedKey();
     const std::string& k = G.KeyIn;
     if (k.empty()) {
-      shell::UpdateClock();
+      panel::UpdateClock();
       IdleUntilKeyOrClock();
       continue;
     }

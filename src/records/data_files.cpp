@@ -8,8 +8,8 @@
 #include "console/console.h"
 #include "platform/file_store.h"
 #include "records/mbf.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
+#include "state/colors.h"
+#include "state/globals.h"
 
 namespace ff::records {
 namespace {

@@ -11,8 +11,8 @@
 #include "intro/intro_keys.h"
 #include "keyboard/key_table.h"
 #include "records/hall_entry.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
+#include "state/colors.h"
+#include "state/globals.h"
 
 namespace ff::records {
 
@@ -45,7 +45,7 @@ void RestoreBombKey() {
 }
 
 void ExplodeKeys() {
-  for (int j = 1; j <= std::min<int>(G.KeysInPlay, shell::kKeyCount); ++j) {
+  for (int j = 1; j <= std::min<int>(G.KeysInPlay, state::kKeyCount); ++j) {
     if (G.SoundOn != FALSE) PlayMusic("T255L64O0CO2CO4CO5C");
     for (int i = 1; i <= 5; ++i) {
       MoveCursor(Keys.KeyRow[j], Keys.KeyCol[j]);
@@ -109,7 +109,7 @@ void ResponseReport() {
   for (int row = kScaleTop; row <= kBarBottom; ++row) WriteAt(row, 8, "-");
   WriteAt(6, 1, "Better");
   WriteAt(15, 1, "Worse");
-  for (int j = 1; j <= std::min<int>(G.KeysInPlay, shell::kKeyCount); ++j) {
+  for (int j = 1; j <= std::min<int>(G.KeysInPlay, state::kKeyCount); ++j) {
     const int c = j + 10;
     // The notes climb in semitones across the chart, drawn bar or not.
     if (G.SoundOn != FALSE) PlayMusic("N" + std::to_string(j));

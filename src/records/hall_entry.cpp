@@ -4,9 +4,9 @@
 #include "game/waits.h"
 #include "records/data_files.h"
 #include "records/hall_of_fame.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
-#include "shell/panel.h"
+#include "state/colors.h"
+#include "state/globals.h"
+#include "panel/panel.h"
 
 namespace ff::records {
 
@@ -136,7 +136,7 @@ void EnterHallOfFame() {
     const std::string& k = G.KeyIn;
     if (k.empty()) {
       // Nothing typed (or Ctrl-S, which has already switched the sound).
-      shell::UpdateClock();
+      panel::UpdateClock();
       IdleUntilKeyOrClock();
       continue;
     }

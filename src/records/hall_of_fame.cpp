@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "records/data_files.h"
-#include "shell/colors.h"
+#include "state/colors.h"
 
 namespace ff::records {
 

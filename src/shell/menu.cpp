@@ -10,9 +10,9 @@
 #include "options/starting_level.h"
 #include "records/data_files.h"
 #include "records/hall_of_fame.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
-#include "shell/panel.h"
+#include "state/colors.h"
+#include "state/globals.h"
+#include "panel/panel.h"
 
 namespace ff::shell {
 
@@ -107,7 +107,7 @@ std::string MainMenu(MenuEntry entry) {
       game::ReadTypedKey();
       const std::string& k = G.KeyIn;
       if (k.empty()) {
-        UpdateClock();
+        panel::UpdateClock();
         IdleUntilKeyOrClock();
         continue;
       }

@@ -12,10 +12,10 @@
 #include "keyboard/key_table.h"
 #include "records/data_files.h"
 #include "records/hall_entry.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
+#include "state/colors.h"
+#include "state/globals.h"
 #include "shell/menu.h"
-#include "shell/panel.h"
+#include "panel/panel.h"
 #include "shell/startup.h"
 #include "shell/title.h"
 
@@ -68,7 +68,7 @@ void CalibrateSpeed() {
 }
 
 void SetGameDefaults() {
-  DrawStatusPanel();
+  panel::DrawStatusPanel();
   Panel.LastMinute = -1;
   Panel.LastDate = " ";
   G.StartBonus = 0;
@@ -117,7 +117,7 @@ ProgramResult RunProgram(platform::Platform& host) {
     if (!records::LoadParagraphs()) return {1, "File not found"};
     loaded = true;
     keyboard::BuildKeyTable();
-    SetUpDisplay();
+    state::SetUpDisplay();
     G.KeyIn = ReadKey();
     if (G.KeyIn != " ") ShowTitle();
     SetGameDefaults();

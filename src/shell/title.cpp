@@ -7,8 +7,8 @@
 #include "console/console.h"
 #include "console/music.h"
 #include "game/waits.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
+#include "state/colors.h"
+#include "state/globals.h"
 
 namespace ff::shell {
 

@@ -20,9 +20,9 @@
 #include "harness.h"
 #include "keyboard/key_table.h"
 #include "records/data_files.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
-#include "shell/panel.h"
+#include "state/colors.h"
+#include "state/globals.h"
+#include "panel/panel.h"
 #include "shell/program.h"
 
 namespace ftbonus {
@@ -139,8 +139,8 @@ class RaceTest : public ::testing::Test {
     ff::console::PlayMusic("MBMS");
     ff::keyboard::BuildKeyTable();
     G.ColorDisplay = ff::TRUE;
-    ff::shell::SetUpDisplay();
-    ff::shell::DrawStatusPanel();
+    ff::state::SetUpDisplay();
+    ff::panel::DrawStatusPanel();
     G.SpeedFactor = 1;
     G.KeysInPlay = 8;
     G.SoundOn = ff::FALSE;

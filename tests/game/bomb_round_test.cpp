@@ -12,7 +12,7 @@
 #include "game/bomb_round.h"
 #include "game_fixture.h"
 #include "keyboard/key_table.h"
-#include "shell/globals.h"
+#include "state/globals.h"
 
 using namespace fftgame;
 using ff::G;

@@ -9,8 +9,8 @@
 #include "game/shields.h"
 #include "harness.h"
 #include "keyboard/key_table.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
+#include "state/colors.h"
+#include "state/globals.h"
 #include "shell/program.h"
 
 using namespace fft;
@@ -25,7 +25,7 @@ class Direct : public ::testing::Test {
     ff::console::Attach(&h);
     G.ColorDisplay = ff::TRUE;
     ff::keyboard::BuildKeyTable();
-    ff::shell::SetUpDisplay();
+    ff::state::SetUpDisplay();
     G.MaxShields = 12;
   }
   std::string Gauge() {

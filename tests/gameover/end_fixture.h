@@ -17,8 +17,8 @@
 #include "keyboard/key_table.h"
 #include "platform/cp437.h"
 #include "records/data_files.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
+#include "state/colors.h"
+#include "state/globals.h"
 #include "shell/program.h"
 #include "shell/startup.h"
 
@@ -93,7 +93,7 @@ class EndOfGame : public ::testing::Test {
     G.SkillLevel = 1;
     ff::records::DecodeHallOfFame("");
     ff::keyboard::BuildKeyTable();
-    ff::shell::SetUpDisplay();
+    ff::state::SetUpDisplay();
     ff::shell::SetGameDefaults();
     shots.clear();
     steps.clear();

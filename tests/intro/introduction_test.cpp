@@ -7,8 +7,8 @@
 #include "console/console.h"
 #include "harness.h"
 #include "intro/home_row.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
+#include "state/colors.h"
+#include "state/globals.h"
 #include "shell/program.h"
 
 using namespace fft;
@@ -402,7 +402,7 @@ TEST(WipeIntroPage, BlanksRowsBottomUpInTwoPassesAndKeepsColoursAndCursor) {
     ff::console::Attach(&h);
     ff::G.ColorDisplay = colour;
     ff::G.SpeedFactor = 1;
-    ff::shell::SetUpDisplay();
+    ff::state::SetUpDisplay();
     using namespace ff::console;
     // Rows 4 to 19 full of X in colours that vary from cell to cell.
     auto attr_of = [](int row, int col) { return Attribute((row * 7 + col) % 32, (row + col * 3) % 8); };

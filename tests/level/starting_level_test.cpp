@@ -10,8 +10,8 @@
 #include "console/console.h"
 #include "harness.h"
 #include "keyboard/key_table.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
+#include "state/colors.h"
+#include "state/globals.h"
 
 using namespace fft;
 using ff::Scheme;

@@ -6,8 +6,8 @@
 #include "platform/headless/headless.h"
 #include "records/data_files.h"
 #include "records/hall_of_fame.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
+#include "state/colors.h"
+#include "state/globals.h"
 #include "temp_dir.h"
 
 using ff::G;
@@ -30,7 +30,7 @@ class HallOfFameScreen : public ::testing::Test {
     console::Console = {};
     records_test::ResetProgramState();
     G.ColorDisplay = ff::TRUE;
-    ff::shell::SetUpDisplay();
+    ff::state::SetUpDisplay();
     // A background other than black, so that a wrong one shows.
     Scheme.Background = Scheme.Blue;
     // The lists as a new file gives them.

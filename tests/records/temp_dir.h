@@ -14,8 +14,8 @@
 #include <string>
 
 #include "records/data_files.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
+#include "state/colors.h"
+#include "state/globals.h"
 
 namespace records_test {
 

@@ -4,8 +4,8 @@
 
 #include "console/console.h"
 #include "harness.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
+#include "state/colors.h"
+#include "state/globals.h"
 #include "shell/menu.h"
 #include "shell/program.h"
 

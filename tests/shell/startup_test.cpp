@@ -3,8 +3,8 @@
 
 #include "console/console.h"
 #include "harness.h"
-#include "shell/globals.h"
-#include "shell/panel.h"
+#include "state/globals.h"
+#include "panel/panel.h"
 #include "shell/program.h"
 #include "shell/startup.h"
 
@@ -82,8 +82,8 @@ TEST(StartUp, DamagedSkillPlaysAsBeginnerAndSoundValuesAreRepaired) {
 }
 
 TEST(Clock, TwelveHourTextAndShortDates) {
-  using ff::shell::ClockText;
-  using ff::shell::ShortDate;
+  using ff::panel::ClockText;
+  using ff::panel::ShortDate;
   EXPECT_EQ(ClockText(12 * 3600), "12:00 pm ");
   EXPECT_EQ(ClockText(0), "12:00 am ");
   EXPECT_EQ(ClockText(13 * 3600 + 7 * 60), "1:07 pm ");
@@ -113,32 +113,32 @@ class ClockTest : public ::testing::Test {
 
 TEST_F(ClockTest, RedrawsOnlyWhenTheMinuteChanges) {
   h.SetLocalTime({2026, 3, 10, 12, 59, 58, 0});
-  ff::shell::UpdateClock();
+  ff::panel::UpdateClock();
   EXPECT_EQ(Row(1, 21, 9), "12:59 pm ");
   EXPECT_EQ(Row(2, 21, 9), "3/10/26  ");
   // Within the minute nothing is written, even over a scribble.
   ff::console::MoveCursor(1, 21);
   ff::console::WriteText("xxxx");
   h.SleepUntil(1000000);
-  ff::shell::UpdateClock();
+  ff::panel::UpdateClock();
   EXPECT_EQ(Row(1, 21, 4), "xxxx");
   // From 12 to 1 the text is a column shorter; its trailing blank cleans up.
   h.SleepUntil(2000000);
-  ff::shell::UpdateClock();
+  ff::panel::UpdateClock();
   EXPECT_EQ(Row(1, 21, 9), "1:00 pm  ");
 }
 
 TEST_F(ClockTest, TheLastHalfSecondBeforeMidnightIsMidnight) {
   h.SetLocalTime({2026, 12, 31, 23, 59, 59, 0});
-  ff::shell::UpdateClock();
+  ff::panel::UpdateClock();
   EXPECT_EQ(Row(1, 21, 9), "11:59 pm ");
   h.SleepUntil(600000);  // 23:59:59.6 reads 24:00:00
-  ff::shell::UpdateClock();
+  ff::panel::UpdateClock();
   EXPECT_EQ(Row(1, 21, 9), "12:00 am ");
   // The date is looked at again only at the next change of the minute.
   EXPECT_EQ(Row(2, 21, 10), "12/31/26  ");
   h.SleepUntil(61 * 1000000);
-  ff::shell::UpdateClock();
+  ff::panel::UpdateClock();
   EXPECT_EQ(Row(1, 21, 9), "12:01 am ");
   EXPECT_EQ(Row(2, 21, 10), "1/1/27    ");
 }

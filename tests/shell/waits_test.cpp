@@ -6,8 +6,8 @@
 #include "console/console.h"
 #include "harness.h"
 #include "keyboard/key_table.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
+#include "state/colors.h"
+#include "state/globals.h"
 #include "shell/program.h"
 
 using namespace fft;
@@ -24,7 +24,7 @@ class WaitsTest : public ::testing::Test {
     ff::keyboard::BuildKeyTable();
     G.ColorDisplay = ff::TRUE;
     G.SpeedFactor = 1;
-    ff::shell::SetUpDisplay();
+    ff::state::SetUpDisplay();
   }
   HeadlessPlatform h;
 };

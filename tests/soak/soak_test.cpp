@@ -28,8 +28,8 @@
 #include "keyboard/key_table.h"
 #include "records/data_files.h"
 #include "records/mbf.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
+#include "state/colors.h"
+#include "state/globals.h"
 #include "shell/program.h"
 
 using namespace fft;

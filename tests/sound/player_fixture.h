@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "console/music.h"
 #include "platform/headless/headless.h"
-#include "shell/globals.h"
+#include "state/globals.h"
 
 namespace ff::platform {
 // Readable failures: "{2093 Hz, 6}" instead of raw bytes.

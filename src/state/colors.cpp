@@ -1,9 +1,9 @@
-#include "shell/colors.h"
+#include "state/colors.h"
 
 #include "console/console.h"
-#include "shell/globals.h"
+#include "state/globals.h"
 
-namespace ff::shell {
+namespace ff::state {
 
 using namespace console;
 
@@ -59,4 +59,4 @@ void SelectColorAdapter() {
   WritePort(Scheme.ModePort, Scheme.ModeValue);
 }
 
-}  // namespace ff::shell
+}  // namespace ff::state

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace ff::shell {
+namespace ff::state {
 
 struct ColorScheme {
   int16_t DisplayKind = 0;  // 0 monochrome, 1 colour
@@ -32,8 +32,8 @@ void SetUpDisplay();
 void SelectMonochromeAdapter();
 void SelectColorAdapter();
 
-}  // namespace ff::shell
+}  // namespace ff::state
 
 namespace ff {
-inline shell::ColorScheme Scheme;
+inline state::ColorScheme Scheme;
 }  // namespace ff

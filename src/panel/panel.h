@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace ff::shell {
+namespace ff::panel {
 
 struct PanelState {
   int LastMinute = 0;     // the minute last shown, or -1 to force a redraw
@@ -20,8 +20,8 @@ void ShowStartingLevel();
 std::string ClockText(float seconds);
 std::string ShortDate(const std::string& today);
 
-}  // namespace ff::shell
+}  // namespace ff::panel
 
 namespace ff {
-inline shell::PanelState Panel;
+inline panel::PanelState Panel;
 }  // namespace ff

@@ -1,4 +1,4 @@
-#include "shell/panel.h"
+#include "panel/panel.h"
 
 #include <cmath>
 
@@ -7,10 +7,10 @@
 #include "keyboard/key_table.h"
 #include "options/skill_sound.h"
 #include "platform/cp437.h"
-#include "shell/colors.h"
-#include "shell/globals.h"
+#include "state/colors.h"
+#include "state/globals.h"
 
-namespace ff::shell {
+namespace ff::panel {
 
 using namespace console;
 
@@ -106,4 +106,4 @@ void ShowStartingLevel() {
   WriteText(keyboard::KeyText(keys - 1) + keyboard::KeyText(keys));
 }
 
-}  // namespace ff::shell
+}  // namespace ff::panel

@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 
-namespace ff::shell {
+namespace ff::state {
 
 inline constexpr int kKeyCount = 64;
 
@@ -67,8 +67,8 @@ struct Globals {
   float EffectNumber = 0;
 };
 
-}  // namespace ff::shell
+}  // namespace ff::state
 
 namespace ff {
-inline shell::Globals G;
+inline state::Globals G;
 }  // namespace ff
