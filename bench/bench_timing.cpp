@@ -46,6 +46,7 @@
 
 #include "bench_support.h"
 #include "platform/audio/audio_device.h"
+#include "platform/audio/deferred_sink.h"
 #include "platform/terminal/screen_writer.h"
 #include "platform/terminal/terminal_platform.h"
 
@@ -227,7 +228,11 @@ Run RunOnPseudoTerminal(int skill, int steps, int blasts, int shootRow) {
   [[maybe_unused]] ssize_t typed = write(master, "x ", 2);
 
   std::string error;
-  auto term = ff::platform::TerminalPlatform::Open(ff::platform::OpenAudioDevice(), error);
+  // The audio device as the game has it: opened by the first note and
+  // released after each quiet spell, on its own thread, so that its opening
+  // and closing fall inside the measured steps as they would in play.
+  auto term = ff::platform::TerminalPlatform::Open(
+      std::make_unique<ff::platform::DeferredAudioSink>(ff::platform::OpenAudioDevice), error);
   if (term) {
     Player player;
     player.shootRow = shootRow;
