@@ -491,7 +491,7 @@ field() { awk -v p="$1" -v s="$2" -v f="$3" '$1 == p && $2 == s { print $f }' "$
   echo "| figure | fingerfall | gtypist | typespeed |"
   echo "| --- | --- | --- | --- |"
   row() {
-    local label=$1
+    local label=$1 p
     shift
     printf '| %s |' "$label"
     for p in fingerfall gtypist typespeed; do printf ' %s |' "$("$@" "$p")"; done
@@ -502,7 +502,14 @@ field() { awk -v p="$1" -v s="$2" -v f="$3" '$1 == p && $2 == s { print $f }' "$
   su() { awk -v p="$2" -v f="$1" '$1 == p { print $f }' "$OUT/startup.txt" | median; }
   su_sound() { [ "$2" = fingerfall ] || { echo -; return; }; su "$1" fingerfall-sound; }
   ver() { awk -v p="$1" '$1 == p { print $2 }' "$OUT/version.txt"; }
-  rss() { awk -v p="$2" '$1 == p { printf "%.1f", $2 / 1024 }' "$OUT/rss.txt"; }
+  # rss PROGRAM, or rss TAG PROGRAM: the game's figure under another tag.
+  rss() {
+    local key=$1
+    if [ $# -eq 2 ]; then
+      [ "$2" = fingerfall ] || { echo -; return; }
+    fi
+    awk -v p="$key" '$1 == p { printf "%.1f", $2 / 1024 }' "$OUT/rss.txt"
+  }
   rssmenu() { awk -v p="$1" '$1 == p { print $6 / 1024 }' "$OUT/startup.txt" | median; }
   tag() { case $1 in fingerfall) echo ff ;; gtypist) echo gt ;; typespeed) echo ts ;; esac; }
   cpu() { local t; t=$(tag "$2"); have "$@" || { echo -; return; }; calc "$(field "$t" "$1" 4) / 1e9 / $(field "$t" "$1" 3) * 100" 3; }
@@ -553,11 +560,11 @@ field() { awk -v p="$1" -v s="$2" -v f="$3" '$1 == p && $2 == s { print $f }' "$
   done
   row "idle: bytes away from a change of the minute" off idle
   for s in typing-mute typing; do
-    p=${s/typing/play}
+    pl=${s/typing/play}
     row "$s: keys sent / keys counted" keys "$s"
     row "$s: bytes per key sent" persent "$s"
     row "$s: bytes per key counted" percounted "$s"
-    row "$s: bytes per key counted, over what play writes anyway" overplay "$s" "$p"
+    row "$s: bytes per key counted, over what play writes anyway" overplay "$s" "$pl"
   done
 } | tee "$OUT/results.md"
 echo "logs and screens: $OUT" >&2
