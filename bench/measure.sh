@@ -120,7 +120,7 @@ startup() {
         pid=$(pane_pid "$name")
         read -r t0 ns0 < "$dir/t0"
         for t in /proc/"$pid"/task/*; do
-          read -r v _ < "$t/schedstat" && ns=$((ns + v))
+          { read -r v _ < "$t/schedstat"; } 2>/dev/null && ns=$((ns + v))
         done
         first=$(head -n 1 "$dir/out.log" | cut -d' ' -f1)
         echo "$(calc "($first - $t0) * 1000" 2) $(calc "($last - $t0) * 1000" 1)" \
@@ -182,7 +182,7 @@ sample_tasks() {
   local pid=$1 first=${2:-} t tid ns sw iv
   for t in /proc/"$pid"/task/*; do
     tid=${t##*/}
-    read -r ns _ < "$t/schedstat" 2>/dev/null || continue
+    { read -r ns _ < "$t/schedstat"; } 2>/dev/null || continue
     sw=$(switches "$t" 2>/dev/null) || continue
     iv=$(preemptions "$t" 2>/dev/null) || continue
     if [ -n "${TASK_NS[$tid]+x}" ]; then
@@ -510,7 +510,7 @@ field() { awk -v p="$1" -v s="$2" -v f="$3" '$1 == p && $2 == s { print $f }' "$
     fi
     awk -v p="$key" '$1 == p { printf "%.1f", $2 / 1024 }' "$OUT/rss.txt"
   }
-  rssmenu() { awk -v p="$1" '$1 == p { print $6 / 1024 }' "$OUT/startup.txt" | median; }
+  rssmenu() { awk -v p="$1" '$1 == p { print $6 / 1024 }' "$OUT/startup.txt" | median | awk '{ printf "%.1f", $1 }'; }
   tag() { case $1 in fingerfall) echo ff ;; gtypist) echo gt ;; typespeed) echo ts ;; esac; }
   cpu() { local t; t=$(tag "$2"); have "$@" || { echo -; return; }; calc "$(field "$t" "$1" 4) / 1e9 / $(field "$t" "$1" 3) * 100" 3; }
   maincpu() { local t; t=$(tag "$2"); have "$@" || { echo -; return; }; calc "$(field "$t" "$1" 6) / 1e9 / $(field "$t" "$1" 3) * 100" 3; }
