@@ -219,7 +219,7 @@ void Race() {
         const Micros from = Now();
         WaitForKeyUntil(from + (Bonus.PollsPerPhase + 1 - k) * kRacePollMicros);
         const Micros waited = Now() - from;
-        k += std::max<Micros>(1, (waited + kRacePollMicros - 1) / kRacePollMicros);
+        k += static_cast<int>(std::max<Micros>(1, (waited + kRacePollMicros - 1) / kRacePollMicros));
       } else {
         HandleKey(G.KeyIn);
         k = std::min(k + kPollsPerKeystroke, static_cast<int>(Bonus.PollsPerPhase));
