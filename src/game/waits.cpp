@@ -49,9 +49,21 @@ void WaitFrame() {
     const Micros now = Now();
     SleepUntil((now / kFrameMicros + 1) * kFrameMicros);
   } else {
-    // The monochrome adapter has no retrace bit: a calibrated busy wait.
-    DelayUnits(static_cast<long>(std::floor(550.0f * G.SpeedFactor + 0.5f)));
+    // The monochrome adapter has no retrace bit: the busy wait of 550 delay
+    // units, a timed wait that no calibration scales.
+    DelayUnits(kMonochromeFrameUnits);
   }
+}
+
+void HoldFrame() {
+  WritePort(Scheme.ModePort, Scheme.ModeValue);
+  HideCursor();
+  Present();
+  const Micros shown = Now();
+  if (Scheme.DisplayKind != 0)
+    SleepUntil(shown + kFrameMicros);
+  else
+    SleepUntil(shown + static_cast<Micros>(std::llround(kMonochromeFrameUnits * kMicrosPerDelayUnit)));
 }
 
 void CheckPauseKeys() {

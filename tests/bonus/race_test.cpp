@@ -7,6 +7,7 @@
 #include "game/shields.h"
 #include "platform/cp437.h"
 #include "race_fixture.h"
+#include "shell/startup.h"
 
 using namespace ftbonus;
 using ff::platform::SoundEntry;
@@ -219,6 +220,28 @@ TEST_F(RaceTest, NoTypingBurnsEveryLineToTheFirstCharacterAndPaysNothing) {
   // Afterwards the whole playfield is blank again.
   ff::console::Present();
   for (int row = 4; row <= 19; ++row) EXPECT_EQ(h.RowText(row), Blank(80)) << "row " << row;
+}
+
+TEST_F(RaceTest, TheIdleSparkBurnsTwoAndAHalfCharactersASecondWhateverTheCalibration) {
+  Group(1);
+  // 1.0 on today's machines; about 6 when the start-up loop stalled to 3 ticks.
+  for (float factor : {1.0f, ff::shell::SpeedFactorForTicks(3)}) {
+    G.SpeedFactor = factor;
+    std::vector<Micros> moves;
+    int line = 0, pos = 0;
+    typist = Typist{};
+    typist.choose = [](const Place&, const std::string&) { return std::string(); };
+    typist.watch = [&](HeadlessPlatform& p) {
+      if (!Racing(p) || (Bonus.FuseLine == line && Bonus.FusePos == pos)) return;
+      line = Bonus.FuseLine;
+      pos = Bonus.FusePos;
+      moves.push_back(p.VirtualNow());
+    };
+    typist.Attach(h);
+    Run();
+    ASSERT_GT(moves.size(), 20u);
+    for (size_t i = 2; i < 20; ++i) EXPECT_EQ(moves[i] - moves[i - 1], 400 * kMs) << "factor " << factor << ", cell " << i;
+  }
 }
 
 TEST_F(RaceTest, TypingRules) {
@@ -449,24 +472,31 @@ TEST_F(RaceTest, ARaceAcrossMidnightIsTimedAsAnyOther) {
   EXPECT_EQ(lines[1], lines[0]);
 }
 
-TEST_F(RaceTest, AnOverlongLineIsCutToWhatTheClearedAreaHolds) {
-  // Items of the paragraph file may hold 255 characters; shown whole they
-  // would run past column 80 and leave the spark outside the area the results
-  // blank.
-  const std::string longLine(70, 'x');
-  Group(1, std::vector<std::string>(10, longLine));
-  bool beyond = false;
-  typist.choose = [](const Place&, const std::string&) { return std::string(); };
-  typist.watch = [&](HeadlessPlatform& p) {
-    if (!typist.raced) return;  // the fuse comes in along row 15 from column 72
-    for (int row = 11; row <= 15; ++row)
-      for (int col = 70; col <= 80; ++col) beyond = beyond || p.CharAt(row, col) != ' ';
-  };
-  Run();
-  EXPECT_FALSE(beyond);
-  EXPECT_EQ(typist.lines, std::vector<std::string>(5, std::string(ff::bonus::kMaxLineLength, 'x')));
-  ff::console::Present();
-  for (int row = 4; row <= 19; ++row) EXPECT_EQ(h.RowText(row), Blank(80)) << "row " << row;
+TEST_F(RaceTest, LinesUpTo55FitWholeLongerOnesAreCutToTheScreen) {
+  // A line of 55 stands in columns 15-69 and the spark enters it at column
+  // 70. Items of the paragraph file may hold 255 characters; one longer than
+  // 65 would put the spark's first cell beyond column 80.
+  struct Case {
+    int length;
+    size_t shown;
+  } cases[] = {{55, 55}, {70, 65}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    typist = Typist{};
+    Group(1, std::vector<std::string>(10, std::string(c.length, 'x')));
+    // Line 1 typed to its very end, then nothing: the spark meets the pointer
+    // as it enters line 1, on its first cell.
+    typist.choose = [](const Place& at, const std::string& due) { return at.line == 1 && due != "\r" ? due : ""; };
+    typist.interval = 100 * kMs;
+    typist.Attach(h);
+    Run();
+    EXPECT_EQ(typist.lines, std::vector<std::string>(5, std::string(c.shown, 'x')));
+    EXPECT_EQ(Bonus.CorrectKeys, static_cast<int>(c.shown));
+    EXPECT_EQ(Bonus.FuseLine, 1);
+    EXPECT_EQ(Bonus.FusePos, static_cast<int>(c.shown) + 1);
+    ff::console::Present();
+    for (int row = 4; row <= 19; ++row) EXPECT_EQ(h.RowText(row), Blank(80)) << "row " << row;
+  }
 }
 
 }  // namespace

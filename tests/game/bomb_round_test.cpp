@@ -343,7 +343,11 @@ TEST(Shifted, ShiftedBombsFallSlowerAndColonIsNotSemicolon) {
   EXPECT_EQ(G.SkillDelay, 1500);
   // A step of a letter lasts FallDelay; one of ':' half as long again.
   EXPECT_EQ(letterAt[5] - letterAt[4], Units(1500));
-  EXPECT_EQ(colonAt[7] - colonAt[6], Units(2250));
+  EXPECT_EQ(colonAt[8] - colonAt[7], Units(2250));
+  // The wrong key's laser, held on screen at the end of row 5, is taken from
+  // the step of row 6: the fall keeps its cadence.
+  EXPECT_EQ(colonAt[7] - colonAt[5], 2 * Units(2250));
+  EXPECT_LT(colonAt[7] - colonAt[6], Units(2250));
   // ';' against ':' is a wrong key: half a block, and the bomb falls on, lit again.
   EXPECT_EQ(colonShields[5] - colonShields[6], 1);
   EXPECT_EQ(colonLitAt6, ":");
@@ -352,6 +356,26 @@ TEST(Shifted, ShiftedBombsFallSlowerAndColonIsNotSemicolon) {
   // The lower-case letter destroyed the letter bomb at row 6.
   EXPECT_FALSE(letterAt.count(7));
   EXPECT_EQ(letterHitsAfter, letterHits + 1);
+}
+
+TEST(Calibration, AStalledCalibrationLeavesTheFallAsFastAsEver) {
+  // The start-up loop measured 3 ticks, as when the machine stalled for
+  // 165 ms while it counted: a factor of about 6.
+  Session s;
+  s.dir.Write("FF-C.TYP", Options(1, false, 2));
+  s.h.StallLocalTimeAt(2, 165 * kMs);
+  Player p(s);
+  std::map<int, Micros> at;
+  p.onStep = [&](const BombStep& st, HeadlessPlatform& h) -> std::string {
+    if (st.bomb == 0) at[st.row] = st.at;
+    if (st.bomb == 0 && st.row == 7) p.Stop(h);
+    return "";
+  };
+  s.Run();
+  EXPECT_NEAR(G.SpeedFactor, 18.2f / 3, 0.001f);
+  EXPECT_EQ(G.SkillDelay, 3000);
+  ASSERT_EQ(at.size(), 4u);
+  for (int row = 5; row <= 7; ++row) EXPECT_EQ(at[row] - at[row - 1], Units(3000)) << "row " << row;
 }
 
 TEST(Pause, EscHaltsTheFallWithoutLoss) {
