@@ -82,13 +82,15 @@ void DrawBomb() {
 
 // The busy wait of one step of fall. The steps keep a clock of their own:
 // each ends StepDelay units after the one before, so what happened inside a
-// step (a wrong key's laser held on screen, a shield drawn) is taken from the
-// next wait instead of slowing the bomb. A step that already ran past its end
-// (the pause screen, or an effect longer than a whole step) starts afresh.
+// step (a wrong key's laser held on screen) is taken from the next wait
+// instead of slowing the bomb; when it took nearly the whole next step, that
+// row is shown only briefly and the row after still comes on time. A fall
+// that lost a whole step or more (the pause screen) starts afresh.
 void WaitStepDelay() {
   const Micros length = std::llround(Round.StepDelay * kMicrosPerDelayUnit);
   const Micros now = Now();
-  Round.StepEnd = (Round.StepEnd != 0 && Round.StepEnd + length > now) ? Round.StepEnd + length : now + length;
+  const Micros next = Round.StepEnd + length;
+  Round.StepEnd = (Round.StepEnd != 0 && next + length > now) ? next : now + length;
   SleepUntil(Round.StepEnd);
 }
 

@@ -564,12 +564,14 @@ TEST(Games, ASecondGameStartsAfresh) {
   EXPECT_EQ(firstScore, " 5200     ");  // ten shots of 20 and the full-shield bonus
 }
 
-TEST(Monochrome, ExplosionsInTheKeyboardAreaAreBlackOnWhite) {
+TEST(Monochrome, ShieldsAndExplosionsInTheKeyboardAreaAreBlackOnWhiteTheLitKeyWhiteOnBlack) {
   Session s;
   s.dir.Write("FF-C.TYP", Options(1, false, 2));
   s.h.TypeAhead("M");
   Player p(s);
   Film low, high, landing;
+  std::vector<uint8_t> gauge;
+  uint8_t lit = 0;
   p.onEveryWait = [&](HeadlessPlatform& h) {
     low.Shoot(h);
     high.Shoot(h);
@@ -577,6 +579,10 @@ TEST(Monochrome, ExplosionsInTheKeyboardAreaAreBlackOnWhite) {
   };
   p.onStep = [&](const BombStep& st, HeadlessPlatform& h) -> std::string {
     if (st.row == 4) low.on = high.on = landing.on = false;
+    if (st.bomb == 0 && st.row == 4) {
+      for (int row = 20; row <= 25; ++row) gauge.push_back(h.AttrAt(row, 4));
+      lit = h.AttrAt(ff::Keys.KeyRow[G.BombKey], st.col);
+    }
     switch (st.bomb) {
       case 0:
         if (st.row != 21) return "";
@@ -596,6 +602,9 @@ TEST(Monochrome, ExplosionsInTheKeyboardAreaAreBlackOnWhite) {
   };
   s.Run();
   constexpr uint8_t kBlackOnWhite = 7 << 4;
+  // A full gauge of blocks, and the bomb's key lit bright white on black.
+  EXPECT_EQ(gauge, std::vector<uint8_t>(6, kBlackOnWhite));
+  EXPECT_EQ(lit, 15);
 
   // The bomb, the laser (black in the keyboard area), the blank it leaves,
   // then the explosion.
