@@ -244,6 +244,39 @@ TEST_F(RaceTest, TheIdleSparkBurnsTwoAndAHalfCharactersASecondWhateverTheCalibra
   }
 }
 
+TEST_F(RaceTest, KeysTypedBeforeGoAreThrownAway) {
+  Group(1);
+  bool typed = false;
+  typist.choose = [](const Place&, const std::string&) { return std::string(); };
+  typist.watch = [&](HeadlessPlatform& p) {
+    if (typed || !ShowsAt(p, 7, 36, "Get set!")) return;
+    typed = true;
+    for (const char* key : {"g", "x", " "}) p.KeyAfter(0, key);  // the first letter, a wrong one, a blank
+  };
+  Run();
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(Bonus.CorrectKeys, 0);
+  EXPECT_EQ(Bonus.TypingErrors, 0);
+  EXPECT_EQ(G.Score, 0);
+}
+
+TEST_F(RaceTest, TheResultsStandFourSeconds) {
+  Group(1);
+  Micros shown = -1, erasing = -1;
+  typist.choose = [](const Place&, const std::string&) { return std::string(); };
+  typist.watch = [&](HeadlessPlatform& p) {
+    if (shown < 0 && p.TextAt(13, 1, 80).find("bonus points.") != std::string::npos) shown = p.VirtualNow();
+    if (shown >= 0 && erasing < 0 && !ShowsAt(p, 11, 37, "Bravo!")) erasing = p.VirtualNow();
+  };
+  Run();
+  ASSERT_GE(shown, 0);
+  ASSERT_GE(erasing, 0);
+  // A wait of 4 whole seconds of the clock: more than 3, at most 4, then
+  // the first frame of the rating's erasing.
+  EXPECT_GT(erasing - shown, 3 * kSecond);
+  EXPECT_LE(erasing - shown, 4 * kSecond + ff::console::kFrameMicros);
+}
+
 TEST_F(RaceTest, TypingRules) {
   Group(1, std::vector<std::string>(10, "Ab"));
   G.SoundOn = ff::TRUE;
@@ -268,8 +301,11 @@ TEST_F(RaceTest, TypingRules) {
   Script script;
   for (const auto& c : cases) script.keys.push_back(c.key);
   std::optional<HeadlessPlatform> lineOneDone;
+  std::vector<std::string> scoreInLine;
   typist.choose = [&, chooser = script.Chooser()](const Place& at, const std::string& due) {
     if (script.places.size() == 6) lineOneDone = h;  // before "A", after the space
+    // After "a" and after "b": scored, but not yet shown.
+    if (script.places.size() == 1 || script.places.size() == 3) scoreInLine.push_back(h.TextAt(1, 69, 3));
     return chooser(at, due);
   };
   size_t tonesBefore = 0;
@@ -303,6 +339,8 @@ TEST_F(RaceTest, TypingRules) {
   EXPECT_EQ(lineOneDone->AttrAt(12, 14), kOnBlack(15));
   EXPECT_EQ(lineOneDone->AttrAt(12, 15), kOnBlack(14));
   EXPECT_TRUE(ShowsAt(*lineOneDone, 1, 69, " 6 "));
+  // Within a line the score display is left alone.
+  EXPECT_EQ(scoreInLine, (std::vector<std::string>{" 0 ", " 0 "}));
 
   // The n-th accepted key is worth n points; four errors in ten keys cost 40 %.
   EXPECT_EQ(Bonus.ErrorPercent, 40);
