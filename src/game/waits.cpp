@@ -58,12 +58,11 @@ void WaitFrame() {
 void HoldFrame() {
   WritePort(Scheme.ModePort, Scheme.ModeValue);
   HideCursor();
-  Present();
-  const Micros shown = Now();
+  Present();  // the period counts from here, not from the last frame boundary
   if (Scheme.DisplayKind != 0)
-    SleepUntil(shown + kFrameMicros);
+    SleepUntil(Now() + kFrameMicros);
   else
-    SleepUntil(shown + static_cast<Micros>(std::llround(kMonochromeFrameUnits * kMicrosPerDelayUnit)));
+    DelayUnits(kMonochromeFrameUnits);
 }
 
 void CheckPauseKeys() {
