@@ -7,10 +7,11 @@
 #
 #   bench/measure.sh            all three programs; prints a Markdown table
 #
-# Environment: FF_BUILD (build folder, default build-perf, built as Release), IDLE_S / PLAY_S / TYPE_S / RACE_S (seconds
-# measured in each state, default 30 / 8 / 15 / 20), STARTS (start-ups timed
-# per program, default 5), VERSIONS (--version runs timed, default 20), OUT
-# (where logs and the table go, default a new temp folder).
+# Environment: FF_BUILD (build folder, default build-perf, built as
+# Release), IDLE_S / PLAY_S / TYPE_S / RACE_S (seconds measured in each
+# state, default 30 / 8 / 15 / 20), STARTS (start-ups timed per program,
+# default 5), VERSIONS (--version runs timed, default 20), OUT (where logs
+# and the table go, default a new temp folder).
 #
 # States measured, per program:
 #   start-up  from the exec to the first byte, and to the first complete
