@@ -88,8 +88,8 @@ class Platform {
   // Silences the device and drops whatever it still had to play.
   virtual void StopSound() = 0;
 
-  // A signal number when the run must end (SIGINT, SIGTERM, SIGHUP, or the
-  // terminal gone); 0 otherwise.
+  // A signal number when the run must end (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+  // or the terminal gone); 0 otherwise.
   virtual int PendingSignal() = 0;
 };
 

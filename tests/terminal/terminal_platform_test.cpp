@@ -256,7 +256,8 @@ TEST_P(HangUp, EndsTheRunAndLaterWaitsReturn) {
   EXPECT_EQ(ExitCode(child.Finish()), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(SignalOrNot, HangUp, ::testing::Values(false, true));
+INSTANTIATE_TEST_SUITE_P(SignalOrNot, HangUp, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "WithSignal" : "WithoutSignal"; });
 
 TEST(TerminalPlatform, ACrashRestoresTheTerminalAndStillCrashes) {
   PtyChild child(80, 25, [](PtyChild& self) {

@@ -23,7 +23,7 @@ constexpr int kOut = STDOUT_FILENO;
 // ---- State shared with the signal handlers ----
 // Handlers may run on any thread (the audio device has one), so they touch
 // only lock-free atomics, the wake-up pipe and async-signal-safe calls.
-std::atomic<int> g_end_signal{0};  // the first SIGINT, SIGTERM or SIGHUP
+std::atomic<int> g_end_signal{0};  // the first SIGINT, SIGTERM, SIGHUP or SIGQUIT
 std::atomic<int> g_end_count{0};
 std::atomic<int> g_stop_requested{0};  // SIGTSTP that came in mid-write
 std::atomic<int> g_continued{0};       // SIGCONT
@@ -58,10 +58,11 @@ alignas(16) char g_alt_stack[64 * 1024];
 TerminalPlatform* g_active = nullptr;
 bool g_atexit_registered = false;
 
-constexpr int kFlagSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
-// Crashes, and Ctrl-\ (SIGQUIT, kept by ISIG), whose default action is the
-// same core dump: the terminal is given back first.
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// Ctrl-\ (SIGQUIT, kept by ISIG) ends the run like Ctrl-C: a player who
+// reaches for it, or pastes its byte, must not lose the session's records.
+constexpr int kFlagSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+// Crashes: the terminal is given back before the core dump.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction g_old_flag_actions[std::size(kFlagSignals)];
 struct sigaction g_old_crash_actions[std::size(kCrashSignals)];
 stack_t g_old_alt_stack;
