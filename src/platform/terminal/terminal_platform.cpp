@@ -475,6 +475,9 @@ void TerminalPlatform::CheckSize() {
   if (!TerminalSize(rows, cols)) return;
   if (!LargeEnough(rows, cols)) {
     if (!too_small_) {
+      // What was typed before the terminal shrank is the player's; what
+      // comes from here on is dropped (see HoldWhileTooSmall).
+      if (!hung_up_) PollOnce(0, true);
       too_small_ = true;
       held_since_ = RawNow();
       stopped_at_hold_ = g_term.stopped_micros;
@@ -494,10 +497,10 @@ void TerminalPlatform::CheckSize() {
 
 void TerminalPlatform::HoldWhileTooSmall() {
   while (too_small_ && !EndPending()) {
-    // Keys typed meanwhile stay in the terminal's buffer, so stdin is asked
-    // only for a hang-up (events 0), or its pending input would wake this
-    // loop at once, again and again.
-    PollOnce(-1, false);
+    // Keys typed while the game cannot be seen are read and dropped: acted
+    // on once the terminal grows, they would hit bombs or choose menu items
+    // the player never saw.
+    PollOnce(-1, true);
     ServiceEvents();
   }
 }
@@ -526,6 +529,7 @@ void TerminalPlatform::PollOnce(Micros timeout, bool read_input) {
 void TerminalPlatform::ReadInput() {
   uint8_t buf[4096];
   const ssize_t n = read(kIn, buf, sizeof buf);
+  if (n > 0 && too_small_) return;  // held: dropped
   if (n > 0) {
     const Micros now = Now();
     for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buf[i], now);
