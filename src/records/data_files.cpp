@@ -18,7 +18,7 @@ namespace {
 // The build defines it from the install destinations; a build without it
 // (a hand-made compile) gets the usual layout.
 #ifndef FF_DATA_DIR
-#define FF_DATA_DIR "../share/fingerfall"
+#define FF_DATA_DIR "../share/games/fingerfall"
 #endif
 
 // No real paragraph file comes near this; it only keeps a huge or endless

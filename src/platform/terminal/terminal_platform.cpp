@@ -221,8 +221,9 @@ bool TerminalPlatform::CheckTerminal(std::string& error) {
   int rows = 0;
   int cols = 0;
   if (TerminalSize(rows, cols) && !LargeEnough(rows, cols)) {
+    // Short lines: the terminal it is shown in is too small, maybe narrow.
     error = "fingerfall: the terminal is " + std::to_string(cols) + "x" + std::to_string(rows) +
-            "; it must be at least 80x25 (80 columns, 25 rows)";
+            ";\nit must be at least 80 columns\nby 25 rows (80x25).";
     return false;
   }
   return true;
