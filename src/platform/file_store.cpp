@@ -41,7 +41,9 @@ struct Fd {
   }
 };
 
-int OpenDirectory(const std::string& dir) { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+// O_PATH: a directory the player may enter but not list (mode 711) still
+// works, as opening the file by its path always did.
+int OpenDirectory(const std::string& dir) { return ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
 
 // The kernel's protected-symlink rule: in a sticky world-writable folder
 // (/tmp, a shared drop folder) a link is followed only when it belongs to
@@ -206,7 +208,8 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes) {
   }
   // The rename itself lasts only once the directory is on the disk; failing
   // that here costs nothing the player could act on.
-  ::fsync(dir.fd);
+  Fd listing{::open(entry.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (listing.fd >= 0) ::fsync(listing.fd);
   return "";
 }
 
@@ -220,7 +223,7 @@ void RemoveIfEmpty(const std::string& path) {
 }
 
 DirectoryLock::DirectoryLock(const std::string& path) {
-  const int fd = OpenDirectory(Split(path).dir);
+  const int fd = ::open(Split(path).dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   // A save takes milliseconds; two seconds is far beyond any honest wait.
   for (int tries = 0; tries < 200; ++tries) {

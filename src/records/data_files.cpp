@@ -80,12 +80,14 @@ void DecodeHallOfFame(std::string_view bytes) {
     entry.Name = AsText(&rec[0], kNameWidth);
     entry.Points = DecodeMbf(&rec[16]);
     entry.SkillLetter = AsText(&rec[26], 1);
+    entry.MadeThisRun = false;
   }
   for (int r = 1; r <= 8; ++r) {
     const auto rec = ZeroPadded<kHallRecordSize>(bytes, (r + 7) * kHallRecordSize);
     auto& entry = Rec.WpmList[r];
     entry.Name = AsText(&rec[0], kNameWidth);
     entry.Speed = GetInt16(&rec[16]);
+    entry.MadeThisRun = false;
   }
 }
 

@@ -257,6 +257,11 @@ TEST_F(HallFile, AnotherGamesSaveIsMergedByTheEntryRules) {
   EXPECT_EQ(Rec.ScoreList[2].SkillLetter, "I");
   // 30 ties the eighth speed: it goes in above it, pushing it out.
   EXPECT_EQ(speeds, (std::vector<std::string>{"T1", "T2", "T3", "T4", "T5", "T6", "T7", "S"}));
+  // Only this run's entries stay marked as its own, wherever they now stand.
+  for (int r = 1; r <= 8; ++r) {
+    EXPECT_EQ(Rec.ScoreList[r].MadeThisRun, r <= 2) << r;
+    EXPECT_EQ(Rec.WpmList[r].MadeThisRun, r == 8) << r;
+  }
 }
 
 TEST_F(SafeSave, ReplacesTheFileKeepingItsPermissionsAndLeavesNoTemporaryFile) {

@@ -251,6 +251,19 @@ TEST_F(PlantedLinks, AreFollowedOnReadingOnlyWhereTheKernelWouldFollowThem) {
   }
 }
 
+// ---- A folder the player may enter and write but not list ----
+
+TEST_F(PlantedLinks, AFolderThatCannotBeListedStillLoadsAndSaves) {
+  const uid_t player = ::geteuid() == 0 ? kNobody : ::geteuid();
+  const fs::path dir = Folder("unlisted", 0755, ::geteuid());
+  ASSERT_EQ(::chmod(dir.c_str(), ::geteuid() == 0 ? 0733 : 0300), 0);
+  const std::string report = RunAs(player, dir, LoadAndSave);
+  ::chmod(dir.c_str(), 0755);
+  ASSERT_NE(report, "!");
+  EXPECT_EQ(report.substr(report.find('|') + 1), "");
+  EXPECT_EQ(ReadFile((dir / "FF-H0.TYP").string()).substr(0, 6), "PLAYER");
+}
+
 // ---- A folder that takes no new file ----
 
 TEST_F(PlantedLinks, AReadOnlyFolderWithWritableFilesIsSavedInPlaceAndBothFailuresAreReported) {
