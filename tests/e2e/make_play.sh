@@ -12,11 +12,12 @@ command -v make >/dev/null 2>&1 || { echo "SKIP: make is not installed"; exit 0;
 BUILD=$(dirname "$BIN")
 [[ -f $BUILD/CMakeCache.txt ]] || BUILD=$(dirname "$BUILD")
 
-start_session 80 25 "env PS1='ff\$ ' bash --norc --noprofile -i"
+start_session 80 25 "env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u MAKEOVERRIDES PS1='ff\$ ' bash --norc --noprofile -i"
 wait_until 10 screen_has 'ff$' || fail "the shell did not start"
 
 # make's stderr goes to a file; the subshell outlives the Ctrl-C (as the
-# interactive shell would) to write the status.
+# interactive shell would) to write the status. The player's make is not a
+# sub-make: what `make test` passes down to the tests is dropped.
 play() {
   rm -f "$TMP/status" "$TMP/make.err"
   tm send-keys -t ff "clear; cd '$SRC' && (trap : INT; stty -a >'$TMP/before.stty'; make play BUILD='$BUILD' PLAY='$TMP/play' 2>'$TMP/make.err'; echo \$? >'$TMP/status'; stty -a >'$TMP/after.stty')" Enter
