@@ -456,7 +456,10 @@ TEST_P(GroupTest, TheKeysInPlayChooseTheGroup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, GroupTest,
-                         ::testing::Values(std::pair{8, 1}, std::pair{16, 2}, std::pair{40, 5}, std::pair{64, 8}));
+                         ::testing::Values(std::pair{8, 1}, std::pair{16, 2}, std::pair{40, 5}, std::pair{64, 8}),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& p) {
+                           return std::to_string(p.param.first) + "KeysGroup" + std::to_string(p.param.second);
+                         });
 
 // Ten lines of 36 lower-case characters.
 std::vector<std::string> EvenLines() {
@@ -491,7 +494,8 @@ TEST_P(FortyWpmTest, AFortyWpmTypistReachesLineThreeAndRaisesOnlyALowerBest) {
 
 INSTANTIATE_TEST_SUITE_P(Best, FortyWpmTest,
                          ::testing::Values(std::tuple{0.0f, 41.0f, " 41 "}, std::tuple{40.0f, 41.0f, " 41 "},
-                                           std::tuple{41.0f, 41.0f, " 41 "}, std::tuple{55.0f, 55.0f, " 55 "}));
+                                           std::tuple{41.0f, 41.0f, " 41 "}, std::tuple{55.0f, 55.0f, " 55 "}),
+                         [](const auto& p) { return "BestBefore" + std::to_string(static_cast<int>(std::get<0>(p.param))); });
 
 TEST_F(RaceTest, ARaceAcrossMidnightIsTimedAsAnyOther) {
   // The same race, once in the morning and once started ten seconds before

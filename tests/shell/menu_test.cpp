@@ -112,12 +112,21 @@ TEST(Prompts, AreBlackOnWhiteInMonochromeAndCyanOnBlueInColour) {
   }
 }
 
-TEST(StartUp, MissingParagraphFileStopsWithFileNotFound) {
+TEST(StartUp, MissingParagraphFileStopsWithFileNotFoundSaysWhereAndLeavesNoTrace) {
   TempDir dir;
+  // Files of an earlier run stay; only the empty ones this start-up made go.
+  dir.Write("FF-C.TYP", Options(2, false, 2));
   HeadlessPlatform h;
   const auto result = ff::shell::RunProgram(h);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.message, "File not found");
+  const std::string first = result.message.substr(0, result.message.find('\n'));
+  EXPECT_EQ(first, "File not found");
+  const std::string where = result.message.substr(first.size());
+  EXPECT_NE(where.find("FF-P0.TYP"), std::string::npos) << result.message;
+  EXPECT_NE(where.find(std::filesystem::current_path().string()), std::string::npos) << result.message;
+  EXPECT_NE(where.find("share/"), std::string::npos) << "the installed place is not named: " << result.message;
+  EXPECT_TRUE(dir.Exists("FF-C.TYP"));
+  EXPECT_FALSE(dir.Exists("FF-H0.TYP"));
 }
 
 TEST(Menu, BarMovesWithArrowsAndPagesAndDoesNotWrap) {

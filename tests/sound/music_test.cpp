@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "options/skill_sound.h"
 #include "player_fixture.h"
 
@@ -86,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Blanks and ";" between commands; lower case.
         StringCase{"T200 MB MS L8 O3 C", {{523, 65}, {0, 21}}},
         StringCase{"t200;mb;ms;l8;o3;c", {{523, 65}, {0, 21}}},
-        StringCase{"mlt255l64o5c#d-", {{2218, 8}, {2218, 8}}}));
+        StringCase{"mlt255l64o5c#d-", {{2218, 8}, {2218, 8}}}),
+    [](const ::testing::TestParamInfo<StringCase>& p) { return fft::CaseName(p.index, p.param.text); });
 
 TEST(MusicDurations, UnitsOfLengthsAndTempos) {
   struct Case {
