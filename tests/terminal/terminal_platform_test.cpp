@@ -204,6 +204,14 @@ TEST(TerminalPlatform, RestoreGivesBackTheModesAndTheScreen) {
   // Cursor shown and autowrap on again before the alternate screen is left.
   EXPECT_NE(out.find("\x1b[?25h", enter), std::string::npos);
   EXPECT_NE(out.find("\x1b[?7h", enter), std::string::npos);
+  // Alt as an Esc prefix while the game runs, the player's own setting saved
+  // before and given back after.
+  const size_t meta_on = out.find("\x1b[?1036s\x1b[?1036h");
+  ASSERT_NE(meta_on, std::string::npos);
+  EXPECT_LT(enter, meta_on);
+  const size_t meta_back = out.find("\x1b[?1036r", meta_on);
+  ASSERT_NE(meta_back, std::string::npos);
+  EXPECT_LT(meta_back, leave);
 }
 
 TEST(TerminalPlatform, CtrlSIsAKeyAndCtrlCEndsTheRun) {

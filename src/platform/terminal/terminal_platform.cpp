@@ -244,6 +244,17 @@ TerminalPlatform::TerminalPlatform(std::unique_ptr<AudioSink> sink)
 
 TerminalPlatform::~TerminalPlatform() { Restore(); }
 
+// A private mode set for as long as the game has the terminal. The player's
+// own setting is saved first (CSI ? n s) and given back last (CSI ? n r);
+// a terminal that keeps no saved modes ignores both, so the mode is put to
+// its usual default just before, which that restore then overrides. These
+// are sent inside the alternate screen, where nothing a terminal might make
+// of them outlives the game.
+TerminalPlatform::Step TerminalPlatform::PrivateModeStep(int mode, bool on, bool usual) {
+  const std::string csi = "\x1b[?" + std::to_string(mode);
+  return {csi + "s" + csi + (on ? "h" : "l"), csi + (usual ? "h" : "l") + csi + "r", false, nullptr};
+}
+
 void TerminalPlatform::Push(Step step) {
   steps_.push_back(std::move(step));
   PrepareSignalTerminal();
@@ -347,8 +358,12 @@ bool TerminalPlatform::SetUp(std::string& error) {
 
   // The terminal modes, each left in the reverse order on the way out.
   Push({"\x1b[?1049h", "\x1b[?1049l", false, nullptr});  // alternate screen
-  Push({"\x1b[?25l", "\x1b[?25h", false, nullptr});      // cursor hidden
-  Push({"\x1b[?7l", "\x1b[?7h", false, nullptr});        // autowrap off: column 80 never scrolls
+  Push(PrivateModeStep(25, false, true));  // cursor hidden
+  Push(PrivateModeStep(7, false, true));   // autowrap off: column 80 never scrolls
+  // Alt + key as Esc and the key. Left to itself xterm sends Alt-S as "ó"
+  // (the key with the eighth bit set), which would make every Alt key a
+  // glyph; with this mode it sends what tmux and the other terminals send.
+  Push(PrivateModeStep(1036, true, false));
   Push({"", "\x1b[0m", false, nullptr});                 // the game's colours end with it
   std::string enter;
   for (const Step& s : steps_) enter += s.enter_bytes;
