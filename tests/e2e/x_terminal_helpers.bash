@@ -97,7 +97,11 @@ start_terminal() {
   local cmd
   case $TERMINAL in
     xterm) cmd=(xterm -geometry 80x25 -title "$title" -e bash "$TMP/runner.sh") ;;
-    urxvt) cmd=(urxvt -geometry 80x25 -title "$title" -e bash "$TMP/runner.sh") ;;
+    # Stock rxvt-unicode takes Alt-S for itself (its scrollback search):
+    # with that extension off, as the README tells players, it reaches the
+    # game.
+    urxvt) cmd=(urxvt -xrm 'URxvt.perl-ext-common: default,-searchable-scrollback'
+      -geometry 80x25 -title "$title" -e bash "$TMP/runner.sh") ;;
     st) cmd=(st -g 80x25 -t "$title" -e bash "$TMP/runner.sh") ;;
     *) fail "unknown terminal $TERMINAL" ;;
   esac
