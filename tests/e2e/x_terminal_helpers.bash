@@ -19,11 +19,15 @@ x_init() {
   # Any display number that is free: other X servers may be running.
   Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$TMP/display" 2>"$TMP/xvfb.log" &
   XVFB_PID=$!
-  display_known() { grep -q '^[0-9]' "$TMP/display"; }
+  # The number is whole once its line has ended.
+  display_known() { grep -q '^[0-9][0-9]*$' "$TMP/display" && [[ $(tail -c 1 "$TMP/display" | od -An -c) == *'\n'* ]]; }
   wait_until 20 display_known || fail "Xvfb did not start: $(cat "$TMP/xvfb.log")"
   export DISPLAY=:$(head -1 "$TMP/display")
   python3 "$(dirname "${BASH_SOURCE[0]}")/vt_screen.py" "$TMP/game.out" "$TMP/screen" &
   SCREEN_PID=$!
+  # Until then the screen reads as nothing at all, which checks for a
+  # blank cell would take for something drawn.
+  wait_until 10 file_present "$TMP/screen.txt" || fail "the screen model did not start"
 }
 
 # Stops only what this script started, by pid; then e2e_init's clean-up.
@@ -49,6 +53,10 @@ fail() {
     echo "----------------" >&2
   fi
   if [[ -s $TMP/keys.in ]]; then echo "bytes the terminal sent: $(hex_of "$TMP/keys.in")" >&2; fi
+  # With KEEP_TMP=1, the window as it looked, for a person to see.
+  if [[ ${KEEP_TMP:-0} == 1 && -n ${WID:-} ]] && command -v import >/dev/null 2>&1; then
+    import -window "$WID" "$TMP/failed.png" 2>/dev/null
+  fi
   exit 1
 }
 
@@ -107,10 +115,12 @@ start_terminal() {
   esac
   LANG=C.UTF-8 LC_ALL=C.UTF-8 "${cmd[@]}" >"$TMP/terminal.log" 2>&1 &
   TERM_PID=$!
-  window_up() { WID=$(xdotool search --name "^$title\$" 2>/dev/null | head -1) && [[ -n $WID ]]; }
+  # Mapped first: the focus cannot go to a window not yet on the screen.
+  window_up() { WID=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1) && [[ -n $WID ]]; }
   wait_until 20 window_up || fail "the $TERMINAL window did not appear: $(cat "$TMP/terminal.log")"
   # Without a window manager the focus stays where it is put.
-  xdotool windowfocus --sync "$WID" || fail "cannot focus the $TERMINAL window"
+  focused() { xdotool windowfocus --sync "$WID" 2>/dev/null; }
+  wait_until 5 focused || fail "cannot focus the $TERMINAL window"
 }
 
 # run_game [meta]: one run of the program in the terminal, fresh run files.

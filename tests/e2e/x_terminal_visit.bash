@@ -90,7 +90,8 @@ x_terminal_visit() {
 # away: the credit line grows from the middle), and the menu comes.
 title_to_menu() {
   credit_whole() { [[ $(text_at 25 15 1) != " " && $(text_at 25 65 1) != " " ]]; }
-  wait_until 20 credit_whole || fail "the title's credit line did not appear"
+  title_whole() { screen_has "Version 1.2" && credit_whole; }
+  wait_until 20 title_whole || fail "the title screen did not appear whole"
   keys space
   wait_until 10 screen_has EXIT || fail "the menu did not appear after the title"
 }
