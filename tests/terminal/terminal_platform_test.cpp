@@ -294,6 +294,8 @@ TEST(TerminalPlatform, ACrashRestoresTheTerminalAndStillCrashes) {
   EXPECT_TRUE(after.c_lflag & ICANON);
   EXPECT_TRUE(after.c_lflag & ECHO);
   EXPECT_NE(child.output.find("\x1b[?1049l", child.output.find("\x1b[?1049h")), std::string::npos);
+  // The player's own Alt setting too, from the handler's prepared bytes.
+  EXPECT_NE(child.output.find("\x1b[?1036r", child.output.find("\x1b[?1036h")), std::string::npos);
 }
 
 TEST(TerminalPlatform, RefusesTooSmallTerminals) {

@@ -356,7 +356,9 @@ bool TerminalPlatform::SetUp(std::string& error) {
   }
   Push({"", "", true, nullptr});
 
-  // The terminal modes, each left in the reverse order on the way out.
+  // The terminal modes, each left in the reverse order on the way out. The
+  // alternate screen is not saved like the others: leaving it is what
+  // brings the player's own screen back.
   Push({"\x1b[?1049h", "\x1b[?1049l", false, nullptr});  // alternate screen
   Push(PrivateModeStep(25, false, true));  // cursor hidden
   Push(PrivateModeStep(7, false, true));   // autowrap off: column 80 never scrolls
