@@ -64,7 +64,10 @@ fail() {
 # terminal's private modes and the cursor position (query_modes), runs the
 # program under the relay, reports them again, and waits for the next "go".
 # A "go" holding "meta" first sets Alt to send Esc, as a player's own
-# setting would.
+# setting would. The program gets no DISPLAY: that is this test's X server,
+# not a desktop, and with it and no session bus SDL's audio start reaches
+# for the desktop bus, whose allocation outlives the program and fails the
+# sanitizer run.
 write_runner() {
   cat >"$TMP/runner.sh" <<EOF
 cd '$TMP' || exit 1
@@ -90,7 +93,7 @@ while :; do
   # sequences after the game would move it, and the report would show it.
   printf 'run: '
   query_modes modes.before
-  SHELL=/bin/sh script -q -f -a -O game.out -I keys.in -c "stty -a >before.stty; sh -c 'echo \\\$\\\$ >pid; exec env -u COLORTERM SDL_AUDIODRIVER=dummy \"\\\$0\"' '$BIN' 2>stderr.txt; echo \\\$? >status; stty -a >after.stty"
+  SHELL=/bin/sh script -q -f -a -O game.out -I keys.in -c "stty -a >before.stty; sh -c 'echo \\\$\\\$ >pid; exec env -u COLORTERM -u DISPLAY SDL_AUDIODRIVER=dummy \"\\\$0\"' '$BIN' 2>stderr.txt; echo \\\$? >status; stty -a >after.stty"
   query_modes modes.after
   stty -a >outer.after
   echo done >finished
