@@ -22,7 +22,8 @@ x_init() {
   # The number is whole once its line has ended.
   display_known() { grep -q '^[0-9][0-9]*$' "$TMP/display" && [[ $(tail -c 1 "$TMP/display" | od -An -c) == *'\n'* ]]; }
   wait_until 20 display_known || fail "Xvfb did not start: $(cat "$TMP/xvfb.log")"
-  export DISPLAY=:$(head -1 "$TMP/display")
+  DISPLAY=:$(head -1 "$TMP/display")
+  export DISPLAY
   python3 "$(dirname "${BASH_SOURCE[0]}")/vt_screen.py" "$TMP/game.out" "$TMP/screen" &
   SCREEN_PID=$!
   # Until then the screen reads as nothing at all, which checks for a
