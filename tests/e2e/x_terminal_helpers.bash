@@ -20,7 +20,7 @@ x_init() {
   Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$TMP/display" 2>"$TMP/xvfb.log" &
   XVFB_PID=$!
   # The number is whole once its line has ended.
-  display_known() { grep -q '^[0-9][0-9]*$' "$TMP/display" && [[ $(tail -c 1 "$TMP/display" | od -An -c) == *'\n'* ]]; }
+  display_known() { grep -qs '^[0-9][0-9]*$' "$TMP/display" && [[ $(tail -c 1 "$TMP/display" | od -An -c) == *'\n'* ]]; }
   wait_until 20 display_known || fail "Xvfb did not start: $(cat "$TMP/xvfb.log")"
   DISPLAY=:$(head -1 "$TMP/display")
   export DISPLAY
@@ -65,13 +65,14 @@ fail() {
 # terminal's private modes and the cursor position (query_modes), runs the
 # program under the relay, reports them again, and waits for the next "go".
 # A "go" holding "meta" first sets Alt to send Esc, as a player's own
-# setting would. The program gets no DISPLAY: that is this test's X server,
+# setting would; any other puts xterm's default back. The program gets no DISPLAY: that is this test's X server,
 # not a desktop, and with it and no session bus SDL's audio start reaches
 # for the desktop bus, whose allocation outlives the program and fails the
 # sanitizer run.
 write_runner() {
   cat >"$TMP/runner.sh" <<EOF
 cd '$TMP' || exit 1
+export BIN='$BIN'
 # DECRQM for autowrap, the cursor and Alt-sends-Esc, then a cursor-position
 # report, which every terminal answers and which ends the reply (answers
 # come in order). Terminals without DECRQM answer only the last.
@@ -87,18 +88,38 @@ query_modes() {
 }
 while :; do
   while [ ! -e go ]; do sleep 0.05; done
-  grep -q meta go && printf '\\033[?1036h'
-  rm -f go
+  if grep -q meta go; then printf '\\033[?1036h'; else printf '\\033[?1036l'; fi
+  mv go go.was
   stty -a >outer.before
   # The cursor away from the margin: text a terminal made of the mode
   # sequences after the game would move it, and the report would show it.
   printf 'run: '
   query_modes modes.before
-  SHELL=/bin/sh script -q -f -a -O game.out -I keys.in -c "stty -a >before.stty; sh -c 'echo \\\$\\\$ >pid; exec env -u COLORTERM -u DISPLAY SDL_AUDIODRIVER=dummy \"\\\$0\"' '$BIN' 2>stderr.txt; echo \\\$? >status; stty -a >after.stty"
+  if grep -q suspend go.was; then
+    SHELL=/bin/sh script -q -f -a -O game.out -I keys.in -c "exec bash --rcfile suspend.sh -i 2>stderr.txt"
+  else
+    SHELL=/bin/sh script -q -f -a -O game.out -I keys.in -c "stty -a >before.stty; sh -c 'echo \\\$\\\$ >pid; exec env -u COLORTERM -u DISPLAY SDL_AUDIODRIVER=dummy \"\\\$0\"' '$BIN' 2>stderr.txt; echo \\\$? >status; stty -a >after.stty"
+  fi
   query_modes modes.after
   stty -a >outer.after
   echo done >finished
 done
+EOF
+  # For "suspend": the program as a job of an interactive shell (only
+  # that gives a job the terminal), so that Ctrl-Z stops it; "resume"
+  # brings it back with fg. The shell never reads a command line.
+  cat >"$TMP/suspend.sh" <<'EOF'
+set -m
+stty -a >before.stty
+sh -c 'echo $$ >pid; exec env -u COLORTERM -u DISPLAY SDL_AUDIODRIVER=dummy "$0"' "$BIN"
+echo stopped >stopped
+while [ ! -e resume ]; do sleep 0.05; done
+# What was typed while it was stopped was the shell's, not the game's.
+python3 -c 'import termios; termios.tcflush(0, termios.TCIFLUSH)'
+fg >/dev/null
+echo $? >status
+stty -a >after.stty
+exit
 EOF
 }
 
@@ -127,10 +148,10 @@ start_terminal() {
   wait_until 5 focused || fail "cannot focus the $TERMINAL window"
 }
 
-# run_game [meta]: one run of the program in the terminal, fresh run files.
+# run_game [meta|suspend]: one run of the program in the terminal, fresh run files.
 run_game() {
   reset_run_files
-  rm -f "$TMP/finished" "$TMP/modes.before" "$TMP/modes.after" "$TMP/outer.before" "$TMP/outer.after" "$TMP/keys.in"
+  rm -f "$TMP/finished" "$TMP/stopped" "$TMP/resume" "$TMP/modes.before" "$TMP/modes.after" "$TMP/outer.before" "$TMP/outer.after" "$TMP/keys.in"
   printf '%s\n' "${1:-plain}" >"$TMP/go"
 }
 

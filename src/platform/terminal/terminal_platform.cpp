@@ -48,6 +48,8 @@ struct SignalTerminal {
   std::atomic<int> writing{0};
   // Time spent stopped by Ctrl-Z, which the game's clock leaves out.
   std::atomic<Micros> stopped_micros{0};
+  // Set by our own stop, which re-enters the modes itself on resumption.
+  std::atomic<int> own_stop{0};
 };
 SignalTerminal g_term;
 
@@ -123,6 +125,7 @@ void EnterFromSignal() {
 // screen, or stop us only after its `fg` has already sent SIGCONT.
 void StopProcess() {
   const Micros stopped_at = RawNow();
+  g_term.own_stop = 1;
   LeaveFromSignal();
   struct sigaction dfl {};
   struct sigaction mine {};
@@ -475,11 +478,16 @@ void TerminalPlatform::DrainWakePipe() {
 void TerminalPlatform::ServiceEvents() {
   if (g_stop_requested.exchange(0)) StopProcess();
   if (g_continued.exchange(0)) {
-    // Continued: after our own stop the handler has re-entered already;
-    // after a stop we did not ask for (kill -STOP), whoever had the
-    // terminal meanwhile may have changed its modes. Entering twice is
-    // harmless, and a full redraw follows either way.
-    EnterFromSignal();
+    // Continued: after our own stop the handler has re-entered already.
+    // After a stop we did not ask for (kill -STOP), whoever had the
+    // terminal meanwhile may have changed its modes: they are left and
+    // entered again. Not entered twice, which would save the game's own
+    // modes as the player's and leave them set after the game. A full
+    // redraw follows either way.
+    if (!g_term.own_stop.exchange(0)) {
+      LeaveFromSignal();
+      EnterFromSignal();
+    }
     g_resized = 1;
   }
   if (g_resized.exchange(0)) CheckSize();
