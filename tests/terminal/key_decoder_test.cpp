@@ -1,4 +1,5 @@
 #include "platform/terminal/key_decoder.h"
+#include "harness.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"sharp s", "\xC3\x9F", "\xE1"},
         // What xterm sends for Alt-S when Alt is not sent as Esc: still the
         // glyph a player typing o acute means, not the Alt key.
-        SequenceCase{"o acute", "\xC3\xB3", "\xA2"}));
+        SequenceCase{"o acute", "\xC3\xB3", "\xA2"}),
+    [](const ::testing::TestParamInfo<SequenceCase>& p) { return fft::CaseName(p.index, p.param.name); });
 
 TEST(KeyDecoder, EscTimesOutAtTheDeadlineAndNotBefore) {
   KeyDecoder d;
