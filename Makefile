@@ -18,13 +18,13 @@ build: deps-test
 	@cmake -S . -B $(BUILD) -G Ninja -DFF_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Plays in play/, which holds a copy of the paragraph file and receives the
+# Plays in play/, which holds a copy of the paragraph files and receives the
 # options and hall-of-fame files the game writes.
 play: deps-build
 	@cmake -S . -B $(BUILD) -G Ninja >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target fingerfall
 	@mkdir -p play
-	@cp data/FF-P0.TYP play/FF-P0.TYP
+	@cp data/FF-P0.TYP data/FF-P1.TYP data/FF-P2.TYP play/
 	@cd play && ../$(BUILD)/fingerfall
 
 test: build

@@ -83,7 +83,7 @@ void SetGameDefaults() {
   G.KeyRight = std::string("\0\x4d", 2);
 }
 
-ProgramResult RunProgram(platform::Platform& host) {
+ProgramResult RunProgram(platform::Platform& host, std::optional<int16_t> layout) {
   ResetProgramState();
   Attach(&host);
   bool loaded = false;
@@ -113,10 +113,11 @@ ProgramResult RunProgram(platform::Platform& host) {
     HideCursor();
     CalibrateSpeed();
     records::LoadOptions();
+    if (layout) records::ChooseLayout(*layout);
     records::LoadHallOfFame();
     if (!records::LoadParagraphs()) return {1, "File not found"};
     loaded = true;
-    keyboard::BuildKeyTable();
+    keyboard::BuildKeyTable(Rec.LayoutNumber);
     state::SetUpDisplay();
     G.KeyIn = ReadKey();
     if (G.KeyIn != " ") ShowTitle();

@@ -25,7 +25,7 @@ status=$?
 [[ $status == 0 ]] || fail "--help: status $status, expected 0"
 [[ ! -s $TMP/quiet/help.err ]] || fail "--help wrote on stderr: $(cat "$TMP/quiet/help.err")"
 for needle in "touch-typing" "Esc" "Ctrl-S or Alt-S" "monochrome" "skip the title" \
-  FF-P0.TYP FF-C.TYP FF-H0.TYP "EXIT" "SDL_AUDIODRIVER=dummy" "escape-time 10"; do
+  FF-P0.TYP FF-C.TYP FF-H0.TYP FF-P1.TYP FF-H2.TYP "--layout" dvorak colemak "EXIT" "SDL_AUDIODRIVER=dummy" "escape-time 10"; do
   grep -qF -- "$needle" "$TMP/quiet/help.out" || fail "--help does not mention '$needle'"
 done
 long=$(awk 'length > 79' "$TMP/quiet/help.out")
@@ -51,7 +51,7 @@ while read -r -a args; do
   [[ $status == 2 ]] || fail "$what: status $status, expected 2"
   [[ ! -s $TMP/quiet/bad.out ]] || fail "$what: something was written on stdout"
   [[ $(wc -l <"$TMP/quiet/bad.err") == 1 ]] || fail "$what: stderr is not one line: $(cat "$TMP/quiet/bad.err")"
-  grep -q "^usage: fingerfall \[--help | --version\]$" "$TMP/quiet/bad.err" ||
+  grep -q "^usage: fingerfall \[--layout us|dvorak|colemak | --help | --version\]$" "$TMP/quiet/bad.err" ||
     fail "$what: not the usage line: $(cat "$TMP/quiet/bad.err")"
   rm -f "$TMP"/quiet/bad.*
 done <<'EOF'
@@ -63,6 +63,24 @@ help
 --help --version
 --version extra
 --HELP
+--layout us extra
+EOF
+# A layout that does not exist, or none given: one line that names the
+# layouts, status 2, nothing written.
+while read -r -a args; do
+  (cd "$TMP/quiet" && "$BIN" "${args[@]}" </dev/null >bad.out 2>bad.err)
+  status=$?
+  what="arguments '${args[*]}'"
+  [[ $status == 2 ]] || fail "$what: status $status, expected 2"
+  [[ ! -s $TMP/quiet/bad.out && $(wc -l <"$TMP/quiet/bad.err") == 1 ]] || fail "$what: not one line on stderr"
+  grep -q "us, dvorak" "$TMP/quiet/bad.err" || fail "$what: the message does not name the layouts: $(cat "$TMP/quiet/bad.err")"
+  rm -f "$TMP"/quiet/bad.*
+done <<'EOF'
+--layout
+--layout qwertz
+--layout=
+--layout US
+--layout=dvorak --layout azerty
 EOF
 no_data_files "$TMP/quiet" || fail "a run that did not play left files: $(ls -A "$TMP/quiet")"
 
@@ -72,8 +90,10 @@ PREFIX=$TMP/prefix
 cmake --install "$BUILD" --prefix "$PREFIX" >"$TMP/install.log" 2>&1 ||
   fail "cmake --install failed: $(tail -5 "$TMP/install.log")"
 [[ -x $PREFIX/bin/fingerfall ]] || fail "bin/fingerfall was not installed"
-cmp -s "$SRC/data/FF-P0.TYP" "$PREFIX/share/fingerfall/FF-P0.TYP" ||
-  fail "share/fingerfall/FF-P0.TYP is missing or differs from data/FF-P0.TYP"
+for p in FF-P0.TYP FF-P1.TYP FF-P2.TYP; do
+  cmp -s "$SRC/data/$p" "$PREFIX/share/fingerfall/$p" ||
+    fail "share/fingerfall/$p is missing or differs from data/$p"
+done
 cmp -s "$SRC/man/fingerfall.6" "$PREFIX/share/man/man6/fingerfall.6" ||
   fail "share/man/man6/fingerfall.6 is missing or differs from man/fingerfall.6"
 if command -v man >/dev/null 2>&1; then
