@@ -75,13 +75,13 @@ constexpr const char* kHelpTop =
     "              ";
 constexpr const char* kHelpBottom =
     "\n"
-    "  FF-C.TYP    the options (skill, sound, starting level)\n"
+    "  FF-C.TYP    the options (layout, skill, sound, starting level)\n"
     "  FF-H0.TYP   the hall of fame\n"
+    "The last two are written when you leave through EXIT (or close the\n"
+    "terminal).\n"
     "Each layout has its own paragraphs and hall of fame: FF-P0.TYP and\n"
     "FF-H0.TYP for us, FF-P1.TYP and FF-H1.TYP for dvorak, FF-P2.TYP and\n"
     "FF-H2.TYP for colemak.\n"
-    "The last two are written when you leave through EXIT (or close the\n"
-    "terminal).\n"
     "\n"
     "Silent play: switch the sound off with Ctrl-S, or run with\n"
     "SDL_AUDIODRIVER=dummy.\n"
