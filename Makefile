@@ -1,7 +1,7 @@
 # The two commands of the README: `make play` and `make test`.
 BUILD      ?= build
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-BUILD_PKGS := cmake g++ ninja-build pkg-config libsdl2-dev
+BUILD_PKGS := cmake g++ ninja-build pkg-config libsdl2-dev console-data
 TEST_PKGS  := libgtest-dev tmux
 # CI builds with warnings as errors.
 WERROR     := $(if $(CI),ON,OFF)
