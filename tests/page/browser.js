@@ -118,3 +118,97 @@ async function press(page, keys) {
 }
 
 module.exports = { pageDir, referenceTool, serve, launch, openGame, cells, showsAt, ascii, waitForScreen, screenText, press };
+
+// A PNG screenshot as { width, height, rgba } (8-bit RGB or RGBA, not
+// interlaced: what chromium writes).
+function decodePng(buffer) {
+  const zlib = require('node:zlib');
+  let width = 0, height = 0, type = 0;
+  const idat = [];
+  for (let at = 8; at < buffer.length;) {
+    const length = buffer.readUInt32BE(at);
+    const kind = buffer.toString('latin1', at + 4, at + 8);
+    const data = buffer.subarray(at + 8, at + 8 + length);
+    if (kind === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[12] !== 0) throw new Error('unexpected PNG format');
+      type = data[9];
+    } else if (kind === 'IDAT') idat.push(data);
+    at += 12 + length;
+  }
+  const channels = type === 6 ? 4 : type === 2 ? 3 : 0;
+  if (!channels) throw new Error(`PNG colour type ${type}`);
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const out = Buffer.alloc(width * height * 4);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? line[i - channels] : 0, b = prev[i], c = i >= channels ? prev[i - channels] : 0;
+      let p = 0;
+      if (filter === 1) p = a;
+      else if (filter === 2) p = b;
+      else if (filter === 3) p = (a + b) >> 1;
+      else if (filter === 4) {
+        const pa = Math.abs(b - c), pb = Math.abs(a - c), pc = Math.abs(a + b - 2 * c);
+        p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (line[i] + p) & 255;
+    }
+    for (let x = 0; x < width; ++x) {
+      for (let k = 0; k < 3; ++k) out[(y * width + x) * 4 + k] = line[x * channels + k];
+      out[(y * width + x) * 4 + 3] = channels === 4 ? line[x * channels + 3] : 255;
+    }
+    prev = line;
+  }
+  return { width, height, rgba: out };
+}
+
+// The cells as the hex text page_reference reads.
+function cellsHex(grid) {
+  return grid.flat().map(([c, a]) => c.toString(16).padStart(2, '0') + a.toString(16).padStart(2, '0')).join('');
+}
+
+// The raster's own picture of the cells, drawn by the native build.
+function referencePixels(grid) {
+  return execFileSync(referenceTool, ['raster'], { input: cellsHex(grid), maxBuffer: 8 << 20 });
+}
+
+// A screenshot of the canvas shown at its own size, one screen pixel per
+// canvas pixel.
+async function canvasScreenshot(page) {
+  await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    c.style.width = '720px';
+    c.style.aspectRatio = 'auto';
+    c.style.height = '400px';
+  });
+  const box = await (await page.$('#screen')).boundingBox();
+  const png = await page.screenshot({ clip: { x: box.x, y: box.y, width: 720, height: 400 }, type: 'png' });
+  await page.evaluate(() => document.getElementById('screen').removeAttribute('style'));
+  return decodePng(Buffer.from(png));
+}
+
+module.exports.decodePng = decodePng;
+module.exports.referencePixels = referencePixels;
+module.exports.canvasScreenshot = canvasScreenshot;
+module.exports.cellsHex = cellsHex;
+
+// Polls the cells until `test(grid)` holds.
+async function waitForCells(page, test, what, timeout = 30000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const grid = await cells(page);
+    if (test(grid)) return grid;
+    if (Date.now() > deadline) throw new Error(`${what} never came:\n${screenText(grid)}`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
+const storedFile = (page, name) => page.evaluate((n) => window.fingerfall.storedFile(n), name);
+
+module.exports.waitForCells = waitForCells;
+module.exports.storedFile = storedFile;

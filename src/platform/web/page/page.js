@@ -161,9 +161,11 @@
       const out = event.outputBuffer.getChannelData(0);
       const at = Module._ff_web_render_audio(out.length) >> 2;
       out.set(Module.HEAPF32.subarray(at, at + out.length));
+      audio.blocks += 1;
+      if (out.some(function (v) { return v !== 0; })) audio.soundingBlocks += 1;
     };
     node.connect(ctx.destination);
-    audio = { context: ctx, node: node, running: true };
+    audio = { context: ctx, node: node, running: true, blocks: 0, soundingBlocks: 0 };
     Module._ff_web_audio_started(ctx.sampleRate, audioBlock);
   }
   function audioResume() {
@@ -309,6 +311,13 @@
       return bytes ? Array.from(bytes) : null;
     },
     ready: function () { return ready; },
+    // The sound so far: the context's state and the blocks pulled, in all
+    // and with something to hear.
+    audio: function () {
+      return audio ? { state: audio.context.state, sampleRate: audio.context.sampleRate, blocks: audio.blocks,
+        soundingBlocks: audio.soundingBlocks } : null;
+    },
+    gameClockMicros: gameClockMicros,
     onDraw: null,
   };
   window.fingerfall = api;
