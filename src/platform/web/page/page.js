@@ -23,12 +23,16 @@
   const image = context.createImageData(720, 400);
 
   let ready = false;
+  // The note that the game has ended stays until the next run starts; any
+  // other message stays until the next one.
+  let endedNote = false;
   let sleeper = null;
   let audio = null;
   let hiddenSince = document.hidden ? performance.now() : null;
   let heldMs = 0;
 
   function say(text, isError) {
+    endedNote = false;
     statusLine.textContent = text;
     statusLine.className = isError ? 'error' : '';
   }
@@ -283,11 +287,12 @@
 
   function programEnded(status, message) {
     if (status < 0) {
-      say('', false);
+      if (endedNote) say('', false);
       return;
     }
     const why = message ? message + '. ' : '';
     say(why + 'The game has ended. Press a key on the game to play again.', status !== 0);
+    endedNote = true;
   }
 
   // ---- What tests and measurements read ----
