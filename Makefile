@@ -1,7 +1,7 @@
 # The two commands of the README: `make play` and `make test`.
 BUILD      ?= build
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-BUILD_PKGS := cmake g++ ninja-build pkg-config libsdl2-dev
+BUILD_PKGS := cmake g++ ninja-build pkg-config libsdl2-dev console-data
 TEST_PKGS  := libgtest-dev tmux
 # CI builds with warnings as errors.
 WERROR     := $(if $(CI),ON,OFF)
@@ -27,7 +27,8 @@ play: deps-build
 	@cp data/FF-P0.TYP data/FF-P1.TYP data/FF-P2.TYP play/
 	@cd play && ../$(BUILD)/fingerfall
 
-test: build
+test: build web deps-test-web
+	@cmake -S . -B $(BUILD) -DFF_WEB_PAGE=$(abspath $(WEB_BUILD)) >/dev/null
 	@test -f $(BUILD)/CTestTestfile.cmake || { echo "GoogleTest was not found: no tests built" >&2; exit 1; }
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -72,3 +73,32 @@ test-sanitize: deps-test
 fuzz: deps-build
 	@tools/ensure-packages.sh $(FUZZ_PKGS)
 	@FUZZ_BUILD=$(FUZZ_BUILD) fuzz/run.sh $(FUZZ_SECONDS)
+
+# ---- The page: the same game built by emscripten into build-web/ ----
+# build-web/ holds what a static server serves (index.html, page.js,
+# fingerfall.js and .wasm, the paragraph file); CMake's own files go to
+# build-web/obj/. Debian's emcc finds its optimiser's acorn through NODE_PATH.
+WEB_BUILD ?= build-web
+WEB_PORT  ?= 8000
+WEB_PKGS  := emscripten node-acorn cmake ninja-build console-data python3
+# The page tests: chromium driven by puppeteer-core (tests/page/package-lock.json).
+TEST_WEB_PKGS := chromium nodejs npm
+EMCC_ENV  := NODE_PATH=/usr/share/nodejs
+
+.PHONY: web play-web deps-test-web
+
+web:
+	@tools/ensure-packages.sh $(WEB_PKGS)
+	@$(EMCC_ENV) emcmake cmake -S . -B $(WEB_BUILD)/obj -G Ninja -DCMAKE_BUILD_TYPE=Release -DFF_WEB_OUT=$(abspath $(WEB_BUILD)) \
+	  -DFF_WERROR=$(WERROR) >/dev/null
+	@$(EMCC_ENV) cmake --build $(WEB_BUILD)/obj -j $(JOBS)
+
+# Serves the page on this machine only, until Ctrl-C.
+play-web: web
+	@echo "Fingerfall Touch-Typing: open http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
+	@cd $(WEB_BUILD) && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+
+deps-test-web:
+	@tools/ensure-packages.sh $(TEST_WEB_PKGS)
+	@cd tests/page && { cmp -s package-lock.json node_modules/.installed-lock.json || \
+	  { npm ci --no-audit --no-fund && cp package-lock.json node_modules/.installed-lock.json; }; }
