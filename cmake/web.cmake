@@ -16,7 +16,8 @@ target_link_libraries(fingerfall_web PRIVATE fingerfall_core)
 set_target_properties(fingerfall_web PROPERTIES OUTPUT_NAME fingerfall SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${FF_WEB_OUT})
 set(FF_WEB_EXPORTS _main _ff_web_key _ff_web_audio_started _ff_web_render_audio _ff_web_cells
-  _ff_web_awaiting_key _ff_web_save _ff_web_file_name _ff_web_scratch _ff_web_check_file _ff_web_load_file)
+  _ff_web_awaiting_key _ff_web_save _ff_web_file_name _ff_web_scratch _ff_web_check_file _ff_web_load_file
+  _ff_web_layout _ff_web_choose_layout)
 string(REPLACE ";" "," FF_WEB_EXPORTS "${FF_WEB_EXPORTS}")
 target_link_options(fingerfall_web PRIVATE
   -fexceptions
@@ -32,9 +33,11 @@ target_link_options(fingerfall_web PRIVATE
   -sEXIT_RUNTIME=0)
 set_property(TARGET fingerfall_web APPEND PROPERTY LINK_DEPENDS ${FF_WEB_DIR}/browser/library.js)
 
-# The page's own files and the paragraph file, copied beside the program.
+# The page's own files and the paragraph files (one for each keyboard
+# layout), copied beside the program.
 set(FF_WEB_FILES)
-foreach(source ${FF_WEB_DIR}/page/index.html ${FF_WEB_DIR}/page/page.js ${CMAKE_SOURCE_DIR}/data/FF-P0.TYP)
+foreach(source ${FF_WEB_DIR}/page/index.html ${FF_WEB_DIR}/page/page.js ${CMAKE_SOURCE_DIR}/data/FF-P0.TYP
+    ${CMAKE_SOURCE_DIR}/data/FF-P1.TYP ${CMAKE_SOURCE_DIR}/data/FF-P2.TYP)
   get_filename_component(name ${source} NAME)
   add_custom_command(OUTPUT ${FF_WEB_OUT}/${name}
     COMMAND ${CMAKE_COMMAND} -E copy ${source} ${FF_WEB_OUT}/${name}

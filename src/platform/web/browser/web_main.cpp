@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "keyboard/key_table.h"
 #include "platform/file_store.h"
 #include "platform/web/browser/page_calls.h"
 #include "platform/web/browser/web_platform.h"
@@ -27,6 +28,9 @@ WebPlatform* host = nullptr;
 // they can take the place of the ones the program saves as it ends.
 std::optional<std::string> pendingOptions;
 std::optional<std::string> pendingHall;
+// The keyboard layout the next run is to play, chosen on the page (or by its
+// `--layout NAME` arguments for the first run); none: the stored one.
+std::optional<int16_t> pendingLayout;
 std::string answer;            // the text the last call returns to the page
 std::vector<uint8_t> scratch;  // where the page writes what it passes in
 
@@ -126,21 +130,38 @@ EMSCRIPTEN_KEEPALIVE const char* ff_web_load_file(const uint8_t* bytes, int size
   return answer.c_str();
 }
 
+// The layout being played (0 U.S., 1 Dvorak, 2 Colemak), or -1 before the
+// options are read.
+EMSCRIPTEN_KEEPALIVE int ff_web_layout() { return RecordsLoaded() ? ff::Rec.LayoutNumber : -1; }
+
+// The page's choice of layout does what --layout does: the running program
+// ends (saving what it holds, in the old layout's files), and the next run
+// plays the chosen layout and keeps it in the options.
+EMSCRIPTEN_KEEPALIVE void ff_web_choose_layout(int number) {
+  if (number < 0 || number >= ff::keyboard::kLayoutCount || !host) return;
+  if (RecordsLoaded() && ff::Rec.LayoutNumber == number && !pendingLayout) return;
+  pendingLayout = static_cast<int16_t>(number);
+  host->RequestEnd();
+}
+
 }  // extern "C"
 
 int main(int argc, char** argv) {
-  (void)argv;
   static WebPlatform platform;
   host = &platform;
-  if (argc > 1) {
-    ff_js_program_ended(2, "usage: the page takes no arguments");
+  const int asked = argc == 3 && std::string(argv[1]) == "--layout" ? ff::keyboard::LayoutNumberOf(argv[2]) : -1;
+  if (argc > 1 && asked < 0) {
+    ff_js_program_ended(2, "usage: the page takes no arguments but --layout us|dvorak|colemak");
     return 2;
   }
+  if (asked >= 0) pendingLayout = static_cast<int16_t>(asked);
   for (;;) {
     ff::shell::ProgramResult result;
     try {
       ff::console::Attach(&platform);
-      result = ff::shell::RunProgram(platform);
+      const std::optional<int16_t> layout = pendingLayout;
+      pendingLayout.reset();
+      result = ff::shell::RunProgram(platform, layout);
     } catch (const std::exception& e) {
       result = {1, std::string("fingerfall: ") + e.what()};
     }

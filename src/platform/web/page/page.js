@@ -12,7 +12,7 @@
   }
 
   // The paragraph files the build puts beside the page.
-  const paragraphFiles = ['FF-P0.TYP'];
+  const paragraphFiles = ['FF-P0.TYP', 'FF-P1.TYP', 'FF-P2.TYP'];
   // The files the game writes (options and hall of fame) and the browser keeps.
   const keptFile = /^FF-(C|H[0-9])\.TYP$/;
   const storagePrefix = 'fingerfall:file:';
@@ -146,6 +146,7 @@
   function draw(pixels) {
     image.data.set(pixels);
     context.putImageData(image, 0, 0);
+    showLayout();
     if (api.onDraw) api.onDraw();
   }
 
@@ -281,6 +282,23 @@
     }
     say(files.map(function (f) { return f.name; }).join(' and ') + ' loaded: the game starts again with ' +
       (files.length > 1 ? 'them.' : 'it.'), false);
+    canvas.focus();
+    wakeSleeper(false);
+  });
+
+  // ---- The keyboard layout under the canvas ----
+
+  // It shows the layout being played, and choosing one restarts the game on
+  // it, as `fingerfall --layout` does.
+  const layoutChoice = document.getElementById('layout');
+  function showLayout() {
+    if (!ready || document.activeElement === layoutChoice) return;
+    const number = Module._ff_web_layout();
+    if (number >= 0 && layoutChoice.selectedIndex !== number) layoutChoice.selectedIndex = number;
+  }
+  layoutChoice.addEventListener('change', function () {
+    if (!ready) return;
+    Module._ff_web_choose_layout(layoutChoice.selectedIndex);
     canvas.focus();
     wakeSleeper(false);
   });
