@@ -81,8 +81,9 @@ fuzz: deps-build
 WEB_BUILD ?= build-web
 WEB_PORT  ?= 8000
 WEB_PKGS  := emscripten node-acorn cmake ninja-build console-data python3
-# The page tests: chromium driven by puppeteer-core (tests/page/package-lock.json).
-TEST_WEB_PKGS := chromium nodejs npm
+# The page tests: chromium driven by puppeteer-core (tests/page/package-lock.json)
+# under Node; a Node that came with its own npm (NodeSource's) is kept.
+TEST_WEB_PKGS := chromium
 EMCC_ENV  := NODE_PATH=/usr/share/nodejs
 
 .PHONY: web play-web deps-test-web
@@ -100,5 +101,7 @@ play-web: web
 
 deps-test-web:
 	@tools/ensure-packages.sh $(TEST_WEB_PKGS)
+	@command -v node >/dev/null || tools/ensure-packages.sh nodejs
+	@command -v npm >/dev/null || tools/ensure-packages.sh npm
 	@cd tests/page && { cmp -s package-lock.json node_modules/.installed-lock.json || \
 	  { npm ci --no-audit --no-fund && cp package-lock.json node_modules/.installed-lock.json; }; }

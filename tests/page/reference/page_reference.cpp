@@ -34,6 +34,7 @@ struct Step {
   std::string text;
   std::vector<std::string> keys;
   std::string cells;  // hex of the screen taken
+  long long at = 0;   // when, on the virtual clock (microseconds)
 };
 
 std::vector<std::string> Split(const std::string& s, char sep) {
@@ -95,6 +96,7 @@ class ScriptedMachine : public HeadlessPlatform {
       Step& step = steps_[next_];
       if (fft::ShowsAt(*this, step.row, step.col, step.text)) {
         step.cells = Hex(reinterpret_cast<const uint8_t*>(&Screen().cells[0][0]), 4000);
+        step.at = VirtualNow();
         for (const auto& k : step.keys) KeyAfter(0, KeyValue(k));
         if (++next_ == steps_.size()) StopAt(VirtualNow() + 1);
       }
@@ -123,7 +125,7 @@ int Screens(const char* path) {
       std::cerr << "bad script line: " << line << "\n";
       return 2;
     }
-    Step s{f[0], std::stoi(f[1]), std::stoi(f[2]), f[3], {}, ""};
+    Step s{f[0], std::stoi(f[1]), std::stoi(f[2]), f[3], {}, "", 0};
     for (const auto& k : Split(f[4], ' '))
       if (!k.empty()) s.keys.push_back(k);
     steps.push_back(s);
@@ -146,7 +148,7 @@ int Screens(const char* path) {
     for (size_t k = 0; k < codes.size(); ++k) std::cout << (k ? "," : "") << static_cast<int>(static_cast<uint8_t>(codes[k]));
     std::cout << "],\"keys\":[";
     for (size_t k = 0; k < s.keys.size(); ++k) std::cout << (k ? "," : "") << JsonString(s.keys[k]);
-    std::cout << "],\"cells\":\"" << s.cells << "\"}" << (i + 1 < steps.size() ? "," : "") << "\n";
+    std::cout << "],\"at_us\":" << s.at << ",\"cells\":\"" << s.cells << "\"}" << (i + 1 < steps.size() ? "," : "") << "\n";
   }
   std::cout << "]\n";
   return 0;
