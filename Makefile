@@ -53,7 +53,7 @@ bench: deps-build
 # ---- Robustness: the suite under the sanitizers, and the fuzz targets ----
 ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
-# Seconds each fuzz target runs; five targets make about a minute.
+# Seconds each fuzz target runs; six targets make about a minute and a quarter.
 FUZZ_SECONDS ?= 12
 FUZZ_PKGS    := clang libclang-rt-dev
 
@@ -86,7 +86,7 @@ WEB_PKGS  := emscripten node-acorn cmake ninja-build console-data python3
 TEST_WEB_PKGS := chromium
 EMCC_ENV  := NODE_PATH=/usr/share/nodejs
 
-.PHONY: web play-web deps-test-web
+.PHONY: web play-web deps-test-web bench-web
 
 web:
 	@tools/ensure-packages.sh $(WEB_PKGS)
@@ -105,3 +105,7 @@ deps-test-web:
 	@command -v npm >/dev/null || tools/ensure-packages.sh npm
 	@cd tests/page && { cmp -s package-lock.json node_modules/.installed-lock.json || \
 	  { npm ci --no-audit --no-fund && cp package-lock.json node_modules/.installed-lock.json; }; }
+
+# The page's figures in headless chromium (bench/page_bench.js; docs/performance.md).
+bench-web: web deps-test-web build
+	@node bench/page_bench.js

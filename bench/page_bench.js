@@ -28,41 +28,69 @@ function pageSize() {
 
 // The headless machine's virtual time at the first wait of the full menu:
 // what the game's own waits (title screen, frames) add up to.
-function headlessMenuMs() {
+// The waits that run to a change of the clock's second depend on where in its
+// second the program started: the headless machine starts at the same point.
+function headlessMenuMs(startMicros) {
   const script = path.join(require('node:os').tmpdir(), 'ff-bench-menu.script');
   fs.writeFileSync(script, 'menu|25|29|         EXIT         |\n');
-  const out = JSON.parse(execFileSync(b.referenceTool, ['screens', script], { encoding: 'utf8', maxBuffer: 8 << 20 }));
+  const out = JSON.parse(execFileSync(b.referenceTool, ['screens', script, String(startMicros)],
+    { encoding: 'utf8', maxBuffer: 8 << 20 }));
   return { ms: out[0].at_us / 1000, cells: Buffer.from(out[0].cells, 'hex') };
 }
 
-// Every draw, with its time and the cells it showed.
+// Every draw: its time, where the bomb is (-1: none) and, until the menu is
+// up, the cells it showed.
 async function recordDraws(page) {
   await page.evaluateOnNewDocument(() => {
     window.__draws = [];
+    window.__keepCells = true;
     const install = () => {
       if (!window.fingerfall) return setTimeout(install, 0);
       window.fingerfall.onDraw = () => {
-        const grid = window.fingerfall.cells();
-        window.__draws.push({ t: performance.now(), cells: grid.flat().map(([c, a]) => c * 256 + a) });
+        const t = performance.now();
+        const cells = window.fingerfall.cellBytes();
+        let bomb = -1;
+        for (let i = 3 * 80; i < 19 * 80; ++i) if (cells[2 * i] === 254) { bomb = i; break; }
+        const draw = { t, bomb };
+        if (window.__keepCells) {
+          draw.cells = Array.from(cells);
+          draw.date = Date.now();
+        }
+        window.__draws.push(draw);
       };
     };
     install();
   });
 }
 
+// CPU seconds so far of the renderer (the tab) and of the rest of the
+// browser, from /proc (user and system time of every thread).
+const TICK_S = 1 / Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
+function procSeconds(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return (Number(f[11]) + Number(f[12])) * TICK_S;
+  } catch (e) {
+    return 0;  // ended meanwhile
+  }
+}
 async function processCpu(browser) {
   const session = await browser.target().createCDPSession();
   const info = await session.send('SystemInfo.getProcessInfo');
   await session.detach();
-  return info.processInfo.filter((p) => p.type === 'renderer').reduce((s, p) => s + p.cpuTime, 0);
+  const sum = (keep) => info.processInfo.filter(keep).reduce((s, p) => s + procSeconds(p.id), 0);
+  return { tab: sum((p) => p.type === 'renderer'), rest: sum((p) => p.type !== 'renderer') };
 }
 
+// Per cent of a core over `seconds`: the tab, the browser's other processes.
 async function idleCpu(browser, page, seconds) {
   const before = await processCpu(browser);
   const t0 = Date.now();
   await new Promise((r) => setTimeout(r, seconds * 1000));
   const after = await processCpu(browser);
-  return (100 * (after - before)) / ((Date.now() - t0) / 1000);
+  const wall = (Date.now() - t0) / 1000;
+  return { tab: (100 * (after.tab - before.tab)) / wall, rest: (100 * (after.rest - before.rest)) / wall };
 }
 
 // A game at the skill: the period of each bomb step (one picture of the
@@ -70,10 +98,6 @@ async function idleCpu(browser, page, seconds) {
 async function bombSteps(page, skill) {
   await page.evaluate(() => { window.__draws = []; });
   await b.press(page, ['ArrowDown', 'Enter']);
-  const bombAt = (cells) => {
-    for (let i = 3 * 80; i < 19 * 80; ++i) if (cells[i] >> 8 === 254) return i;
-    return -1;
-  };
   const periods = [];
   let last = null;
   let seen = 0;
@@ -81,7 +105,7 @@ async function bombSteps(page, skill) {
     const draws = await page.evaluate((from) => window.__draws.slice(from), seen);
     seen += draws.length;
     for (const d of draws) {
-      const at = bombAt(d.cells);
+      const at = d.bomb;
       if (at < 0) { last = null; continue; }
       if (last && at === last.at + 80) periods.push((d.t - last.t) * 1000);
       if (!last || at !== last.at) last = { at, t: d.t };
@@ -98,21 +122,27 @@ async function bombSteps(page, skill) {
 
 (async () => {
   const size = pageSize();
-  const reference = headlessMenuMs();
   const server = await b.serve(b.pageDir);
   const { browser, close } = await b.launch();
   const results = {};
   try {
-    const page = await browser.newPage();
+    // The tab the browser opened with: the only page, so that the renderer
+    // processes measured are the game's.
+    const page = (await browser.pages())[0];
     await recordDraws(page);
     await page.goto(server.url, { waitUntil: 'load' });
     await page.waitForFunction(() => window.fingerfall && window.fingerfall.ready());
     await page.focus('#screen');
     await b.waitForScreen(page, 25, 29, EXIT);
-    const draws = await page.evaluate(() => window.__draws);
-    const full = draws.find((d) => d.cells.every((v, i) => clockCell(i) ||
-      v === reference.cells[2 * i] * 256 + reference.cells[2 * i + 1]));
-    results.menu = { page_ms: full.t, headless_ms: reference.ms, over_ms: full.t - reference.ms };
+    const draws = await page.evaluate(() => {
+      window.__keepCells = false;
+      return window.__draws;
+    });
+    const start = draws[0];
+    const reference = headlessMenuMs(Math.round((start.date % 1000) * 1000));
+    const same = (d) => d.cells.every((v, i) => clockCell(i >> 1) || v === reference.cells[i]);
+    const full = draws.find(same);
+    results.menu = { page_ms: full.t, start_ms: start.t, headless_ms: reference.ms, over_ms: full.t - start.t - reference.ms };
 
     results.idle_before_key_pct = await idleCpu(browser, page, IDLE_S);
     // After a key the sound runs; once quiet for 1.5 s the audio context is
@@ -141,11 +171,13 @@ async function bombSteps(page, skill) {
   for (const [f, n] of size.sizes) console.log(`  ${f.padEnd(16)} ${n}`);
   console.log(`  ${'total'.padEnd(16)} ${size.total}  (${(size.total / 1048576).toFixed(2)} MiB; target < 1.5 MB)`);
   const m = results.menu;
-  console.log(`load to first full menu: ${m.page_ms.toFixed(0)} ms; the game's own waits ${m.headless_ms.toFixed(0)} ms; ` +
-    `over by ${m.over_ms.toFixed(0)} ms (target < 300 ms)`);
-  console.log(`tab CPU idle at the menu: ${results.idle_before_key_pct.toFixed(2)} % of a core before any key, ` +
-    `${results.idle_after_key_pct.toFixed(2)} % after a key (sound started, then quiet; audio ${results.audio && results.audio.state}) ` +
-    '(target < 0.5 %)');
+  console.log(`load to first full menu: ${m.page_ms.toFixed(0)} ms: the page loaded and the game's first picture ` +
+    `${m.start_ms.toFixed(0)} ms, the game's own waits ${m.headless_ms.toFixed(0)} ms, beyond them ` +
+    `${(m.page_ms - m.headless_ms).toFixed(0)} ms (target < 300 ms), of which the waits ran over ${m.over_ms.toFixed(0)} ms`);
+  const i0 = results.idle_before_key_pct, i1 = results.idle_after_key_pct;
+  console.log(`CPU idle at the menu, % of a core: the tab ${i0.tab.toFixed(2)} before any key, ${i1.tab.toFixed(2)} after ` +
+    `one (sound started, then quiet: audio ${results.audio && results.audio.state}) (target < 0.5 %); ` +
+    `the browser's other processes ${i0.rest.toFixed(2)} and ${i1.rest.toFixed(2)}`);
   for (const s of results.steps) {
     console.log(`bomb steps, ${s.skill} (${s.want_ms.toFixed(2)} ms): ${s.steps} steps, error mean ${s.mean_pct.toFixed(2)} %, ` +
       `median ${s.p50_pct.toFixed(2)} %, max ${s.max_pct.toFixed(2)} % (target: mean within 2 %)`);

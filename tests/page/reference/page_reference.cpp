@@ -1,7 +1,9 @@
 // What the page is compared against, from the native build:
 //
-//   page_reference screens SCRIPT   the headless machine's screens for a
-//                                   script of steps (JSON on stdout)
+//   page_reference screens SCRIPT [MICROS]
+//                                   the headless machine's screens for a
+//                                   script of steps (JSON on stdout); the
+//                                   local time starts MICROS into a second
 //   page_reference raster           the cells-to-pixels module's picture of
 //                                   4000 bytes of cells (hex on stdin), as
 //                                   RGBA bytes on stdout
@@ -110,7 +112,7 @@ class ScriptedMachine : public HeadlessPlatform {
   size_t next_ = 0;
 };
 
-int Screens(const char* path) {
+int Screens(const char* path, int startMicros) {
   std::ifstream in(path);
   if (!in) {
     std::cerr << "cannot read " << path << "\n";
@@ -133,6 +135,7 @@ int Screens(const char* path) {
   fft::TempDir dir;
   dir.CopyParagraphs();
   ScriptedMachine machine(steps);
+  machine.SetLocalTime({2026, 12, 22, 10, 0, 0, startMicros});
   machine.StopAt(600 * fft::kSecond);
   ff::shell::RunProgram(machine);
   if (machine.taken() != steps.size()) {
@@ -175,7 +178,8 @@ int Raster() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "screens") return Screens(argv[2]);
+  if ((argc == 3 || argc == 4) && std::string(argv[1]) == "screens")
+    return Screens(argv[2], argc == 4 ? std::stoi(argv[3]) % 1000000 : 0);
   if (argc == 2 && std::string(argv[1]) == "raster") return Raster();
   std::cerr << "usage: page_reference screens SCRIPT | page_reference raster < CELLS\n";
   return 2;

@@ -18,8 +18,8 @@ mergeInto(LibraryManager.library, {
       Module.ffPage.sleep(ms, wakeOnKey !== 0, wakeUp);
     });
   },
-  ff_js_draw: function (rgba) {
-    Module.ffPage.draw(HEAPU8.subarray(rgba, rgba + 720 * 400 * 4));
+  ff_js_draw: function (rgba, x, y, w, h) {
+    Module.ffPage.draw(HEAPU8.subarray(rgba, rgba + 720 * 400 * 4), x, y, w, h);
   },
   ff_js_audio_resume: function () {
     Module.ffPage.audioResume();

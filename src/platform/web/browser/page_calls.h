@@ -14,8 +14,8 @@ int ff_js_page_hidden();
 // arrives when `wake_on_key`, or until the page is hidden or shown again.
 // A negative `ms` sleeps until the page is shown.
 void ff_js_sleep(double ms, int wake_on_key);
-// Shows 720x400 RGBA pixels on the canvas.
-void ff_js_draw(const uint8_t* rgba);
+// Shows the rectangle (x, y, w, h) of 720x400 RGBA pixels on the canvas.
+void ff_js_draw(const uint8_t* rgba, int x, int y, int w, int h);
 void ff_js_audio_resume();
 void ff_js_audio_suspend();
 // Copies the data files from the program's directory into the browser's

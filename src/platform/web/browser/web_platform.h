@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/audio/renderer.h"
+#include "platform/raster/raster.h"
 #include "platform/platform.h"
 
 namespace ff::platform {
@@ -67,12 +68,12 @@ class WebPlatform : public Platform {
  private:
   void Wait(Micros t, bool until_key);
   void ReleaseIdleAudio();
-  void Draw();
 
   VideoMemory shown_;
   CursorState cursor_;
   bool has_shown_ = false;
-  std::vector<uint8_t> pixels_;
+  std::vector<raster::Pixel> pixels_;  // the screen as drawn
+  std::vector<uint8_t> rgba_;          // the same as the canvas takes it
   std::deque<std::string> keys_;
   bool awaiting_key_ = false;
   bool end_requested_ = false;

@@ -101,9 +101,18 @@
     return (now - held) * 1000;
   }
 
+  // A sleep of the game. Waiting for a key can end a little late; any other
+  // sleep times a frame or a bomb's step, so it ends on time: a timer to
+  // within 2 ms of the end, then the page's own message queue, which browsers
+  // do not hold back as they hold back timers, for the rest.
+  const precision = new MessageChannel();
+  precision.port1.onmessage = function () {
+    if (sleeper && sleeper.precise) sleeper.wake();
+  };
   function sleep(ms, wakeOnKey, wakeUp) {
     const s = {
       wakeOnKey: wakeOnKey,
+      precise: false,
       timer: 0,
       done: false,
       wake: function () {
@@ -115,9 +124,17 @@
       },
     };
     sleeper = s;
-    // Rounded up: a timer that fired a fraction of a millisecond early would
-    // cost a second timer, which browsers hold back to 4 ms once timers nest.
-    if (ms >= 0) s.timer = setTimeout(function () { s.wake(); }, Math.ceil(ms));
+    if (ms < 0) return;  // until the page is shown again
+    if (wakeOnKey) {
+      // Rounded up: a timer that fired a fraction of a millisecond early
+      // would cost a second one.
+      s.timer = setTimeout(function () { s.wake(); }, Math.ceil(ms));
+    } else if (ms > 2) {
+      s.timer = setTimeout(function () { s.wake(); }, Math.floor(ms - 2));
+    } else {
+      s.precise = true;
+      precision.port2.postMessage(0);
+    }
   }
 
   function wakeSleeper(forKey) {
@@ -129,11 +146,11 @@
     if (document.hidden) {
       if (hiddenSince === null) hiddenSince = now;
       if (ready) save();
-      if (audio) audio.context.suspend();
+      if (audio && audio.node) audio.context.suspend();
     } else {
       if (hiddenSince !== null) heldMs += now - hiddenSince;
       hiddenSince = null;
-      if (audio && audio.running) audio.context.resume();
+      if (audio && audio.node) audio.context.resume();
     }
     wakeSleeper(false);
   });
@@ -143,18 +160,25 @@
 
   // ---- The screen ----
 
-  function draw(pixels) {
-    image.data.set(pixels);
-    context.putImageData(image, 0, 0);
+  // The rectangle (x, y, w, h) of the screen's pixels changed.
+  function draw(pixels, x, y, w, h) {
+    for (let line = y; line < y + h; ++line) {
+      const at = (line * 720 + x) * 4;
+      image.data.set(pixels.subarray(at, at + w * 4), at);
+    }
+    context.putImageData(image, 0, 0, x, y, w, h);
     showLayout();
     if (api.onDraw) api.onDraw();
   }
 
   // ---- Sound: the game's renderer pulled by Web Audio ----
 
+  // The context is closed while the game is quiet (a suspended one still
+  // keeps the browser's audio stream, and a core busy) and made anew for the
+  // next sound, which the player's first key allows from then on.
   const audioBlock = 1024;
-  function startAudio() {
-    if (audio || !ready) return;
+  let audioAllowed = false;
+  function openAudio() {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     const ctx = new Context();
@@ -162,26 +186,36 @@
     // renderer lives; it needs no second file and no shared memory, so the
     // page works from any static server.
     const node = ctx.createScriptProcessor(audioBlock, 0, 1);
+    const stats = audio ? audio.stats : { blocks: 0, soundingBlocks: 0 };
     node.onaudioprocess = function (event) {
       const out = event.outputBuffer.getChannelData(0);
       const at = Module._ff_web_render_audio(out.length) >> 2;
       out.set(Module.HEAPF32.subarray(at, at + out.length));
-      audio.blocks += 1;
-      if (out.some(function (v) { return v !== 0; })) audio.soundingBlocks += 1;
+      stats.blocks += 1;
+      if (out.some(function (v) { return v !== 0; })) stats.soundingBlocks += 1;
     };
     node.connect(ctx.destination);
-    audio = { context: ctx, node: node, running: true, blocks: 0, soundingBlocks: 0 };
+    if (document.hidden) ctx.suspend();
+    audio = { context: ctx, node: node, stats: stats };
     Module._ff_web_audio_started(ctx.sampleRate, audioBlock);
   }
+  function closeAudio() {
+    if (!audio || !audio.node) return;
+    audio.node.disconnect();
+    audio.node.onaudioprocess = null;
+    audio.context.close();
+    audio.node = null;
+  }
+  function startAudio() {
+    if (audioAllowed || !ready) return;
+    audioAllowed = true;
+    openAudio();
+  }
   function audioResume() {
-    if (!audio) return;
-    audio.running = true;
-    if (!document.hidden) audio.context.resume();
+    if (audioAllowed && !(audio && audio.node)) openAudio();
   }
   function audioSuspend() {
-    if (!audio) return;
-    audio.running = false;
-    audio.context.suspend();
+    closeAudio();
   }
 
   // ---- Keys ----
@@ -328,6 +362,11 @@
       }
       return rows;
     },
+    // The same as 4000 bytes, character then attribute, row by row.
+    cellBytes: function () {
+      const at = Module._ff_web_cells();
+      return Module.HEAPU8.slice(at, at + 4000);
+    },
     awaitingKey: function () { return ready && Module._ff_web_awaiting_key() !== 0; },
     storedFile: function (name) {
       const bytes = storedFile(name);
@@ -337,8 +376,8 @@
     // The sound so far: the context's state and the blocks pulled, in all
     // and with something to hear.
     audio: function () {
-      return audio ? { state: audio.context.state, sampleRate: audio.context.sampleRate, blocks: audio.blocks,
-        soundingBlocks: audio.soundingBlocks } : null;
+      return audio ? { state: audio.node ? audio.context.state : 'closed', sampleRate: audio.context.sampleRate,
+        blocks: audio.stats.blocks, soundingBlocks: audio.stats.soundingBlocks } : null;
     },
     gameClockMicros: gameClockMicros,
     onDraw: null,
