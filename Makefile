@@ -1,7 +1,7 @@
 # The two commands of the README: `make play` and `make test`.
 BUILD      ?= build
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-BUILD_PKGS := cmake g++ ninja-build pkg-config libsdl2-dev
+BUILD_PKGS := cmake g++ ninja-build pkg-config libsdl2-dev console-data
 TEST_PKGS  := libgtest-dev tmux
 # The real terminals the key tests type into, on a virtual X server.
 TEST_PKGS  += xvfb xdotool xterm rxvt-unicode stterm python3
@@ -34,7 +34,8 @@ play: deps-build
 	case $$status in 129|130|131|143) trap '' TERM; kill -$$((status - 128)) $$PPID; exit 0;; esac; \
 	exit $$status
 
-test: build
+test: build web deps-test-web
+	@cmake -S . -B $(BUILD) -DFF_WEB_PAGE=$(abspath $(WEB_BUILD)) >/dev/null
 	@test -f $(BUILD)/CTestTestfile.cmake || { echo "GoogleTest was not found: no tests built" >&2; exit 1; }
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -59,7 +60,7 @@ bench: deps-build
 # ---- Robustness: the suite under the sanitizers, and the fuzz targets ----
 ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
-# Seconds each fuzz target runs; five targets make about a minute.
+# Seconds each fuzz target runs; six targets make about a minute and a quarter.
 FUZZ_SECONDS ?= 12
 FUZZ_PKGS    := clang libclang-rt-dev
 
@@ -79,3 +80,39 @@ test-sanitize: deps-test
 fuzz: deps-build
 	@tools/ensure-packages.sh $(FUZZ_PKGS)
 	@FUZZ_BUILD=$(FUZZ_BUILD) fuzz/run.sh $(FUZZ_SECONDS)
+
+# ---- The page: the same game built by emscripten into build-web/ ----
+# build-web/ holds what a static server serves (index.html, page.js,
+# fingerfall.js and .wasm, the paragraph file); CMake's own files go to
+# build-web/obj/. Debian's emcc finds its optimiser's acorn through NODE_PATH.
+WEB_BUILD ?= build-web
+WEB_PORT  ?= 8000
+WEB_PKGS  := emscripten node-acorn cmake ninja-build console-data python3
+# The page tests: chromium driven by puppeteer-core (tests/page/package-lock.json)
+# under Node; a Node that came with its own npm (NodeSource's) is kept.
+TEST_WEB_PKGS := chromium
+EMCC_ENV  := NODE_PATH=/usr/share/nodejs
+
+.PHONY: web play-web deps-test-web bench-web
+
+web:
+	@tools/ensure-packages.sh $(WEB_PKGS)
+	@$(EMCC_ENV) emcmake cmake -S . -B $(WEB_BUILD)/obj -G Ninja -DCMAKE_BUILD_TYPE=Release -DFF_WEB_OUT=$(abspath $(WEB_BUILD)) \
+	  -DFF_WERROR=$(WERROR) >/dev/null
+	@$(EMCC_ENV) cmake --build $(WEB_BUILD)/obj -j $(JOBS)
+
+# Serves the page on this machine only, until Ctrl-C.
+play-web: web
+	@echo "Fingerfall Touch-Typing: open http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
+	@cd $(WEB_BUILD) && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+
+deps-test-web:
+	@tools/ensure-packages.sh $(TEST_WEB_PKGS)
+	@command -v node >/dev/null || tools/ensure-packages.sh nodejs
+	@command -v npm >/dev/null || tools/ensure-packages.sh npm
+	@cd tests/page && { cmp -s package-lock.json node_modules/.installed-lock.json || \
+	  { npm ci --no-audit --no-fund && cp package-lock.json node_modules/.installed-lock.json; }; }
+
+# The page's figures in headless chromium (bench/page_bench.js; docs/performance.md).
+bench-web: web deps-test-web build
+	@node bench/page_bench.js

@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   ff::records::DecodeOptions(bytes);
-  FF_CHECK(ff::Rec.LayoutNumber == 0);
-  FF_CHECK(ff::Rec.LayoutDigit == "0");
+  FF_CHECK(ff::Rec.LayoutNumber >= 0 && ff::Rec.LayoutNumber < ff::keyboard::kLayoutCount);
+  FF_CHECK(ff::Rec.LayoutDigit == std::string(1, static_cast<char>('0' + ff::Rec.LayoutNumber)));
   FF_CHECK(G.SoundOn == TRUE || G.SoundOn == FALSE);
   FF_CHECK(G.SkillLevel != 0);
 
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Start-up draws the panel from the values as read, before it repairs the
   // starting level: the skill and the starting-level fields must cope with
   // any stored number.
-  ff::keyboard::BuildKeyTable();
+  ff::keyboard::BuildKeyTable(ff::Rec.LayoutNumber);
   ff::options::ApplySkill();
   FF_CHECK(G.RoundLength == 200 || G.RoundLength == 120 || G.RoundLength == 90);
   FF_CHECK(G.SkillDelay > 0);

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
+#include "keyboard/key_table.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/deferred_sink.h"
 #include "platform/terminal/terminal_platform.h"
@@ -21,7 +23,7 @@ namespace {
 #define FF_VERSION "1.2"
 #endif
 
-constexpr const char* kUsage = "usage: fingerfall [--help | --version]\n";
+constexpr const char* kUsage = "usage: fingerfall [--layout us|dvorak|colemak | --help | --version]\n";
 
 // What a player needs before the screen is taken over; the game itself has no
 // other settings, so this is all a command line can ask. The installed
@@ -35,6 +37,8 @@ constexpr const char* kHelpTop =
     "usage: fingerfall             play (needs a terminal of at least 80x25)\n"
     "       fingerfall --help      show this text\n"
     "       fingerfall --version   show the version\n"
+    "       fingerfall --layout L  play on keyboard layout L: us, dvorak (ANSI)\n"
+    "                              or colemak; later runs keep it\n"
     "\n"
     "Keys:\n"
     "  Esc                  pause the game; any key resumes\n"
@@ -50,10 +54,13 @@ constexpr const char* kHelpTop =
     "              ";
 constexpr const char* kHelpBottom =
     "\n"
-    "  FF-C.TYP    the options (skill, sound, starting level)\n"
+    "  FF-C.TYP    the options (layout, skill, sound, starting level)\n"
     "  FF-H0.TYP   the hall of fame\n"
     "The last two are written when you leave through EXIT (or close the\n"
     "terminal).\n"
+    "Each layout has its own paragraphs and hall of fame: FF-P0.TYP and\n"
+    "FF-H0.TYP for us, FF-P1.TYP and FF-H1.TYP for dvorak, FF-P2.TYP and\n"
+    "FF-H2.TYP for colemak.\n"
     "\n"
     "Silent play: switch the sound off with Ctrl-S, or run with\n"
     "SDL_AUDIODRIVER=dummy.\n"
@@ -66,6 +73,37 @@ std::string InstalledParagraphFile() {
   const std::string self = ff::records::RunningProgramPath();
   if (self.empty()) return "share/games/fingerfall/FF-P0.TYP beside the program's games/";
   return ff::records::ParagraphFilePaths("FF-P0.TYP", self).back();
+}
+
+// Takes `--layout NAME` (or `--layout=NAME`) out of the arguments, leaving
+// the others for the checks below. False, with the reason on stderr, for a
+// layout that does not exist or a missing name.
+bool TakeLayoutOption(int& argc, char** argv, std::optional<int16_t>& layout) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const char* name = nullptr;
+    if (std::strcmp(argv[i], "--layout") == 0) {
+      if (i + 1 == argc) {
+        std::fputs("fingerfall: --layout needs a name: us, dvorak or colemak\n", stderr);
+        return false;
+      }
+      name = argv[++i];
+    } else if (std::strncmp(argv[i], "--layout=", 9) == 0) {
+      name = argv[i] + 9;
+    } else {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    const int number = ff::keyboard::LayoutNumberOf(name);
+    if (number < 0) {
+      std::fprintf(stderr, "fingerfall: unknown layout \"%s\": the layouts are us, dvorak and colemak\n", name);
+      return false;
+    }
+    layout = static_cast<int16_t>(number);
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return true;
 }
 
 // Prints to stdout and reports a failed write (a closed or full stdout), so
@@ -82,6 +120,8 @@ int PrintAndExit(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::optional<int16_t> layout;
+  if (!TakeLayoutOption(argc, argv, layout)) return 2;
   // Answered before the terminal is looked at, so that they work from a pipe
   // and never change the terminal's modes.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return PrintAndExit("fingerfall Version " FF_VERSION "\n");
@@ -110,7 +150,7 @@ int main(int argc, char** argv) {
   ff::shell::ProgramResult result;
   try {
     ff::console::Attach(term.get());
-    result = ff::shell::RunProgram(*term);
+    result = ff::shell::RunProgram(*term, layout);
   } catch (const std::exception& e) {
     result = {1, std::string("fingerfall: ") + e.what()};
   }

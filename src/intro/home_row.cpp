@@ -1,11 +1,11 @@
 #include "intro/home_row.h"
 
 #include <string>
-#include <string_view>
 
 #include "console/console.h"
 #include "game/waits.h"
 #include "intro/intro_keys.h"
+#include "keyboard/key_table.h"
 #include "state/colors.h"
 #include "state/globals.h"
 
@@ -18,10 +18,24 @@ namespace {
 constexpr int kDiagramCol = 20;
 constexpr int kDiagramWidth = 41;
 constexpr int kKeyRow = 23;
-// The keys that light, and their layout: the key at position p (from 1) of
-// the layout text stands at column 4 p + 18 of the diagram's middle row.
-constexpr std::string_view kLitKeys = "ASDFJKL;";
-constexpr std::string_view kKeyLayout = "ASDF  JKL;";
+// The home row's keys under the fingers: cells 1 to 4 and 7 to 10 of the
+// layout's home row, the two cells between them the index fingers' reaches.
+constexpr int kHomeRow = 2;
+char HomeKey(int finger) { return keyboard::CellChar(kHomeRow, finger < 4 ? finger + 1 : finger + 3); }
+
+// The keys that light ("ASDFJKL;" on the U.S. layout).
+std::string LitKeys() {
+  std::string keys;
+  for (int f = 0; f < 8; ++f) keys += HomeKey(f);
+  return keys;
+}
+
+// Their column layout ("ASDF  JKL;"): the key at position p (from 1) stands
+// at column 4 p + 18 of the diagram's middle row.
+std::string KeyLayout() {
+  const std::string keys = LitKeys();
+  return keys.substr(0, 4) + "  " + keys.substr(4);
+}
 
 // The cell of row r, column c in the adapter's text memory.
 uint16_t CellOffset(int row, int col) { return static_cast<uint16_t>(160 * (row - 1) + 2 * (col - 1)); }
@@ -41,9 +55,14 @@ void WipeIntroPage() {
 
 void DrawHomeRowKeys() {
   SetColors(Scheme.PanelFg, Scheme.PanelBg);
+  std::string keys = "│"_cp;
+  for (int f = 0; f < 8; ++f) {
+    keys += std::string(" ") + HomeKey(f) + " " + "│"_cp;
+    if (f == 3) keys += "       " + "│"_cp;
+  }
   const std::string lines[] = {
       "┌───┬───┬───┬───┐       ┌───┬───┬───┬───┐"_cp,
-      "│ A │ S │ D │ F │       │ J │ K │ L │ ; │"_cp,
+      keys,
       "└───┴───┴───┴───┘       └───┴───┴───┴───┘"_cp,
   };
   for (int i = 0; i < 3; ++i) {
@@ -63,8 +82,8 @@ void EraseHomeRowKeys() {
 void LightHomeRowKey() {
   // Only a one-character key can be one of the eight; an extended key's scan
   // code must not pass for a letter.
-  if (G.KeyIn.size() != 1 || kLitKeys.find(G.KeyIn[0]) == std::string_view::npos) return;
-  const int p = static_cast<int>(kKeyLayout.find(G.KeyIn[0])) + 1;
+  if (G.KeyIn.size() != 1 || LitKeys().find(G.KeyIn[0]) == std::string::npos) return;
+  const int p = static_cast<int>(KeyLayout().find(G.KeyIn[0])) + 1;
   const int col = 4 * p + 18;
   SetColors(Scheme.KeyLitFg, Scheme.KeyLitBg);
   MoveCursor(kKeyRow, col);

@@ -8,10 +8,12 @@ namespace ff::intro {
 // interleaved passes a frame apart; the cells keep their colours and the
 // cursor does not move.
 void WipeIntroPage();
-// The three lines of the diagram at column 20 of rows 22 to 24.
+// The three lines of the diagram at column 20 of rows 22 to 24, with the
+// home keys of the layout being played.
 void DrawHomeRowKeys();
 void EraseHomeRowKeys();
-// Lights the key in KeyIn for 11 frames when it is one of "ASDFJKL;".
+// Lights the key in KeyIn for 11 frames when it is one of the eight home keys
+// of the layout ("ASDFJKL;" on the U.S. one).
 void LightHomeRowKey();
 // Lights every home-row key typed until the space bar or Esc, F1, F2, F3.
 void HomeRowExercise();

@@ -1,10 +1,13 @@
 #include "intro/introduction.h"
 
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "intro/home_row.h"
 #include "intro/intro_keys.h"
+#include "keyboard/key_table.h"
 #include "state/colors.h"
 #include "state/globals.h"
 
@@ -16,7 +19,9 @@ namespace {
 
 // A line of body text, written in Cyan from column 1 of its row. The rows are
 // fixed: a line of exactly 80 characters fills its row, so the next line
-// still begins at column 1 of the row below.
+// still begins at column 1 of the row below. The keys a line names come from
+// the layout being played (see KeysNamed), and each is one character wide, so
+// the lines keep their lengths on every layout.
 struct PageLine {
   int16_t row;
   const char* text;
@@ -63,7 +68,7 @@ constexpr PageLine kHomeRowText[] = {
     {11, "keyboard while typing.  Your hands remain at fixed spots on the keyboard, so"},
     {12, "your eyes are free for more important matters."},
     {14, "   Place your eight fingers on the keys shown below, one finger per key.  Your"},
-    {15, "index fingers should be on the F and J keys.  This set of keys is usually"},
+    {15, "index fingers should be on the {1} and {2} keys.  This set of keys is usually"},
     {16, "referred to as the `home row.'  Since these keys are the building blocks of the"},
     {17, "keyboard, they are the first you will learn.  To go on to the next page, press"},
     {18, "the space bar with your right thumb."},
@@ -76,13 +81,13 @@ constexpr PageLine kExerciseText[] = {
 };
 
 constexpr PageLine kFingerRegionText[] = {
-    {9, "   Great!  Now suppose you had been asked to press the `E' key.  Can you guess"},
-    {10, "which finger should be used?  It's the same finger that strikes the `D' key."},
-    {11, "You just reach up with your left middle finger and tap the `E', then return your"},
-    {12, "finger to the `D'.  Likewise, you press `C' by reaching down to tap the `C',"},
-    {13, "then returning to the `D'."},
-    {15, "   Besides the `D', `E', and `C', the left middle finger is also used to strike"},
-    {16, "the `3'.  But only the left middle finger should be used to type these four"},
+    {9, "   Great!  Now suppose you had been asked to press the `{up}' key.  Can you guess"},
+    {10, "which finger should be used?  It's the same finger that strikes the `{home}' key."},
+    {11, "You just reach up with your left middle finger and tap the `{up}', then return your"},
+    {12, "finger to the `{home}'.  Likewise, you press `{down}' by reaching down to tap the `{down}',"},
+    {13, "then returning to the `{home}'."},
+    {15, "   Besides the `{home}', `{up}', and `{down}', the left middle finger is also used to strike"},
+    {16, "the `{digit}'.  But only the left middle finger should be used to type these four"},
     {17, "keys.  Because only one finger has the privilege of typing these keys, it is"},
     {18, "said that the keys are in a specific finger region."},
 };
@@ -90,15 +95,21 @@ constexpr PageLine kFingerRegionText[] = {
 constexpr PageLine kRegionsTextAbove[] = {
     {5, "   In fact, the touch-typing method divides the whole keyboard into eight simple"},
     {6, "regions, so that each finger has its own set of keys:"},
-    {9, "                1   2   3   4   5   6   7   8   9   0"},
-    {10, "                 Q   W   E   R   T   Y   U   I   O   P"},
-    {11, "   Home row -->   A   S   D   F   G   H   J   K   L   ;"},
-    {12, "                   Z   X   C   V   B   N   M   ,   .   /"},
+};
+
+// The keyboard picture below it, rows 9 to 12: what comes before the first
+// key of each keyboard row; the ten keys of the row follow four columns
+// apart, so the picture is slanted as the keyboard is.
+constexpr const char* kRegionRowLead[] = {
+    "                ",
+    "                 ",
+    "   Home row -->   ",
+    "                   ",
 };
 
 constexpr PageLine kRegionsTextBelow[] = {
     {15, "   You don't have to worry about the whole keyboard right now, though.  You will"},
-    {16, "be taught two keys at a time, starting with F and J.  While you are practicing,"},
+    {16, "be taught two keys at a time, starting with {1} and {2}.  While you are practicing,"},
     {17, "simply remember that the keyboard is divided up into finger regions."},
 };
 
@@ -114,7 +125,7 @@ constexpr PageLine kStrategyText[] = {
     {11, "encourages you to keep your eyes on the screen.  Bombs are dropped from above,"},
     {12, "and you must eliminate them before they hit your keys.  To protect yourself, you"},
     {13, "simply press the keys before the bombs hit.  "},
-    {15, "   To begin, you will be given two keys, F and J, and six shields.  Shields"},
+    {15, "   To begin, you will be given two keys, {1} and {2}, and six shields.  Shields"},
     {16, "provide a safety margin for your keyboard:  when a bomb hits one of your keys,"},
     {17, "all is not lost; you simply lose one shield.  "},
 };
@@ -124,8 +135,8 @@ constexpr PageLine kScoringText[] = {
     {6, "discourage random shooting, you lose one-half of a shield when you press the"},
     {7, "wrong key.  The object of the game, then, is to preserve your keyboard and keep"},
     {8, "your shields."},
-    {10, "   You start playing on Level 1, with F and J.  Level 2 adds D and K.  Level 3"},
-    {11, "adds S and L, and so on.  When you know the keys in one level well enough, you"},
+    {10, "   You start playing on Level 1, with {1} and {2}.  Level 2 adds {3} and {4}.  Level 3"},
+    {11, "adds {5} and {6}, and so on.  When you know the keys in one level well enough, you"},
     {12, "will advance to the next playing level."},
     {14, "   Every fourth level there is a bonus round.  You will have the opportunity to"},
     {15, "type a paragraph based on the keys you have learned.  The faster you type, the"},
@@ -162,11 +173,50 @@ constexpr PlacedText kReviewThreeText[] = {
 // index finger gets its double column and the keyboard shows eight regions.
 constexpr int16_t kRegionBorders[] = {1, 2, 3, 5, 7, 8, 9};
 
+// The key a name in braces stands for: {1} to {6} are the first keys of the
+// learning order; {home}, {up}, {down} and {digit} are the keys of the left
+// middle finger, the finger the regions are explained with.
+std::string NamedKey(std::string_view name) {
+  if (name.size() == 1 && name[0] >= '1' && name[0] <= '6') return keyboard::KeyText(name[0] - '0');
+  constexpr int kLeftMiddle = 3;  // its cell in every keyboard row
+  const int row = name == "digit" ? 0 : name == "up" ? 1 : name == "home" ? 2 : 3;
+  return std::string(1, keyboard::CellChar(row, kLeftMiddle));
+}
+
+std::string KeysNamed(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t end = text[i] == '{' ? text.find('}', i) : std::string_view::npos;
+    if (end == std::string_view::npos) {
+      out += text[i];
+      continue;
+    }
+    out += NamedKey(text.substr(i + 1, end - i - 1));
+    i = end;
+  }
+  return out;
+}
+
 void WriteBody(std::span<const PageLine> lines) {
   SetColors(Scheme.Cyan, Scheme.Background);
   for (const auto& line : lines) {
     MoveCursor(line.row, 1);
-    WriteText(line.text);
+    WriteText(KeysNamed(line.text));
+  }
+}
+
+// Ten keys of each keyboard row: the digits 1 to 0 and the letter keys below
+// them.
+void WriteRegionPicture() {
+  SetColors(Scheme.Cyan, Scheme.Background);
+  for (int r = 0; r < 4; ++r) {
+    std::string text = kRegionRowLead[r];
+    for (int c = 1; c <= 10; ++c) {
+      if (c > 1) text += "   ";
+      text += keyboard::CellChar(r, c);
+    }
+    MoveCursor(9 + r, 1);
+    WriteText(text);
   }
 }
 
@@ -276,6 +326,7 @@ void ShowSectionOne() {
 
   // The eight regions.
   WriteBody(kRegionsTextAbove);
+  WriteRegionPicture();
   WriteRegionBorders();
   WriteBody(kRegionsTextBelow);
   if (EndPage()) return;

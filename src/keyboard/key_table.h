@@ -5,10 +5,27 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "state/globals.h"
 
 namespace ff::keyboard {
+
+// A keyboard layout is only data: its characters on the same physical keys
+// (4 rows of 13 cells, unshifted then shifted, blank pairs for the keys that
+// carry no character) and the order in which its 64 keys are taught. Every
+// text that names a key is taken from these two.
+struct Layout {
+  std::string_view Name;  // as the command line spells it
+  std::string_view LayoutChars;
+  std::string_view LearningOrder;
+};
+
+// Layout 0 is the U.S. one; the options file keeps the number.
+inline constexpr int kLayoutCount = 3;
+const Layout& LayoutOf(int number);
+// The number of the layout called `name`, or -1.
+int LayoutNumberOf(std::string_view name);
 
 struct KeyTable {
   std::string LayoutChars;
@@ -19,7 +36,9 @@ struct KeyTable {
   int16_t KeyIndexOf[128] = {};  // -1 for a character on no key
 };
 
-void BuildKeyTable();
+// Builds the tables of the given layout (a number outside 0-2 builds the U.S.
+// one).
+void BuildKeyTable(int layoutNumber = 0);
 
 // The text of key index i, or "" for an index outside 1-64 (a damaged stored
 // value names no key).
@@ -27,6 +46,9 @@ std::string KeyText(int i);
 // The key index of a typed character code, or -1 (codes 128 and above are on
 // no key).
 int KeyIndexOfCode(int code);
+// The unshifted character of keyboard row r (0-3), cell c (0-12) as the key
+// is labelled (letters as capitals); a blank for a key without a character.
+char CellChar(int r, int c);
 
 }  // namespace ff::keyboard
 

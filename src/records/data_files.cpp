@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "console/console.h"
+#include "keyboard/key_table.h"
 #include "platform/file_store.h"
 #include "records/hall_entry.h"
 #include "records/mbf.h"
@@ -51,15 +52,20 @@ std::string ParagraphFileName() { return G.ParagraphFileStem + Rec.LayoutDigit +
 
 void DecodeOptions(std::string_view bytes) {
   const auto rec = ZeroPadded<kOptionsFileSize>(bytes);
-  // Only one keyboard layout exists, so every stored layout is the U.S. one
-  // and the other two files keep their "0" names.
-  Rec.LayoutNumber = 0;
+  // A layout number this program does not know plays the U.S. layout.
+  const int16_t layout = GetInt16(&rec[0]);
+  Rec.LayoutNumber = (layout >= 0 && layout < keyboard::kLayoutCount) ? layout : int16_t{0};
   Scheme.DisplayKind = GetInt16(&rec[2]);
   const int16_t skill = GetInt16(&rec[4]);
   G.SkillLevel = skill == 0 ? int16_t{1} : skill;
   const int16_t sound = GetInt16(&rec[6]);
   G.SoundOn = (sound == FALSE || sound == TRUE) ? sound : TRUE;
   G.StartKeys = GetInt16(&rec[8]);
+  Rec.LayoutDigit = Chr(48 + Rec.LayoutNumber);
+}
+
+void ChooseLayout(int16_t layoutNumber) {
+  Rec.LayoutNumber = (layoutNumber >= 0 && layoutNumber < keyboard::kLayoutCount) ? layoutNumber : int16_t{0};
   Rec.LayoutDigit = Chr(48 + Rec.LayoutNumber);
 }
 

@@ -1,6 +1,7 @@
 // The three data files in the current directory: the options (FF-C.TYP, five
 // 2-byte records), the hall of fame (FF-H0.TYP, sixteen 27-byte records) and
-// the bonus-round paragraphs (FF-P0.TYP, text, read only).
+// the bonus-round paragraphs (FF-P0.TYP, text, read only). The last two are
+// the keyboard layout's own: their names carry its digit.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +42,10 @@ struct Records {
 // A missing options or hall-of-fame file is created empty; one that cannot be
 // created or read loads as empty, which gives the first-run values.
 void LoadOptions();
+// The layout asked for on the command line replaces the stored one (before
+// the hall of fame and the paragraphs are loaded, which carry its digit), and
+// is saved with the options.
+void ChooseLayout(int16_t layoutNumber);
 void LoadHallOfFame();
 // False when the paragraph file is missing or cannot be read in every place
 // it is looked for (start-up then stops).

@@ -83,7 +83,7 @@ void SetGameDefaults() {
   G.KeyRight = std::string("\0\x4d", 2);
 }
 
-ProgramResult RunProgram(platform::Platform& host) {
+ProgramResult RunProgram(platform::Platform& host, std::optional<int16_t> layout) {
   ResetProgramState();
   Attach(&host);
   bool loaded = false;
@@ -113,6 +113,7 @@ ProgramResult RunProgram(platform::Platform& host) {
     HideCursor();
     CalibrateSpeed();
     records::LoadOptions();
+    if (layout) records::ChooseLayout(*layout);
     records::LoadHallOfFame();
     if (!records::LoadParagraphs()) {
       // A start-up that stops leaves no trace: the empty files it made go.
@@ -120,7 +121,7 @@ ProgramResult RunProgram(platform::Platform& host) {
       return {1, "File not found\n" + records::ParagraphFileNotFound()};
     }
     loaded = true;
-    keyboard::BuildKeyTable();
+    keyboard::BuildKeyTable(Rec.LayoutNumber);
     state::SetUpDisplay();
     G.KeyIn = ReadKey();
     if (G.KeyIn != " ") ShowTitle();

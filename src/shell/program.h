@@ -1,6 +1,8 @@
 // One run of the program, from start-up to the menu's EXIT (or a signal).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -19,6 +21,7 @@ void ResetProgramState();
 // Runs the program on the given machine in the current directory: start-up,
 // then the main menu until EXIT. A signal reported by the platform ends the
 // run as EXIT does (records and options saved), with status 128 + signal.
-ProgramResult RunProgram(platform::Platform& host);
+// A keyboard layout number (0-2) replaces the one the options file keeps.
+ProgramResult RunProgram(platform::Platform& host, std::optional<int16_t> layout = std::nullopt);
 
 }  // namespace ff::shell

@@ -29,7 +29,7 @@ status=$?
 [[ $status == 0 ]] || fail "--help: status $status, expected 0"
 [[ ! -s $TMP/quiet/help.err ]] || fail "--help wrote on stderr: $(cat "$TMP/quiet/help.err")"
 for needle in "touch-typing" "Esc" "Ctrl-S or Alt-S" "monochrome" "skip the title" \
-  FF-P0.TYP FF-C.TYP FF-H0.TYP "EXIT" "SDL_AUDIODRIVER=dummy" "escape-time 10"; do
+  FF-P0.TYP FF-C.TYP FF-H0.TYP FF-P1.TYP FF-H2.TYP "--layout" dvorak colemak "EXIT" "SDL_AUDIODRIVER=dummy" "escape-time 10"; do
   grep -qF -- "$needle" "$TMP/quiet/help.out" || fail "--help does not mention '$needle'"
 done
 long=$(awk 'length > 79' "$TMP/quiet/help.out")
@@ -55,7 +55,7 @@ while read -r -a args; do
   [[ $status == 2 ]] || fail "$what: status $status, expected 2"
   [[ ! -s $TMP/quiet/bad.out ]] || fail "$what: something was written on stdout"
   [[ $(wc -l <"$TMP/quiet/bad.err") == 1 ]] || fail "$what: stderr is not one line: $(cat "$TMP/quiet/bad.err")"
-  grep -q "^usage: fingerfall \[--help | --version\]$" "$TMP/quiet/bad.err" ||
+  grep -q "^usage: fingerfall \[--layout us|dvorak|colemak | --help | --version\]$" "$TMP/quiet/bad.err" ||
     fail "$what: not the usage line: $(cat "$TMP/quiet/bad.err")"
   rm -f "$TMP"/quiet/bad.*
 done <<'EOF'
@@ -67,6 +67,24 @@ help
 --help --version
 --version extra
 --HELP
+--layout us extra
+EOF
+# A layout that does not exist, or none given: one line that names the
+# layouts, status 2, nothing written.
+while read -r -a args; do
+  (cd "$TMP/quiet" && "$BIN" "${args[@]}" </dev/null >bad.out 2>bad.err)
+  status=$?
+  what="arguments '${args[*]}'"
+  [[ $status == 2 ]] || fail "$what: status $status, expected 2"
+  [[ ! -s $TMP/quiet/bad.out && $(wc -l <"$TMP/quiet/bad.err") == 1 ]] || fail "$what: not one line on stderr"
+  grep -q "us, dvorak" "$TMP/quiet/bad.err" || fail "$what: the message does not name the layouts: $(cat "$TMP/quiet/bad.err")"
+  rm -f "$TMP"/quiet/bad.*
+done <<'EOF'
+--layout
+--layout qwertz
+--layout=
+--layout US
+--layout=dvorak --layout azerty
 EOF
 no_data_files "$TMP/quiet" || fail "a run that did not play left files: $(ls -A "$TMP/quiet")"
 

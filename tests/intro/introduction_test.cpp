@@ -2,6 +2,7 @@
 // through with the space bar and the function keys, left with Esc.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 
 #include "console/console.h"
@@ -147,7 +148,7 @@ enum PageId {
 };
 
 const std::string kPromptText = "(Please press the space bar to continue.)";
-const std::string kDiagramRows[3] = {
+const std::array<std::string, 3> kDiagramRows = {
     "┌───┬───┬───┬───┐       ┌───┬───┬───┬───┐",
     "│ A │ S │ D │ F │       │ J │ K │ L │ ; │",
     "└───┴───┴───┴───┘       └───┴───┴───┴───┘",
@@ -158,16 +159,18 @@ const std::string kF1 = Ext(59), kF2 = Ext(60), kF3 = Ext(61), kF4 = Ext(62), kF
 
 bool PromptShown(const HeadlessPlatform& h) { return ShowsAt(h, 23, 20, kPromptText); }
 
-bool DiagramShown(const HeadlessPlatform& h) {
+using Diagram = std::array<std::string, 3>;
+
+bool DiagramShown(const HeadlessPlatform& h, const Diagram& diagram = kDiagramRows) {
   for (int i = 0; i < 3; ++i)
-    if (!ShowsAt(h, 22 + i, 20, kDiagramRows[i])) return false;
+    if (!ShowsAt(h, 22 + i, 20, diagram[i])) return false;
   return true;
 }
 
-bool Shows(const HeadlessPlatform& h, const Page& page) {
+bool Shows(const HeadlessPlatform& h, const Page& page, const Diagram& diagram = kDiagramRows) {
   for (const auto& t : page.texts)
     if (!ShowsAt(h, t.row, t.col, t.text)) return false;
-  return page.kind == kPrompt ? PromptShown(h) : DiagramShown(h);
+  return page.kind == kPrompt ? PromptShown(h) : DiagramShown(h, diagram);
 }
 
 bool MenuShown(const HeadlessPlatform& h) {
@@ -183,7 +186,7 @@ std::string ExpectedRow(const Page& page, int row) {
 
 // The whole page area row by row, the colour of every written cell, and what
 // waits below it, in their colours.
-void ExpectPage(const HeadlessPlatform& h, const Page& page) {
+void ExpectPage(const HeadlessPlatform& h, const Page& page, const Diagram& diagram = kDiagramRows) {
   SCOPED_TRACE(page.name + "\n" + h.Dump());
   for (int row = 5; row <= 18; ++row) EXPECT_EQ(h.RowText(row), ExpectedRow(page, row)) << "row " << row;
   for (const auto& t : page.texts) {
@@ -196,7 +199,7 @@ void ExpectPage(const HeadlessPlatform& h, const Page& page) {
   const int rows = page.kind == kPrompt ? 1 : 3;
   for (int r = 0; r < rows; ++r) {
     const int row = page.kind == kPrompt ? 23 : 22 + r;
-    EXPECT_EQ(h.TextAt(row, 20, 41), page.kind == kPrompt ? kPromptText : kDiagramRows[r]) << "row " << row;
+    EXPECT_EQ(h.TextAt(row, 20, 41), page.kind == kPrompt ? kPromptText : diagram[r]) << "row " << row;
     for (int col = 20; col <= 60; ++col) EXPECT_EQ(h.AttrAt(row, col), kPanelAttr) << "row " << row << " col " << col;
   }
 }
@@ -366,6 +369,59 @@ TEST(Introduction, TheExerciseLightsTheHomeRowKeysTyped) {
   EXPECT_EQ(runs, expected);
   // Once lit, each key goes back to the panel's colours and the diagram is whole.
   ExpectPage(run.shots[3], kPages[kExercise]);
+}
+
+// On Dvorak the pages name Dvorak's keys: its home row in the diagram and the
+// picture, its first keys in the sentences, the left middle finger's keys in
+// the finger-region example; its home keys light in the exercise.
+TEST(Introduction, OnDvorakThePagesNameDvoraksKeys) {
+  std::vector<Page> pages = kPages;
+  const auto set = [&pages](PageId id, int row, const std::string& text) {
+    for (auto& t : pages[id].texts)
+      if (t.row == row && t.col == 1) t.text = text;
+  };
+  set(kHomeRow, 15, "index fingers should be on the U and H keys.  This set of keys is usually");
+  set(kFingerRegion, 9, "   Great!  Now suppose you had been asked to press the `.' key.  Can you guess");
+  set(kFingerRegion, 10, "which finger should be used?  It's the same finger that strikes the `E' key.");
+  set(kFingerRegion, 11, "You just reach up with your left middle finger and tap the `.', then return your");
+  set(kFingerRegion, 12, "finger to the `E'.  Likewise, you press `J' by reaching down to tap the `J',");
+  set(kFingerRegion, 13, "then returning to the `E'.");
+  set(kFingerRegion, 15, "   Besides the `E', `.', and `J', the left middle finger is also used to strike");
+  set(kEightRegions, 10, "                 ' \\ , \\ . \\ P   Y \\ F   G \\ C \\ R \\ L");
+  set(kEightRegions, 11, "   Home row -->   A \\ O \\ E \\ U   I \\ D   H \\ T \\ N \\ S");
+  set(kEightRegions, 12, "                   ; \\ Q \\ J \\ K   X \\ B   M \\ W \\ V \\ Z");
+  set(kEightRegions, 16, "be taught two keys at a time, starting with U and H.  While you are practicing,");
+  set(kStrategy, 15, "   To begin, you will be given two keys, U and H, and six shields.  Shields");
+  set(kScoring, 10, "   You start playing on Level 1, with U and H.  Level 2 adds E and T.  Level 3");
+  set(kScoring, 11, "adds O and N, and so on.  When you know the keys in one level well enough, you");
+  const Diagram diagram = {kDiagramRows[0], "│ A │ O │ E │ U │       │ H │ T │ N │ S │", kDiagramRows[2]};
+
+  IntroRun run;
+  run.s.layout = 1;
+  std::vector<std::string> lit;
+  auto player = run.s.h.onWait;
+  run.s.h.onWait = [&](HeadlessPlatform& h) {
+    if (DiagramShown(h, diagram)) {
+      std::string cells;
+      for (int col = 20; col <= 60; ++col)
+        if (h.AttrAt(23, col) != kPanelAttr) cells += std::to_string(col) + ":" + static_cast<char>(h.CharAt(23, col));
+      if (!cells.empty() && (lit.empty() || lit.back() != cells)) lit.push_back(cells);
+    }
+    player(h);
+  };
+  for (int id = kWelcome; id < kPageCount; ++id) {
+    // In the exercise: "d" and ";" (home keys of the U.S. layout only) light
+    // nothing.
+    std::vector<std::string> keys = {" "};
+    if (id == kExercise) keys = {"u", "d", ";", "t", "S", " "};
+    run.When([&pages, &diagram, id](const HeadlessPlatform& h) {
+      return Shows(h, pages[id], diagram) && !h.KeysPending();
+    }, keys);
+  }
+  ASSERT_TRUE(run.BackToMenuAndExit());
+  ASSERT_EQ(run.shots.size(), static_cast<size_t>(kPageCount));
+  for (int id = kWelcome; id < kPageCount; ++id) ExpectPage(run.shots[id], pages[id], diagram);
+  EXPECT_EQ(lit, (std::vector<std::string>{"34:U", "50:T", "58:S"}));
 }
 
 TEST(Introduction, ThePromptIgnoresOtherKeysAndAltDTurnsThePage) {

@@ -217,6 +217,35 @@ TEST(Level, RefusalsAtBothEndsShowTwoSecondsAndDiscardTheKeysTypedMeanwhile) {
   }
 }
 
+// The screen shows the layout's own order, and the refusal at the bottom
+// names the layout's first two keys.
+TEST(Level, OnEachLayoutTheOrderAndTheRefusalAreItsOwn) {
+  const struct {
+    int16_t layout;
+    const char* order;
+    const char* refusal;
+  } cases[] = {
+      {1, "UHETONASIDRLCP.GYFMWB,KV;J:X?QZ1483759206$/#(%)&-'_\"*=!@+^<>[]{}", "You must start with at least U and H."},
+      {2, "TNSERIAOHDLUCP.FGMWYB,KV;J:X?QZ1483759206$/#(%)&-'_\"*=!@+^<>[]{}", "You must start with at least T and N."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    Session s;
+    s.layout = c.layout;
+    s.dir.Write("FF-C.TYP", Options(1, false, 2));
+    HeadlessPlatform order, refused;
+    s.When(MenuShown(1), kOpenLevel)
+        .When(Snap(order, LevelReady), {kLeft})
+        .When(Snap(refused, [&c](const HeadlessPlatform& h) { return ShowsAt(h, 25, 22, c.refusal); }), {})
+        .When([](const HeadlessPlatform& h) { return LevelReady(h) && h.TextAt(25, 17, 61) == std::string(61, ' '); },
+              {kEnter})
+        .When(MenuShown(3), kExit);
+    ASSERT_EQ(s.Run().status, 0);
+    ASSERT_EQ(s.PendingSteps(), 0u);
+    EXPECT_EQ(order.TextAt(23, 9, 64), c.order);
+  }
+}
+
 TEST(Level, OtherKeysOnlyBeepAndCtrlSSwitchesTheSoundOff) {
   Session s;
   s.dir.Write("FF-C.TYP", Options(1, true, 6));

@@ -47,31 +47,36 @@ TEST_F(OptionsFile, SavesTenExactBytesAndReadsThemBack) {
 TEST_F(OptionsFile, RepairsWhatItReads) {
   const struct {
     std::string bytes;
+    int16_t layout;
     int16_t display, skill;
     ff::Flag sound;
     float start_keys;
   } cases[] = {
-      // Layouts 1, 2 and -1 all read as 0, so the names stay FF-H0 and FF-P0.
-      {Bytes({1, 0, 1, 0, 2, 0, 0, 0, 8, 0}), 1, 2, FALSE, 8},
-      {Bytes({2, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0}), 0, 1, TRUE, 0},
-      {Bytes({0xFF, 0xFF, 0, 0, 3, 0, 5, 0, 66, 0}), 0, 3, TRUE, 66},
+      // Layouts 0, 1 and 2 exist; any other reads as 0.
+      {Bytes({1, 0, 1, 0, 2, 0, 0, 0, 8, 0}), 1, 1, 2, FALSE, 8},
+      {Bytes({2, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0}), 2, 0, 1, TRUE, 0},
+      {Bytes({0xFF, 0xFF, 0, 0, 3, 0, 5, 0, 66, 0}), 0, 0, 3, TRUE, 66},
+      {Bytes({3, 0, 0, 0, 3, 0, 5, 0, 66, 0}), 0, 0, 3, TRUE, 66},
+      {Bytes({1, 1, 0, 0, 3, 0, 5, 0, 66, 0}), 0, 0, 3, TRUE, 66},
       // Skills other than 0 are taken as read; sound values other than 0 and
       // -1 mean on; the start level is repaired later, by start-up.
-      {Bytes({0, 0, 7, 0, 9, 0, 1, 0, 0xFC, 0xFF}), 7, 9, TRUE, -4},
-      {Bytes({0, 0, 0, 0, 0xFE, 0xFF, 0, 0x80, 5, 0}), 0, -2, TRUE, 5},
+      {Bytes({0, 0, 7, 0, 9, 0, 1, 0, 0xFC, 0xFF}), 0, 7, 9, TRUE, -4},
+      {Bytes({0, 0, 0, 0, 0xFE, 0xFF, 0, 0x80, 5, 0}), 0, 0, -2, TRUE, 5},
       // A short file reads as zeros where it has no bytes.
-      {Bytes({0, 0, 1, 0, 2}), 1, 2, FALSE, 0},
-      {"", 0, 1, FALSE, 0},
+      {Bytes({0, 0, 1, 0, 2}), 0, 1, 2, FALSE, 0},
+      {Bytes({2}), 2, 0, 1, FALSE, 0},
+      {"", 0, 0, 1, FALSE, 0},
   };
   for (const auto& c : cases) {
     ResetProgramState();
     WriteFile("FF-C.TYP", c.bytes);
     LoadOptions();
     SCOPED_TRACE(testing::PrintToString(c.bytes));
-    EXPECT_EQ(Rec.LayoutNumber, 0);
-    EXPECT_EQ(Rec.LayoutDigit, "0");
-    EXPECT_EQ(HallFileName(), "FF-H0.TYP");
-    EXPECT_EQ(ParagraphFileName(), "FF-P0.TYP");
+    const std::string digit = std::to_string(c.layout);
+    EXPECT_EQ(Rec.LayoutNumber, c.layout);
+    EXPECT_EQ(Rec.LayoutDigit, digit);
+    EXPECT_EQ(HallFileName(), "FF-H" + digit + ".TYP");
+    EXPECT_EQ(ParagraphFileName(), "FF-P" + digit + ".TYP");
     EXPECT_EQ(Scheme.DisplayKind, c.display);
     EXPECT_EQ(G.SkillLevel, c.skill);
     EXPECT_EQ(G.SoundOn, c.sound);
@@ -199,7 +204,7 @@ TEST_F(HallFile, AnyBytesLoadWithoutHarm) {
     LoadOptions();
     LoadHallOfFame();
     SCOPED_TRACE(bytes.size());
-    EXPECT_EQ(Rec.LayoutDigit, "0");
+    EXPECT_TRUE(Rec.LayoutDigit == "0" || Rec.LayoutDigit == "1" || Rec.LayoutDigit == "2") << Rec.LayoutDigit;
     EXPECT_TRUE(G.SoundOn == TRUE || G.SoundOn == FALSE);
     EXPECT_NE(G.SkillLevel, 0);
     for (int r = 1; r <= 8; ++r) {
@@ -210,7 +215,7 @@ TEST_F(HallFile, AnyBytesLoadWithoutHarm) {
     }
     ASSERT_EQ(SaveHallOfFame(), "");
     ASSERT_EQ(SaveOptions(), "");
-    EXPECT_EQ(std::filesystem::file_size("FF-H0.TYP"), 432u);
+    EXPECT_EQ(std::filesystem::file_size(HallFileName()), 432u);
     EXPECT_EQ(std::filesystem::file_size("FF-C.TYP"), 10u);
   }
 }

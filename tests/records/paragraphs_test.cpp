@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "keyboard/key_table.h"
 #include "records/data_files.h"
 #include "temp_dir.h"
 
@@ -100,39 +101,43 @@ TEST_F(ParagraphFile, AnEmptyFileGivesEightyEmptyLines) {
     for (int l = 1; l <= 10; ++l) EXPECT_EQ(Rec.ParagraphLines[g][l], "");
 }
 
-std::string ShippedFilePath() {
-  if (const char* dir = std::getenv("FF_SOURCE_DIR")) return std::string(dir) + "/data/FF-P0.TYP";
-  return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data/FF-P0.TYP").string();
+std::string ShippedFilePath(const std::string& name) {
+  if (const char* dir = std::getenv("FF_SOURCE_DIR")) return std::string(dir) + "/data/" + name;
+  return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / name).string();
 }
 
-// The lines the game ships: eighty of them, each typable with the keys in play
-// when its group is raced, fitting the race's area, none empty (an empty line
-// could never be passed).
-TEST_F(ParagraphFile, TheShippedFileFitsEveryGroup) {
-  const std::string bytes = ReadFile(ShippedFilePath());
-  ASSERT_FALSE(bytes.empty()) << ShippedFilePath();
-  // PC line ends throughout, so that every editor and the reader agree.
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n') {
-      ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare LF at byte " << i;
+// The lines the game ships for each keyboard layout: eighty of them, each
+// typable with the keys of that layout in play when its group is raced,
+// fitting the race's area, none empty (an empty line could never be passed).
+TEST_F(ParagraphFile, TheShippedFilesFitEveryGroupOfTheirLayout) {
+  for (int layout = 0; layout < ff::keyboard::kLayoutCount; ++layout) {
+    const std::string name = "FF-P" + std::to_string(layout) + ".TYP";
+    SCOPED_TRACE(name);
+    const std::string bytes = ReadFile(ShippedFilePath(name));
+    ASSERT_FALSE(bytes.empty()) << ShippedFilePath(name);
+    // PC line ends throughout, so that every editor and the reader agree.
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\n') {
+        ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare LF at byte " << i;
+      }
     }
-  }
-  EXPECT_EQ(ReadParagraphItems(bytes, 1000).size(), 80u) << "items beyond the eightieth would be lost";
+    EXPECT_EQ(ReadParagraphItems(bytes, 1000).size(), 80u) << "items beyond the eightieth would be lost";
 
-  WriteFile("FF-P0.TYP", bytes);
-  Rec.LayoutDigit = "0";
-  ASSERT_TRUE(LoadParagraphs());
-  const std::string order = "FJDKSLA;HEOTIR.WNGUCPYX,MZ:B?QV1483759206$/#(%)&-'_\"*=!@+^<>[]{}";
-  for (int g = 1; g <= 8; ++g) {
-    std::string allowed = " " + order.substr(0, 8 * g);
-    for (char c : order.substr(0, 8 * g))
-      if (c >= 'A' && c <= 'Z') allowed += static_cast<char>(c + 32);
-    for (int l = 1; l <= 10; ++l) {
-      const std::string& line = Rec.ParagraphLines[g][l];
-      SCOPED_TRACE("group " + std::to_string(g) + " line " + std::to_string(l) + ": " + line);
-      EXPECT_FALSE(line.empty());
-      EXPECT_LE(line.size(), 55u);
-      EXPECT_EQ(line.find_first_not_of(allowed), std::string::npos);
+    WriteFile(name, bytes);
+    ff::records::ChooseLayout(static_cast<int16_t>(layout));
+    ASSERT_TRUE(LoadParagraphs());
+    const std::string order(ff::keyboard::LayoutOf(layout).LearningOrder);
+    for (int g = 1; g <= 8; ++g) {
+      std::string allowed = " " + order.substr(0, 8 * g);
+      for (char c : order.substr(0, 8 * g))
+        if (c >= 'A' && c <= 'Z') allowed += static_cast<char>(c + 32);
+      for (int l = 1; l <= 10; ++l) {
+        const std::string& line = Rec.ParagraphLines[g][l];
+        SCOPED_TRACE("group " + std::to_string(g) + " line " + std::to_string(l) + ": " + line);
+        EXPECT_FALSE(line.empty());
+        EXPECT_LE(line.size(), 55u);
+        EXPECT_EQ(line.find_first_not_of(allowed), std::string::npos);
+      }
     }
   }
 }

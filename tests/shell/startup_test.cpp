@@ -1,6 +1,9 @@
 // Start-up's arithmetic and repairs, and the panel's clock.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "console/console.h"
 #include "harness.h"
 #include "state/globals.h"
@@ -158,6 +161,63 @@ TEST_F(ClockTest, TheLastHalfSecondBeforeMidnightIsMidnight) {
   ff::panel::UpdateClock();
   EXPECT_EQ(Row(1, 21, 9), "12:01 am ");
   EXPECT_EQ(Row(2, 21, 10), "1/1/27    ");
+}
+
+// A hall of fame whose first speed is `name`'s, so the menu tells whose
+// file it shows.
+std::string HallWithFastest(const std::string& name) {
+  std::string bytes(16 * 27, '\0');
+  bytes.replace(8 * 27, name.size(), name);
+  bytes[8 * 27 + 16] = 60;
+  return bytes;
+}
+
+bool MenuUp(const HeadlessPlatform& h) { return ShowsAt(h, 25, 29, "         EXIT         "); }
+
+// --layout picks the layout, its hall of fame and its paragraphs, and is kept
+// in the options file: a later run without it plays the same layout, and
+// --layout us goes back, finding the U.S. hall of fame as it was left.
+TEST(Layouts, TheChosenLayoutIsSavedAndLaterRunsKeepIt) {
+  const std::string usHall = HallWithFastest("QWERTY FAN");
+  std::string options = Options(1, false, 2), dvorakHall;  // stored: the U.S. layout
+  const struct {
+    std::optional<int16_t> asked;
+    int16_t plays;
+    bool usHallShown;
+    const char* panel;  // the first level's keys
+  } runs[] = {{1, 1, false, "UH"}, {std::nullopt, 1, false, "UH"}, {2, 2, false, "TN"}, {0, 0, true, "FJ"}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.asked ? "--layout " + std::to_string(*run.asked) : std::string("no option"));
+    Session s;
+    s.layout = run.asked;
+    s.dir.Write("FF-H0.TYP", usHall);
+    s.dir.Write("FF-C.TYP", options);
+    if (!dvorakHall.empty()) s.dir.Write("FF-H1.TYP", dvorakHall);
+    s.dir.CopyParagraphs("FF-P1.TYP");
+    s.dir.CopyParagraphs("FF-P2.TYP");
+    std::string panel, fastest;
+    s.When([&](const HeadlessPlatform& h) {
+      if (!MenuUp(h)) return false;
+      panel = h.TextAt(2, 51, 2);
+      fastest = h.RowText(10);
+      return true;
+    }, {kPgDn, kEnter});
+    ASSERT_EQ(s.Run().status, 0);
+    ASSERT_EQ(s.PendingSteps(), 0u);
+    EXPECT_EQ(panel, run.panel);
+    EXPECT_EQ(fastest.find("QWERTY FAN") != std::string::npos, run.usHallShown) << fastest;
+    options = s.dir.Read("FF-C.TYP");
+    ASSERT_EQ(options.size(), 10u);
+    EXPECT_EQ(options[0], run.plays);
+    EXPECT_EQ(options[1], 0);
+    const std::string digit = std::to_string(run.plays);
+    EXPECT_EQ(s.dir.Read("FF-H" + digit + ".TYP").size(), 432u) << "the layout's own hall of fame is saved";
+    if (run.plays != 0) {
+      EXPECT_EQ(s.dir.Read("FF-H0.TYP"), usHall) << "the U.S. hall of fame is left alone";
+    }
+    if (run.plays == 1) dvorakHall = s.dir.Read("FF-H1.TYP");
+  }
+  EXPECT_EQ(dvorakHall.size(), 432u);
 }
 
 }  // namespace

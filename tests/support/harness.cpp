@@ -32,8 +32,8 @@ fs::path SourceDir() {
   return fs::path(__FILE__).parent_path().parent_path().parent_path();
 }
 
-void TempDir::CopyParagraphs() const {
-  fs::copy_file(SourceDir() / "data" / "FF-P0.TYP", path_ / "FF-P0.TYP", fs::copy_options::overwrite_existing);
+void TempDir::CopyParagraphs(const std::string& name) const {
+  fs::copy_file(SourceDir() / "data" / name, path_ / name, fs::copy_options::overwrite_existing);
 }
 
 void TempDir::Write(const std::string& name, const std::string& bytes) const {
@@ -71,7 +71,10 @@ Session& Session::WhenText(int row, int col, const std::string& utf8, std::vecto
   return When([=](const HeadlessPlatform& p) { return ShowsAt(p, row, col, utf8); }, std::move(keys));
 }
 
-ff::shell::ProgramResult Session::Run() { return ff::shell::RunProgram(h); }
+ff::shell::ProgramResult Session::Run() {
+  if (layout) dir.CopyParagraphs("FF-P" + std::to_string(*layout) + ".TYP");
+  return ff::shell::RunProgram(h, layout);
+}
 
 std::string OptionsFile(int16_t skill, int16_t sound, int16_t startKeys, int16_t layout, int16_t display) {
   std::string bytes;

@@ -5,6 +5,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,9 @@ class TempDir {
   TempDir();
   ~TempDir();
   const std::filesystem::path& path() const { return path_; }
-  // Copies the game's real paragraph file into the directory.
-  void CopyParagraphs() const;
+  // Copies one of the game's real paragraph files (one for each keyboard
+  // layout) into the directory.
+  void CopyParagraphs(const std::string& name = "FF-P0.TYP") const;
   void Write(const std::string& name, const std::string& bytes) const;
   std::string Read(const std::string& name) const;
   bool Exists(const std::string& name) const;
@@ -47,6 +49,9 @@ class Session {
   Session();
   HeadlessPlatform h;
   TempDir dir;
+  // The keyboard layout asked for on the command line (none: the stored
+  // one); its paragraph file is copied in when the run starts.
+  std::optional<int16_t> layout;
 
   // When `until` holds at a wait, type `keys` (one key value each). At most
   // one step is taken at each wait, in order.

@@ -1,0 +1,47 @@
+# The page: the same game built by emscripten (`make web`, through emcmake).
+# Included from CMakeLists.txt once fingerfall_core is defined; the page's
+# files go to FF_WEB_OUT (build-web/ from the Makefile): index.html, page.js,
+# fingerfall.js, fingerfall.wasm and the paragraph file.
+if(NOT FF_WEB_OUT)
+  set(FF_WEB_OUT ${CMAKE_BINARY_DIR}/page)
+endif()
+
+# The program ends its runs by exception (a signal's ProgramExit), so
+# exceptions are on everywhere.
+target_compile_options(fingerfall_core PUBLIC -fexceptions)
+
+set(FF_WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
+add_executable(fingerfall_web ${FF_WEB_DIR}/browser/web_main.cpp ${FF_WEB_DIR}/browser/web_platform.cpp)
+target_link_libraries(fingerfall_web PRIVATE fingerfall_core)
+set_target_properties(fingerfall_web PROPERTIES OUTPUT_NAME fingerfall SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${FF_WEB_OUT})
+set(FF_WEB_EXPORTS _main _ff_web_key _ff_web_audio_started _ff_web_render_audio _ff_web_cells
+  _ff_web_awaiting_key _ff_web_save _ff_web_file_name _ff_web_scratch _ff_web_check_file _ff_web_load_file
+  _ff_web_layout _ff_web_choose_layout)
+string(REPLACE ";" "," FF_WEB_EXPORTS "${FF_WEB_EXPORTS}")
+target_link_options(fingerfall_web PRIVATE
+  -fexceptions
+  # The game's blocking waits become browser sleeps: only ff_js_sleep puts
+  # the stack aside.
+  -sASYNCIFY -sASYNCIFY_IMPORTS=[ff_js_sleep]
+  --js-library ${FF_WEB_DIR}/browser/library.js
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sEXPORTED_FUNCTIONS=[${FF_WEB_EXPORTS}]
+  -sEXPORTED_RUNTIME_METHODS=[FS,UTF8ToString,addRunDependency,removeRunDependency]
+  # The page shows its own messages; emscripten's exit-runtime code is not needed.
+  -sEXIT_RUNTIME=0)
+set_property(TARGET fingerfall_web APPEND PROPERTY LINK_DEPENDS ${FF_WEB_DIR}/browser/library.js)
+
+# The page's own files and the paragraph files (one for each keyboard
+# layout), copied beside the program.
+set(FF_WEB_FILES)
+foreach(source ${FF_WEB_DIR}/page/index.html ${FF_WEB_DIR}/page/page.js ${CMAKE_SOURCE_DIR}/data/FF-P0.TYP
+    ${CMAKE_SOURCE_DIR}/data/FF-P1.TYP ${CMAKE_SOURCE_DIR}/data/FF-P2.TYP)
+  get_filename_component(name ${source} NAME)
+  add_custom_command(OUTPUT ${FF_WEB_OUT}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${FF_WEB_OUT}/${name}
+    DEPENDS ${source})
+  list(APPEND FF_WEB_FILES ${FF_WEB_OUT}/${name})
+endforeach()
+add_custom_target(web_page ALL DEPENDS ${FF_WEB_FILES})

@@ -1,0 +1,57 @@
+// The PC's colour text mode as pixels: the 80x25 cells of the video memory
+// drawn the way the VGA drew them, for any backend that shows pixels (the
+// desktop window, the browser page) and for the tests that compare their
+// screenshots against it.
+//
+// A cell is 9x16 pixels: the font's 8x16 glyph and a ninth column that is
+// the background, except for the line-drawing codes C0-DF, whose eighth
+// column repeats there so that box lines join from cell to cell. The cursor
+// is an underline on the cell's last two scan lines in the cell's
+// foreground colour. Pure: no library, no OS, no state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace ff::platform::raster {
+
+constexpr int kCellWidth = 9;
+constexpr int kCellHeight = 16;
+constexpr int kWidth = kCols * kCellWidth;    // 720
+constexpr int kHeight = kRows * kCellHeight;  // 400
+constexpr size_t kPixels = static_cast<size_t>(kWidth) * kHeight;
+// The cursor's scan lines within a cell.
+constexpr int kCursorFirstLine = 14;
+constexpr int kCursorLastLine = 15;
+
+// A pixel: 0xAARRGGBB in a 32-bit word (ARGB8888 in memory on a
+// little-endian machine: B, G, R, A). Alpha is always 0xFF.
+using Pixel = uint32_t;
+
+// The 16 colours of the attribute byte, at the VGA's values.
+extern const Pixel kPalette[16];
+
+// Rows of a glyph: kCellHeight bytes, the leftmost pixel in bit 7.
+const uint8_t* Glyph(uint8_t code);
+// Whether the code's eighth column repeats in the ninth (C0-DF).
+constexpr bool RepeatsEighthColumn(uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
+
+// Draws the whole screen into `pixels` (kWidth x kHeight, row by row).
+// The cursor shows when it is visible and `blink_on` says the blink is in
+// its lit half.
+void Draw(const VideoMemory& video, const CursorState& cursor, bool blink_on, Pixel* pixels);
+// Draws one cell (1-based row and column, as VideoMemory::at), without the
+// cursor; for a backend that redraws only what changed.
+void DrawCell(const Cell& cell, int row, int col, Pixel* pixels);
+// Draws the cursor's underline over the cell at the cursor (when visible).
+void DrawCursor(const VideoMemory& video, const CursorState& cursor, Pixel* pixels);
+
+// The same picture as bytes R, G, B, A (a browser canvas's ImageData):
+// kPixels * 4 bytes.
+void DrawRgba(const VideoMemory& video, const CursorState& cursor, bool blink_on, uint8_t* rgba);
+// Converts `count` pixels to R, G, B, A bytes.
+void ToRgba(const Pixel* pixels, size_t count, uint8_t* rgba);
+
+}  // namespace ff::platform::raster

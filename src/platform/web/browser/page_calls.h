@@ -1,0 +1,26 @@
+// The page's side of the web backend (library.js), as the C++ code calls it.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+// The game's clock in microseconds: the browser's monotonic clock less the
+// time the page was hidden.
+double ff_js_game_clock_us();
+// The browser's monotonic clock in milliseconds, hidden time included.
+double ff_js_wall_ms();
+int ff_js_page_hidden();
+// Sleeps (the game's stack put aside) for `ms` milliseconds, or until a key
+// arrives when `wake_on_key`, or until the page is hidden or shown again.
+// A negative `ms` sleeps until the page is shown.
+void ff_js_sleep(double ms, int wake_on_key);
+// Shows the rectangle (x, y, w, h) of 720x400 RGBA pixels on the canvas.
+void ff_js_draw(const uint8_t* rgba, int x, int y, int w, int h);
+void ff_js_audio_resume();
+void ff_js_audio_suspend();
+// Copies the data files from the program's directory into the browser's
+// storage.
+void ff_js_store_files();
+// The program has ended: `message` (UTF-8, may be empty) for the page to show.
+void ff_js_program_ended(int status, const char* message);
+}

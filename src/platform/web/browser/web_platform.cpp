@@ -1,0 +1,182 @@
+#include "platform/web/browser/web_platform.h"
+
+#include <sys/time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "platform/web/browser/page_calls.h"
+#include "platform/raster/raster.h"
+
+namespace ff::platform {
+namespace {
+
+// Sound is pulled by the page in blocks; the SDL sink's rule for releasing an
+// idle device holds here too: a suspended audio context costs nothing, a
+// running one wakes the page for every block.
+constexpr double kIdleReleaseMs = 1500;
+
+}  // namespace
+
+WebPlatform::WebPlatform() : pixels_(raster::kPixels), rgba_(raster::kPixels * 4) {}
+
+// Only the cells that changed are drawn again, and only the rows and columns
+// around them go to the canvas: a bomb's step changes two cells of 2000.
+void WebPlatform::Present(const VideoMemory& video, const CursorState& cursor) {
+  const bool same_cursor = cursor.row == cursor_.row && cursor.col == cursor_.col && cursor.visible == cursor_.visible;
+  int top = kRows + 1, bottom = 0, left = kCols + 1, right = 0;
+  const auto touch = [&](int row, int col) {
+    top = std::min(top, row);
+    bottom = std::max(bottom, row);
+    left = std::min(left, col);
+    right = std::max(right, col);
+  };
+  if (!has_shown_ || !same_cursor) {
+    // The game keeps the cursor hidden throughout, so nothing blinks and the
+    // canvas changes only when the cells or the cursor do.
+    raster::Draw(video, cursor, true, pixels_.data());
+    touch(1, 1);
+    touch(kRows, kCols);
+  } else {
+    for (int row = 1; row <= kRows; ++row) {
+      for (int col = 1; col <= kCols; ++col) {
+        if (video.at(row, col) == shown_.at(row, col)) continue;
+        raster::DrawCell(video.at(row, col), row, col, pixels_.data());
+        touch(row, col);
+      }
+    }
+    if (bottom == 0) return;
+    if (cursor.visible && cursor.row >= top && cursor.row <= bottom && cursor.col >= left && cursor.col <= right)
+      raster::DrawCursor(video, cursor, pixels_.data());
+  }
+  shown_ = video;
+  cursor_ = cursor;
+  has_shown_ = true;
+  const int x = (left - 1) * raster::kCellWidth, y = (top - 1) * raster::kCellHeight;
+  const int w = (right - left + 1) * raster::kCellWidth, h = (bottom - top + 1) * raster::kCellHeight;
+  for (int line = y; line < y + h; ++line) {
+    const size_t at = static_cast<size_t>(line) * raster::kWidth + x;
+    raster::ToRgba(&pixels_[at], static_cast<size_t>(w), &rgba_[at * 4]);
+  }
+  ff_js_draw(rgba_.data(), x, y, w, h);
+}
+
+std::string WebPlatform::ReadKey() {
+  if (keys_.empty()) return "";
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+void WebPlatform::PushKey(std::string value) {
+  // As the PC's type-ahead buffer dropped keys when full (ours is far larger).
+  if (keys_.size() < 1024) keys_.push_back(std::move(value));
+}
+
+Micros WebPlatform::Now() { return static_cast<Micros>(ff_js_game_clock_us()); }
+
+void WebPlatform::Wait(Micros t, bool until_key) {
+  awaiting_key_ = until_key;
+  for (;;) {
+    if (ff_js_page_hidden()) {
+      // Held: nothing runs out while the player cannot see the game. The
+      // clock the game reads has stopped too, so the wait goes on where it
+      // was once the page is back.
+      ff_js_sleep(-1, 0);
+      continue;
+    }
+    if (until_key && !keys_.empty()) break;
+    if (end_requested_) break;  // the program ends at once (PendingSignal)
+    const Micros now = Now();
+    if (now >= t) break;
+    ReleaseIdleAudio();
+    ff_js_sleep(static_cast<double>(t - now) / 1000.0, until_key ? 1 : 0);
+  }
+  awaiting_key_ = false;
+}
+
+std::string WebPlatform::WaitForAnyKey() {
+  while (keys_.empty() && !end_requested_) Wait(INT64_MAX, true);
+  return ReadKey();
+}
+
+LocalTime WebPlatform::LocalNow() {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  const time_t secs = tv.tv_sec;
+  tm local{};
+  localtime_r(&secs, &local);
+  LocalTime t;
+  t.year = local.tm_year + 1900;
+  t.month = local.tm_mon + 1;
+  t.day = local.tm_mday;
+  t.hour = local.tm_hour;
+  t.minute = local.tm_min;
+  t.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+  t.micros = static_cast<int>(tv.tv_usec);
+  return t;
+}
+
+// ---- Sound ----
+
+void WebPlatform::AudioStarted(int sampleRate, int buffer) {
+  sample_rate_ = sampleRate;
+  // The lead covers the block the page has already pulled and 10 ms for the
+  // timers of a busy page.
+  stream_ = std::make_unique<SoundStream>(sampleRate, buffer + sampleRate / 100);
+  audio_running_ = true;
+  called_back_ = false;
+  idle_since_ms_ = 0;
+}
+
+void WebPlatform::StartSound(const SoundEntry& entry, Micros start) {
+  // Before the player's first key the browser allows no sound.
+  if (!stream_) return;
+  if (!audio_running_) {
+    ff_js_audio_resume();
+    audio_running_ = true;
+    called_back_ = false;
+    stream_->Stop();
+  }
+  idle_since_ms_ = 0;
+  int64_t now_sample = stream_->Renderer().Position();
+  if (called_back_)
+    now_sample = callback_position_ + static_cast<int64_t>(std::llround((ff_js_wall_ms() - callback_wall_ms_) * sample_rate_ / 1000.0));
+  stream_->Start(entry, start, now_sample);
+}
+
+void WebPlatform::StopSound() {
+  if (stream_) stream_->Stop();
+}
+
+void WebPlatform::ReleaseIdleAudio() {
+  if (!stream_ || !audio_running_) return;
+  if (!stream_->Renderer().Idle()) {
+    idle_since_ms_ = 0;
+    return;
+  }
+  const double now = ff_js_wall_ms();
+  if (idle_since_ms_ == 0) idle_since_ms_ = now;
+  if (now - idle_since_ms_ < kIdleReleaseMs) return;
+  ff_js_audio_suspend();
+  audio_running_ = false;
+  idle_since_ms_ = 0;
+}
+
+const float* WebPlatform::RenderAudio(int count) {
+  samples_.resize(static_cast<size_t>(count));
+  floats_.resize(static_cast<size_t>(count));
+  if (!stream_) {
+    std::fill(floats_.begin(), floats_.end(), 0.0f);
+    return floats_.data();
+  }
+  called_back_ = true;
+  callback_wall_ms_ = ff_js_wall_ms();
+  callback_position_ = stream_->Renderer().Position();
+  stream_->Render(samples_.data(), samples_.size());
+  for (size_t i = 0; i < samples_.size(); ++i) floats_[i] = static_cast<float>(samples_[i]) / 32768.0f;
+  return floats_.data();
+}
+
+}  // namespace ff::platform

@@ -1,0 +1,93 @@
+// The page: the screen on a canvas, keys from the page's key events, the
+// speaker through Web Audio, the clocks of the browser.
+//
+// The game's loop stays as written: its waits become browser sleeps through
+// ASYNCIFY (the wasm stack is put aside while the browser runs its event
+// loop), and the page calls in between, while the game sleeps, to hand over
+// keys, pull audio samples and save the records. The JavaScript half is
+// library.js (the calls below) and page.js (the page itself).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/renderer.h"
+#include "platform/raster/raster.h"
+#include "platform/platform.h"
+
+namespace ff::platform {
+
+class WebPlatform : public Platform {
+ public:
+  WebPlatform();
+
+  // ---- Platform ----
+  void Present(const VideoMemory& video, const CursorState& cursor) override;
+  std::string ReadKey() override;
+  // The browser's monotonic clock, less the time the page was hidden: the
+  // game's clock stands still while it cannot be seen.
+  Micros Now() override;
+  void SleepUntil(Micros t) override { Wait(t, false); }
+  void WaitForInput(Micros t) override { Wait(t, true); }
+  LocalTime LocalNow() override;
+  void StartSound(const SoundEntry& entry, Micros start) override;
+  void StopSound() override;
+  int PendingSignal() override { return end_requested_ ? kEndSignal : 0; }
+
+  // ---- From the page, while the game sleeps ----
+  // A key value for the type-ahead buffer (the page drops keys typed while it
+  // is hidden before they get here).
+  void PushKey(std::string value);
+  // Audio has started at the given rate (the player's first key); `buffer`
+  // is how many samples the page pulls at a time.
+  void AudioStarted(int sampleRate, int buffer);
+  // The next `count` samples, as floats for Web Audio.
+  const float* RenderAudio(int count);
+  // Asks the running program to end as a signal would (records saved); used
+  // when the page restarts the game with a file the player loaded.
+  void RequestEnd() { end_requested_ = true; }
+  void ClearEndRequest() { end_requested_ = false; }
+
+  // What the screen shows now: the 80x25 cells (character, attribute) as last
+  // presented.
+  const VideoMemory& Shown() const { return shown_; }
+  // True while the game waits for a key and none is waiting.
+  bool AwaitingKey() const { return awaiting_key_ && keys_.empty(); }
+  bool KeyWaiting() const { return !keys_.empty(); }
+  // Blocks until a key arrives and takes it, or until an end is requested
+  // (between two runs of the program).
+  std::string WaitForAnyKey();
+
+  // Not a real signal number: the page has none; RunProgram ends with
+  // 128 + this as its status, which the entry point recognises.
+  static constexpr int kEndSignal = 1;
+
+ private:
+  void Wait(Micros t, bool until_key);
+  void ReleaseIdleAudio();
+
+  VideoMemory shown_;
+  CursorState cursor_;
+  bool has_shown_ = false;
+  std::vector<raster::Pixel> pixels_;  // the screen as drawn
+  std::vector<uint8_t> rgba_;          // the same as the canvas takes it
+  std::deque<std::string> keys_;
+  bool awaiting_key_ = false;
+  bool end_requested_ = false;
+
+  // Sound: created on the player's first key.
+  std::unique_ptr<SoundStream> stream_;
+  int sample_rate_ = 0;
+  bool audio_running_ = false;
+  bool called_back_ = false;
+  int64_t callback_position_ = 0;  // first sample of the last pull
+  double callback_wall_ms_ = 0;    // when it came, on the browser's clock
+  double idle_since_ms_ = 0;       // 0 while playing
+  std::vector<int16_t> samples_;
+  std::vector<float> floats_;
+};
+
+}  // namespace ff::platform

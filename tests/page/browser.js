@@ -1,0 +1,214 @@
+// The page served the way a player serves it (python3 -m http.server on
+// 127.0.0.1) and opened in the distribution's chromium through the DevTools
+// protocol.
+'use strict';
+
+const { spawn, execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const pageDir = process.env.FF_WEB_PAGE || path.join(__dirname, '..', '..', 'build-web');
+const referenceTool = process.env.FF_PAGE_REFERENCE || path.join(__dirname, '..', '..', 'build', 'page_reference');
+
+function chromiumPath() {
+  return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+}
+
+// Serves `dir` on a free port; resolves to { url, stop }.
+function serve(dir) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'], {
+      cwd: dir,
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let out = '';
+    server.stdout.on('data', (d) => {
+      out += d;
+      const m = /port (\d+)/.exec(out);
+      if (m) resolve({ url: `http://127.0.0.1:${m[1]}/`, stop: () => server.kill() });
+    });
+    server.stderr.resume();
+    server.on('error', reject);
+    server.on('exit', (code) => reject(new Error(`http.server ended (${code}): ${out}`)));
+  });
+}
+
+async function launch() {
+  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'fingerfall-chromium-'));
+  const args = [
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${userDataDir}`,
+    // Screenshots in the page's own colours, whatever the machine's profile.
+    '--force-color-profile=srgb',
+  ];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    args,
+    ignoreDefaultArgs: true,
+    defaultViewport: { width: 1000, height: 900, deviceScaleFactor: 1 },
+  });
+  const close = async () => {
+    await browser.close();
+    fs.rmSync(userDataDir, { recursive: true, force: true });
+  };
+  return { browser, close };
+}
+
+// Opens the page and waits until the game's code runs.
+async function openGame(browser, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.fingerfall && window.fingerfall.ready(), { timeout: 20000 });
+  await page.focus('#screen');
+  return { page, errors };
+}
+
+const cells = (page) => page.evaluate(() => window.fingerfall.cells());
+
+// Whether the cells show the code page 437 codes at (row, col), 1-based.
+function showsAt(grid, row, col, codes) {
+  for (let i = 0; i < codes.length; ++i) if (grid[row - 1][col - 1 + i][0] !== codes[i]) return false;
+  return true;
+}
+const ascii = (text) => Array.from(text, (c) => c.charCodeAt(0));
+
+// Waits until the game waits for a key with the codes at (row, col) and the
+// screen has stood still for `settleMs`; returns the cells.
+async function waitForScreen(page, row, col, codes, { timeout = 30000, settleMs = 150 } = {}) {
+  const deadline = Date.now() + timeout;
+  let last = null;
+  let since = 0;
+  for (;;) {
+    const state = await page.evaluate(() => ({ cells: window.fingerfall.cells(), waiting: window.fingerfall.awaitingKey() }));
+    const ok = state.waiting && showsAt(state.cells, row, col, codes);
+    const key = JSON.stringify(state.cells);
+    if (ok && key === last) {
+      if (Date.now() - since >= settleMs) return state.cells;
+    } else {
+      last = ok ? key : null;
+      since = Date.now();
+    }
+    if (Date.now() > deadline) throw new Error(`screen never showed row ${row} col ${col}:\n${screenText(state.cells)}`);
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}
+
+// The code page 437 glyphs of the game's screens, for readable failures.
+const cp437High =
+  'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀' +
+  'αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ ';
+function screenText(grid) {
+  return grid
+    .map((row, r) => String(r + 1).padStart(2) + '|' +
+      row.map(([c]) => (c >= 128 ? cp437High[c - 128] : c >= 32 && c < 127 ? String.fromCharCode(c) : ' ')).join('') + '|')
+    .join('\n');
+}
+
+// Keys by their KeyboardEvent.key names, one press each.
+async function press(page, keys) {
+  for (const k of keys) {
+    await page.keyboard.press(k === 'Space' ? ' ' : k);
+  }
+}
+
+module.exports = { pageDir, referenceTool, serve, launch, openGame, cells, showsAt, ascii, waitForScreen, screenText, press };
+
+// A PNG screenshot as { width, height, rgba } (8-bit RGB or RGBA, not
+// interlaced: what chromium writes).
+function decodePng(buffer) {
+  const zlib = require('node:zlib');
+  let width = 0, height = 0, type = 0;
+  const idat = [];
+  for (let at = 8; at < buffer.length;) {
+    const length = buffer.readUInt32BE(at);
+    const kind = buffer.toString('latin1', at + 4, at + 8);
+    const data = buffer.subarray(at + 8, at + 8 + length);
+    if (kind === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[12] !== 0) throw new Error('unexpected PNG format');
+      type = data[9];
+    } else if (kind === 'IDAT') idat.push(data);
+    at += 12 + length;
+  }
+  const channels = type === 6 ? 4 : type === 2 ? 3 : 0;
+  if (!channels) throw new Error(`PNG colour type ${type}`);
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const out = Buffer.alloc(width * height * 4);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? line[i - channels] : 0, b = prev[i], c = i >= channels ? prev[i - channels] : 0;
+      let p = 0;
+      if (filter === 1) p = a;
+      else if (filter === 2) p = b;
+      else if (filter === 3) p = (a + b) >> 1;
+      else if (filter === 4) {
+        const pa = Math.abs(b - c), pb = Math.abs(a - c), pc = Math.abs(a + b - 2 * c);
+        p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (line[i] + p) & 255;
+    }
+    for (let x = 0; x < width; ++x) {
+      for (let k = 0; k < 3; ++k) out[(y * width + x) * 4 + k] = line[x * channels + k];
+      out[(y * width + x) * 4 + 3] = channels === 4 ? line[x * channels + 3] : 255;
+    }
+    prev = line;
+  }
+  return { width, height, rgba: out };
+}
+
+// The cells as the hex text page_reference reads.
+function cellsHex(grid) {
+  return grid.flat().map(([c, a]) => c.toString(16).padStart(2, '0') + a.toString(16).padStart(2, '0')).join('');
+}
+
+// The raster's own picture of the cells, drawn by the native build.
+function referencePixels(grid) {
+  return execFileSync(referenceTool, ['raster'], { input: cellsHex(grid), maxBuffer: 8 << 20 });
+}
+
+// A screenshot of the canvas shown at its own size, one screen pixel per
+// canvas pixel.
+async function canvasScreenshot(page) {
+  await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    c.style.width = '720px';
+    c.style.aspectRatio = 'auto';
+    c.style.height = '400px';
+  });
+  const box = await (await page.$('#screen')).boundingBox();
+  const png = await page.screenshot({ clip: { x: box.x, y: box.y, width: 720, height: 400 }, type: 'png' });
+  await page.evaluate(() => document.getElementById('screen').removeAttribute('style'));
+  return decodePng(Buffer.from(png));
+}
+
+module.exports.decodePng = decodePng;
+module.exports.referencePixels = referencePixels;
+module.exports.canvasScreenshot = canvasScreenshot;
+module.exports.cellsHex = cellsHex;
+
+// Polls the cells until `test(grid)` holds.
+async function waitForCells(page, test, what, timeout = 30000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const grid = await cells(page);
+    if (test(grid)) return grid;
+    if (Date.now() > deadline) throw new Error(`${what} never came:\n${screenText(grid)}`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
+const storedFile = (page, name) => page.evaluate((n) => window.fingerfall.storedFile(n), name);
+
+module.exports.waitForCells = waitForCells;
+module.exports.storedFile = storedFile;
