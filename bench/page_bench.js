@@ -101,7 +101,11 @@ async function bombSteps(page, skill) {
   const periods = [];
   let last = null;
   let seen = 0;
-  while (periods.length < STEPS) {
+  // Bombs that land cost shields: the game may end first, and the steps
+  // stop coming (a quiet 10 s ends the count).
+  let lastStepAt = Date.now();
+  while (periods.length < STEPS && Date.now() - lastStepAt < 10000) {
+    const had = periods.length;
     const draws = await page.evaluate((from) => window.__draws.slice(from), seen);
     seen += draws.length;
     for (const d of draws) {
@@ -110,6 +114,7 @@ async function bombSteps(page, skill) {
       if (last && at === last.at + 80) periods.push((d.t - last.t) * 1000);
       if (!last || at !== last.at) last = { at, t: d.t };
     }
+    if (periods.length > had) lastStepAt = Date.now();
     await new Promise((r) => setTimeout(r, 200));
   }
   const want = SKILL_DELAY[skill] * UNIT_US;
@@ -126,9 +131,11 @@ async function bombSteps(page, skill) {
   const { browser, close } = await b.launch();
   const results = {};
   try {
-    // The tab the browser opened with: the only page, so that the renderer
-    // processes measured are the game's.
-    const page = (await browser.pages())[0];
+    // The game's tab alone: the one the browser opened with is closed, so
+    // that the renderer processes measured are the game's.
+    const page = await browser.newPage();
+    for (const other of await browser.pages()) if (other !== page) await other.close();
+    page.on('error', (e) => console.error('page crashed:', e));
     await recordDraws(page);
     await page.goto(server.url, { waitUntil: 'load' });
     await page.waitForFunction(() => window.fingerfall && window.fingerfall.ready());
