@@ -111,7 +111,11 @@ async function bombSteps(page, skill) {
     for (const d of draws) {
       const at = d.bomb;
       if (at < 0) { last = null; continue; }
-      if (last && at === last.at + 80) periods.push((d.t - last.t) * 1000);
+      if (last && at === last.at + 80) {
+        periods.push((d.t - last.t) * 1000);
+        if (process.env.FF_BENCH_TRACE && (d.t - last.t) * 1000 > SKILL_DELAY[skill] * UNIT_US * 1.02)
+          console.error(`${skill}: step to row ${Math.floor(at / 80) + 1} took ${(d.t - last.t).toFixed(2)} ms`);
+      }
       if (!last || at !== last.at) last = { at, t: d.t };
     }
     if (periods.length > had) lastStepAt = Date.now();
