@@ -173,8 +173,8 @@
   // ---- Sound: the game's renderer pulled by Web Audio ----
 
   // The context is closed while the game is quiet (a suspended one still
-  // keeps the browser's audio stream, and a core busy) and made anew for the
-  // next sound, which the player's first key allows from then on.
+  // costs the tab about as much again as the idle game) and made anew for
+  // the next sound, which the player's first key allows from then on.
   const audioBlock = 1024;
   let audioAllowed = false;
   function openAudio() {
