@@ -16,6 +16,10 @@ namespace {
 // idle device holds here too: a suspended audio context costs nothing, a
 // running one wakes the page for every block.
 constexpr double kIdleReleaseMs = 1500;
+// Closing a context takes the page's thread for a moment (tens of
+// milliseconds on a busy machine): only a sleep this long hides it, so no
+// bomb step or frame comes late for it.
+constexpr Micros kReleaseSpareMicros = 100000;
 
 }  // namespace
 
@@ -90,7 +94,7 @@ void WebPlatform::Wait(Micros t, bool until_key) {
     if (end_requested_) break;  // the program ends at once (PendingSignal)
     const Micros now = Now();
     if (now >= t) break;
-    ReleaseIdleAudio();
+    if (t - now >= kReleaseSpareMicros) ReleaseIdleAudio();
     ff_js_sleep(static_cast<double>(t - now) / 1000.0, until_key ? 1 : 0);
   }
   awaiting_key_ = false;
