@@ -12,12 +12,12 @@
 namespace ff::platform {
 namespace {
 
-// Sound is pulled by the page in blocks; the SDL sink's rule for releasing an
-// idle device holds here too: a suspended audio context costs nothing, a
-// running one wakes the page for every block.
+// Sound is pulled by the page in blocks, which wakes the page for every
+// block while an audio context runs; like the desktop game's device, the
+// context is let go after this long without a note.
 constexpr double kIdleReleaseMs = 1500;
-// Closing a context takes the page's thread for a moment (tens of
-// milliseconds on a busy machine): only a sleep this long hides it, so no
+// The page has one thread, and closing a context takes it for a moment (tens
+// of milliseconds on a busy machine): only a sleep this long hides it, so no
 // bomb step or frame comes late for it.
 constexpr Micros kReleaseSpareMicros = 100000;
 
