@@ -100,9 +100,8 @@ void WebPlatform::Wait(Micros t, bool until_key) {
   awaiting_key_ = false;
 }
 
-std::string WebPlatform::WaitForAnyKey() {
+void WebPlatform::WaitUntilKey() {
   while (keys_.empty() && !end_requested_) Wait(INT64_MAX, true);
-  return ReadKey();
 }
 
 LocalTime WebPlatform::LocalNow() {

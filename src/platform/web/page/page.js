@@ -325,7 +325,7 @@
       return;
     }
     const why = message ? message + '. ' : '';
-    say(why + 'The game has ended. Press a key on the game to play again.', status !== 0);
+    say(why + 'The game has ended. Press a key on the game to play again (M: in monochrome).', status !== 0);
     endedNote = true;
   }
 
