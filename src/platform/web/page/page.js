@@ -248,6 +248,15 @@
     if (result & 1) event.preventDefault();
     if (result & 2) wakeSleeper(true);
   });
+  // Typing elsewhere on the page does not reach the game: say so while the
+  // game does not have the focus.
+  const focusHint = 'Click the game (or Tab to it) to type.';
+  canvas.addEventListener('blur', function () {
+    if (ready && !statusLine.textContent) say(focusHint, false);
+  });
+  canvas.addEventListener('focus', function () {
+    if (statusLine.textContent === focusHint) say('', false);
+  });
   canvas.addEventListener('pointerdown', function () {
     canvas.focus();
     startAudio();
