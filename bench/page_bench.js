@@ -98,20 +98,31 @@ async function idleCpu(browser, page, seconds) {
 async function bombSteps(page, skill) {
   await page.evaluate(() => { window.__draws = []; });
   await b.press(page, ['ArrowDown', 'Enter']);
+  // The draws are read once a second, a few hundred bytes each time, so
+  // that the measuring stays off the game's thread.
   const periods = [];
   let last = null;
   let seen = 0;
-  while (periods.length < STEPS) {
-    const draws = await page.evaluate((from) => window.__draws.slice(from), seen);
+  // Bombs that land cost shields: the game may end first, and the steps
+  // stop coming (a quiet 10 s ends the count).
+  let lastStepAt = Date.now();
+  while (periods.length < STEPS && Date.now() - lastStepAt < 10000) {
+    await new Promise((r) => setTimeout(r, 1000));
+    const had = periods.length;
+    const draws = await page.evaluate((from) => window.__draws.slice(from).map((d) => [d.t, d.bomb]), seen);
     seen += draws.length;
-    for (const d of draws) {
-      const at = d.bomb;
+    for (const [t, at] of draws) {
       if (at < 0) { last = null; continue; }
-      if (last && at === last.at + 80) periods.push((d.t - last.t) * 1000);
-      if (!last || at !== last.at) last = { at, t: d.t };
+      if (last && at === last.at + 80) {
+        periods.push((t - last.t) * 1000);
+        if (process.env.FF_BENCH_TRACE && (t - last.t) * 1000 > SKILL_DELAY[skill] * UNIT_US * 1.02)
+          console.error(`${skill}: step to row ${Math.floor(at / 80) + 1} took ${(t - last.t).toFixed(2)} ms`);
+      }
+      if (!last || at !== last.at) last = { at, t };
     }
-    await new Promise((r) => setTimeout(r, 200));
+    if (periods.length > had) lastStepAt = Date.now();
   }
+  periods.length = Math.min(periods.length, STEPS);
   const want = SKILL_DELAY[skill] * UNIT_US;
   const errors = periods.map((p) => (100 * (p - want)) / want);
   const mean = errors.reduce((s, e) => s + e, 0) / errors.length;
@@ -126,9 +137,11 @@ async function bombSteps(page, skill) {
   const { browser, close } = await b.launch();
   const results = {};
   try {
-    // The tab the browser opened with: the only page, so that the renderer
-    // processes measured are the game's.
-    const page = (await browser.pages())[0];
+    // The game's tab alone: the one the browser opened with is closed, so
+    // that the renderer processes measured are the game's.
+    const page = await browser.newPage();
+    for (const other of await browser.pages()) if (other !== page) await other.close();
+    page.on('error', (e) => console.error('page crashed:', e));
     await recordDraws(page);
     await page.goto(server.url, { waitUntil: 'load' });
     await page.waitForFunction(() => window.fingerfall && window.fingerfall.ready());

@@ -79,7 +79,7 @@ mode_t NewFileMode() {
 std::string RandomSuffix() {
   static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char raw[6];
-  if (::getrandom(raw, sizeof raw, 0) != static_cast<ssize_t>(sizeof raw)) {
+  if (::getentropy(raw, sizeof raw) != 0) {
     timespec ts{};
     ::clock_gettime(CLOCK_REALTIME, &ts);
     unsigned long long seed = static_cast<unsigned long long>(ts.tv_nsec) ^ (static_cast<unsigned long long>(::getpid()) << 20);

@@ -84,12 +84,27 @@ test('files under the canvas and a hidden page', async () => {
     for (let i = 0; i < 100 && !fs.existsSync(downloaded); ++i) await new Promise((r) => setTimeout(r, 50));
     assert.deepStrictEqual(fs.readFileSync(downloaded), hall);
 
-    // Hidden: the game's clock stands still and keys typed meanwhile are dropped.
+    // Tab stays with the game (the browser's focus move is kept from it).
     await page.focus('#screen');
+    await b.press(page, ['Tab']);
+    assert.ok(await page.evaluate(() => document.activeElement.id === 'screen'), 'Tab took the focus from the game');
+
+    // Hidden: the records in memory are written (Ctrl-S has just switched
+    // the sound on, which only the options in memory know), the game's clock
+    // stands still and keys typed meanwhile are dropped.
+    const soundOff = await b.storedFile(page, 'FF-C.TYP');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('s');
+    await page.keyboard.up('Control');
+    await b.waitForCells(page, (g) => b.showsAt(g, 1, 58, [14]), 'the sound indicator');
+    grid = await b.cells(page);
     const barAttr = grid[19][28][1];
     const other = await browser.newPage();
     await other.bringToFront();
     await page.waitForFunction(() => document.hidden);
+    const soundOn = await b.storedFile(page, 'FF-C.TYP');
+    assert.deepStrictEqual(soundOff.slice(6, 8), [0, 0]);
+    assert.deepStrictEqual(soundOn, [...soundOff.slice(0, 6), 0xff, 0xff, ...soundOff.slice(8)]);
     const clockBefore = await page.evaluate(() => window.fingerfall.gameClockMicros());
     await page.keyboard.press('ArrowDown');
     await new Promise((r) => setTimeout(r, 1000));

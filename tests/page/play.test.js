@@ -103,6 +103,15 @@ test('a game on the page, its records kept across a reload', async () => {
     assert.ok(b.showsAt(grid, 1, 58, [14]), 'the sound is not on after the reload');
     assert.deepStrictEqual(await b.storedFile(page, 'FF-C.TYP'), wantOptions);
     assert.deepStrictEqual(await b.storedFile(page, 'FF-H0.TYP'), wantHall);
+
+    // After EXIT a key starts the game again, M in monochrome as on the
+    // terminal: the menu's bar is black on bright white.
+    await b.press(page, ['PageDown', 'Enter']);
+    await page.waitForFunction(() => /has ended/.test(document.getElementById('status').textContent));
+    await b.press(page, ['m']);
+    grid = await b.waitForScreen(page, 25, 29, EXIT);
+    assert.strictEqual(grid[19][34][1], 0xf0, b.screenText(grid));
+    assert.ok(b.showsAt(grid, 10, 10, b.ascii('PAGE')), b.screenText(grid));
     assert.deepStrictEqual(errors, []);
   } finally {
     await close();

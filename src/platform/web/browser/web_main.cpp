@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     ff_js_store_files();
     if (!restart) {
       ff_js_program_ended(result.status, result.message.c_str());
-      platform.WaitForAnyKey();
+      platform.WaitUntilKey();
       // A file loaded while the game was over takes effect now.
       platform.ClearEndRequest();
       ApplyPendingFiles();

@@ -12,10 +12,14 @@
 namespace ff::platform {
 namespace {
 
-// Sound is pulled by the page in blocks; the SDL sink's rule for releasing an
-// idle device holds here too: a suspended audio context costs nothing, a
-// running one wakes the page for every block.
+// Sound is pulled by the page in blocks, which wakes the page for every
+// block while an audio context runs; like the desktop game's device, the
+// context is let go after this long without a note.
 constexpr double kIdleReleaseMs = 1500;
+// The page has one thread, and closing a context takes it for a moment (tens
+// of milliseconds on a busy machine): only a sleep this long hides it, so no
+// bomb step or frame comes late for it.
+constexpr Micros kReleaseSpareMicros = 100000;
 
 }  // namespace
 
@@ -90,15 +94,14 @@ void WebPlatform::Wait(Micros t, bool until_key) {
     if (end_requested_) break;  // the program ends at once (PendingSignal)
     const Micros now = Now();
     if (now >= t) break;
-    ReleaseIdleAudio();
+    if (t - now >= kReleaseSpareMicros) ReleaseIdleAudio();
     ff_js_sleep(static_cast<double>(t - now) / 1000.0, until_key ? 1 : 0);
   }
   awaiting_key_ = false;
 }
 
-std::string WebPlatform::WaitForAnyKey() {
+void WebPlatform::WaitUntilKey() {
   while (keys_.empty() && !end_requested_) Wait(INT64_MAX, true);
-  return ReadKey();
 }
 
 LocalTime WebPlatform::LocalNow() {

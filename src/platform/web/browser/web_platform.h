@@ -57,9 +57,10 @@ class WebPlatform : public Platform {
   // True while the game waits for a key and none is waiting.
   bool AwaitingKey() const { return awaiting_key_ && keys_.empty(); }
   bool KeyWaiting() const { return !keys_.empty(); }
-  // Blocks until a key arrives and takes it, or until an end is requested
-  // (between two runs of the program).
-  std::string WaitForAnyKey();
+  // Blocks until a key is waiting, or until an end is requested (between two
+  // runs of the program). The key stays for the next run to read: M starts
+  // it in monochrome, as a key typed ahead of the terminal game does.
+  void WaitUntilKey();
 
   // Not a real signal number: the page has none; RunProgram ends with
   // 128 + this as its status, which the entry point recognises.

@@ -174,8 +174,8 @@
   // ---- Sound: the game's renderer pulled by Web Audio ----
 
   // The context is closed while the game is quiet (a suspended one still
-  // keeps the browser's audio stream, and a core busy) and made anew for the
-  // next sound, which the player's first key allows from then on.
+  // costs the tab about as much again as the idle game) and made anew for
+  // the next sound, which the player's first key allows from then on.
   const audioBlock = 1024;
   let audioAllowed = false;
   function openAudio() {
@@ -248,6 +248,15 @@
     const result = Module._ff_web_key(at[0], at[1], modifiers);
     if (result & 1) event.preventDefault();
     if (result & 2) wakeSleeper(true);
+  });
+  // Typing elsewhere on the page does not reach the game: say so while the
+  // game does not have the focus.
+  const focusHint = 'Click the game (or Tab to it) to type.';
+  canvas.addEventListener('blur', function () {
+    if (ready && !statusLine.textContent) say(focusHint, false);
+  });
+  canvas.addEventListener('focus', function () {
+    if (statusLine.textContent === focusHint) say('', false);
   });
   canvas.addEventListener('pointerdown', function () {
     canvas.focus();
@@ -343,7 +352,7 @@
       return;
     }
     const why = message ? message + '. ' : '';
-    say(why + 'The game has ended. Press a key on the game to play again.', status !== 0);
+    say(why + 'The game has ended. Press a key on the game to play again (M: in monochrome).', status !== 0);
     endedNote = true;
   }
 
