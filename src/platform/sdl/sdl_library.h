@@ -26,7 +26,28 @@ namespace ff::platform::sdl {
   X(SDL_OpenAudioDevice)     \
   X(SDL_CloseAudioDevice)    \
   X(SDL_PauseAudioDevice)    \
-  X(SDL_GetCurrentAudioDriver)
+  X(SDL_GetCurrentAudioDriver)  \
+  X(SDL_GetDisplayUsableBounds) \
+  X(SDL_CreateWindow)           \
+  X(SDL_DestroyWindow)          \
+  X(SDL_SetWindowMinimumSize)   \
+  X(SDL_SetWindowFullscreen)    \
+  X(SDL_CreateRenderer)         \
+  X(SDL_DestroyRenderer)        \
+  X(SDL_GetRendererOutputSize)  \
+  X(SDL_SetRenderDrawColor)     \
+  X(SDL_RenderClear)            \
+  X(SDL_RenderCopy)             \
+  X(SDL_RenderPresent)          \
+  X(SDL_CreateTexture)          \
+  X(SDL_DestroyTexture)         \
+  X(SDL_UpdateTexture)          \
+  X(SDL_StartTextInput)         \
+  X(SDL_PollEvent)              \
+  X(SDL_WaitEvent)              \
+  X(SDL_WaitEventTimeout)       \
+  X(SDL_PushEvent)              \
+  X(SDL_ShowSimpleMessageBox)
 
 struct Library {
 #define FF_SDL_MEMBER(name) decltype(&::name) name = nullptr;

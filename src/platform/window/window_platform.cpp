@@ -1,0 +1,364 @@
+#include "platform/window/window_platform.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/os_clock.h"
+#include "platform/sdl/sdl_library.h"
+#include "platform/window/key_map.h"
+
+namespace ff::platform {
+namespace {
+
+constexpr const char* kTitle = "Fingerfall Touch-Typing";
+// The picture at 4:3, as a monitor of the time showed the 720x400 mode.
+constexpr int kAspectWidth = raster::kWidth;          // 720
+constexpr int kAspectHeight = raster::kWidth * 3 / 4;  // 540
+// Keys not yet taken are dropped beyond this many, as the PC's type-ahead
+// buffer dropped keys when full.
+constexpr size_t kMaxQueuedKeys = 1024;
+
+// ---- Signals ----
+// A Ctrl-C or kill from the shell that started the window ends the run as
+// in the terminal (both files saved). The handler only flags and writes a
+// byte; a thread turns the byte into an SDL event, which is what wakes a
+// window that is waiting for its events.
+std::atomic<int> g_end_signal{0};
+int g_signal_pipe[2] = {-1, -1};
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_old_actions[std::size(kEndSignals)];
+
+void OnEndSignal(int sig) {
+  const int saved_errno = errno;
+  int none = 0;
+  g_end_signal.compare_exchange_strong(none, sig);
+  const char byte = 1;
+  [[maybe_unused]] ssize_t n = write(g_signal_pipe[1], &byte, 1);
+  errno = saved_errno;
+}
+
+class SignalWatcher {
+ public:
+  bool Start(const sdl::Library* sdl) {
+    if (pipe2(g_signal_pipe, O_CLOEXEC) != 0) return false;
+    g_end_signal = 0;
+    thread_ = std::thread([sdl] {
+      char byte = 0;
+      // A 0 byte is the destructor's: time to go.
+      while (read(g_signal_pipe[0], &byte, 1) == 1 && byte != 0) {
+        SDL_Event wake{};
+        wake.type = SDL_USEREVENT;
+        sdl->SDL_PushEvent(&wake);
+      }
+    });
+    for (size_t i = 0; i < std::size(kEndSignals); ++i) {
+      struct sigaction sa {};
+      sa.sa_handler = OnEndSignal;
+      sigemptyset(&sa.sa_mask);
+      sa.sa_flags = SA_RESTART;
+      sigaction(kEndSignals[i], &sa, &g_old_actions[i]);
+    }
+    return true;
+  }
+  ~SignalWatcher() {
+    if (!thread_.joinable()) return;
+    for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &g_old_actions[i], nullptr);
+    const char stop = 0;
+    [[maybe_unused]] ssize_t n = write(g_signal_pipe[1], &stop, 1);
+    thread_.join();
+    close(g_signal_pipe[0]);
+    close(g_signal_pipe[1]);
+    g_signal_pipe[0] = g_signal_pipe[1] = -1;
+  }
+
+ private:
+  std::thread thread_;
+};
+
+bool SameCursor(const CursorState& a, const CursorState& b) {
+  return a.row == b.row && a.col == b.col && a.visible == b.visible;
+}
+
+bool SameCells(const VideoMemory& a, const VideoMemory& b) {
+  static_assert(sizeof(Cell) == 2, "cells compare as bytes");
+  return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0;
+}
+
+}  // namespace
+
+PictureRect FitPicture(int w, int h) {
+  if (w <= 0 || h <= 0) return {};
+  // The widest 4:3 rectangle inside.
+  int pw = std::min(w, static_cast<int>(static_cast<int64_t>(h) * kAspectWidth / kAspectHeight));
+  if (pw >= kAspectWidth) pw -= pw % kAspectWidth;
+  const int ph = static_cast<int>(static_cast<int64_t>(pw) * kAspectHeight / kAspectWidth);
+  return {(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
+
+bool WindowPlatform::DisplayAvailable() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+std::unique_ptr<WindowPlatform> WindowPlatform::Open(const std::function<std::unique_ptr<AudioSink>()>& open_sink,
+                                                     std::string& error) {
+  std::unique_ptr<WindowPlatform> platform(new WindowPlatform());
+  if (!platform->SetUp(error)) return nullptr;
+  if (open_sink) {
+    if (auto sink = open_sink()) platform->sink_ = std::move(sink);
+  }
+  return platform;
+}
+
+namespace {
+// One watcher for the one window a process opens.
+std::unique_ptr<SignalWatcher> g_watcher;
+}  // namespace
+
+bool WindowPlatform::SetUp(std::string& error) {
+  sdl_ = sdl::Load();
+  if (!sdl_) {
+    error = "fingerfall: no window can be opened: SDL2's library (libSDL2-2.0.so.0) is missing";
+    return false;
+  }
+  // The game's own signal handling, not SDL's (which would turn Ctrl-C into
+  // a closed window); the screen saver stays allowed, as for any program
+  // that is not playing a film; and sharp pixels.
+  sdl_->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl_->SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  sdl_->SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  sdl_->SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
+  if (sdl_->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("fingerfall: no window can be opened: ") + sdl_->SDL_GetError();
+    return false;
+  }
+  video_up_ = true;
+  // The largest whole multiple of 720x540 the desktop has room for.
+  int scale = 1;
+  SDL_Rect usable{};
+  if (sdl_->SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    scale = std::max(1, std::min(usable.w / kAspectWidth, usable.h / kAspectHeight));
+  }
+  window_ = sdl_->SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kAspectWidth * scale,
+                                   kAspectHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    error = std::string("fingerfall: cannot open a window: ") + sdl_->SDL_GetError();
+    return false;
+  }
+  sdl_->SDL_SetWindowMinimumSize(window_, kAspectWidth / 2, kAspectHeight / 2);
+  // No vsync: a present returns at once and the display shows it at its
+  // next refresh, so the game's timing never waits for the monitor.
+  renderer_ = sdl_->SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) renderer_ = sdl_->SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error = std::string("fingerfall: cannot draw in the window: ") + sdl_->SDL_GetError();
+    return false;
+  }
+  texture_ = sdl_->SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, raster::kWidth,
+                                     raster::kHeight);
+  if (!texture_) {
+    error = std::string("fingerfall: cannot draw in the window: ") + sdl_->SDL_GetError();
+    return false;
+  }
+  sdl_->SDL_StartTextInput();
+  g_watcher = std::make_unique<SignalWatcher>();
+  if (!g_watcher->Start(sdl_)) {
+    error = std::string("fingerfall: cannot create a pipe: ") + std::strerror(errno);
+    return false;
+  }
+  // A black window until the game's first screen.
+  sdl_->SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  sdl_->SDL_RenderClear(renderer_);
+  sdl_->SDL_RenderPresent(renderer_);
+  return true;
+}
+
+WindowPlatform::~WindowPlatform() {
+  sink_.reset();
+  g_watcher.reset();
+  if (texture_) sdl_->SDL_DestroyTexture(texture_);
+  if (renderer_) sdl_->SDL_DestroyRenderer(renderer_);
+  if (window_) sdl_->SDL_DestroyWindow(window_);
+  if (video_up_) sdl_->SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowPlatform::ShowMessage(const std::string& text) {
+  if (sdl_) sdl_->SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, text.c_str(), window_);
+}
+
+// ---- Screen ----
+
+void WindowPlatform::Present(const VideoMemory& video, const CursorState& cursor) {
+  video_ = video;
+  cursor_ = cursor;
+  has_video_ = true;
+  PumpEvents();
+  if (!Held()) Refresh(false);
+}
+
+void WindowPlatform::Refresh(bool force) {
+  if (!has_video_) return;
+  const bool blink = cursor_.visible && BlinkOn(MonotonicMicros());
+  const bool changed = !drawn_ || !SameCells(video_, drawn_video_) || !SameCursor(cursor_, drawn_cursor_) ||
+                       blink != drawn_blink_;
+  if (changed) {
+    raster::Draw(video_, cursor_, blink, pixels_.data());
+    sdl_->SDL_UpdateTexture(texture_, nullptr, pixels_.data(), raster::kWidth * static_cast<int>(sizeof(raster::Pixel)));
+    drawn_video_ = video_;
+    drawn_cursor_ = cursor_;
+    drawn_blink_ = blink;
+    drawn_ = true;
+  }
+  if (changed || force) Show();
+}
+
+void WindowPlatform::Show() {
+  int w = 0;
+  int h = 0;
+  sdl_->SDL_GetRendererOutputSize(renderer_, &w, &h);
+  const PictureRect fit = FitPicture(w, h);
+  const SDL_Rect dest{fit.x, fit.y, fit.w, fit.h};
+  sdl_->SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  sdl_->SDL_RenderClear(renderer_);
+  if (drawn_) sdl_->SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+  sdl_->SDL_RenderPresent(renderer_);
+}
+
+// ---- Events ----
+
+void WindowPlatform::PumpEvents() {
+  SDL_Event event;
+  while (sdl_->SDL_PollEvent(&event)) Handle(event);
+}
+
+void WindowPlatform::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT: closed_ = true; return;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: closed_ = true; return;
+        case SDL_WINDOWEVENT_MINIMIZED: SetHeld(hidden_, true); return;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: SetHeld(hidden_, false); return;
+        case SDL_WINDOWEVENT_HIDDEN: SetHeld(true, minimised_); return;
+        case SDL_WINDOWEVENT_SHOWN: SetHeld(false, minimised_); return;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if (!Held()) Refresh(true);
+          return;
+        default: return;
+      }
+    case SDL_KEYDOWN: {
+      const window::KeyPress press = window::MapKeyDown(event.key.keysym.sym, event.key.keysym.mod);
+      swallow_text_ = press.swallow_text;
+      if (press.toggle_full_screen) {
+        if (event.key.repeat) return;
+        full_screen_ = !full_screen_;
+        sdl_->SDL_SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+      }
+      // A key typed while the game is held would act on a game nobody
+      // sees; it is dropped.
+      if (press.key.empty() || Held()) return;
+      if (keys_.size() < kMaxQueuedKeys) keys_.push_back(press.key);
+      return;
+    }
+    case SDL_TEXTINPUT: {
+      if (swallow_text_) {
+        swallow_text_ = false;
+        return;
+      }
+      if (Held()) return;
+      for (char c : window::MapTextInput(event.text.text)) {
+        if (keys_.size() < kMaxQueuedKeys) keys_.emplace_back(1, c);
+      }
+      return;
+    }
+    default: return;
+  }
+}
+
+void WindowPlatform::SetHeld(bool hidden, bool minimised) {
+  const bool was = Held();
+  hidden_ = hidden;
+  minimised_ = minimised;
+  if (!was && Held()) held_since_ = MonotonicMicros();
+  if (was && !Held()) {
+    held_total_ += MonotonicMicros() - held_since_;
+    Refresh(true);
+  }
+}
+
+bool WindowPlatform::EndPending() const { return closed_ || g_end_signal != 0; }
+
+int WindowPlatform::PendingSignal() {
+  if (g_end_signal) return g_end_signal;
+  // Closing the window is the desktop's hang-up.
+  if (closed_) return SIGHUP;
+  return 0;
+}
+
+// ---- Keys and time ----
+
+std::string WindowPlatform::ReadKey() {
+  PumpEvents();
+  if (keys_.empty()) return "";
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+Micros WindowPlatform::Now() {
+  if (Held()) return held_since_ - held_total_;
+  return MonotonicMicros() - held_total_;
+}
+
+void WindowPlatform::Wait(Micros t, bool until_key) {
+  for (;;) {
+    PumpEvents();
+    if (EndPending()) return;
+    if (Held()) {
+      // Nothing to draw and no clock running: sleep until the window
+      // comes back (or is closed, or a signal comes).
+      sdl_->SDL_WaitEvent(nullptr);
+      continue;
+    }
+    Refresh(false);  // the cursor's blink
+    const Micros now = Now();
+    if (until_key && !keys_.empty()) return;
+    if (now >= t) return;
+    sink_->Tick(t - now);
+    Micros wait = t - now;
+    if (has_video_ && cursor_.visible) {
+      const Micros raw = MonotonicMicros();
+      const Micros toggle = (raw / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod;
+      wait = std::min(wait, toggle - raw);
+    }
+    // Rounded up to SDL's milliseconds: a wake-up a little late, never a
+    // busy loop over the last fraction of one.
+    const Micros ms = std::min<Micros>((wait + 999) / 1000, 1 << 30);
+    sdl_->SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+  }
+}
+
+void WindowPlatform::SleepUntil(Micros t) { Wait(t, false); }
+
+void WindowPlatform::WaitForInput(Micros t) { Wait(t, true); }
+
+LocalTime WindowPlatform::LocalNow() { return LocalTimeNow(); }
+
+// ---- Sound ----
+
+void WindowPlatform::StartSound(const SoundEntry& entry, Micros start) { sink_->Start(entry, start); }
+
+void WindowPlatform::StopSound() { sink_->Stop(); }
+
+}  // namespace ff::platform
