@@ -2,7 +2,7 @@
 BUILD      ?= build
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_PKGS := cmake g++ ninja-build pkg-config libsdl2-dev console-data
-TEST_PKGS  := libgtest-dev tmux
+TEST_PKGS  := libgtest-dev tmux xvfb xdotool x11-apps evilwm
 # CI builds with warnings as errors.
 WERROR     := $(if $(CI),ON,OFF)
 

@@ -76,6 +76,10 @@ cmp -s "$SRC/data/FF-P0.TYP" "$PREFIX/share/fingerfall/FF-P0.TYP" ||
   fail "share/fingerfall/FF-P0.TYP is missing or differs from data/FF-P0.TYP"
 cmp -s "$SRC/man/fingerfall.6" "$PREFIX/share/man/man6/fingerfall.6" ||
   fail "share/man/man6/fingerfall.6 is missing or differs from man/fingerfall.6"
+cmp -s "$SRC/data/fingerfall.desktop" "$PREFIX/share/applications/fingerfall.desktop" ||
+  fail "share/applications/fingerfall.desktop is missing or differs"
+cmp -s "$SRC/data/fingerfall.svg" "$PREFIX/share/icons/hicolor/scalable/apps/fingerfall.svg" ||
+  fail "share/icons/hicolor/scalable/apps/fingerfall.svg is missing or differs"
 if command -v man >/dev/null 2>&1; then
   page=$(MANWIDTH=80 man -l "$PREFIX/share/man/man6/fingerfall.6" 2>&1)
   if ! grep -q "^NAME" <<<"$page" || ! grep -qE "fingerfall +- touch-typing tutor" <<<"$page"; then

@@ -17,6 +17,8 @@
 //       every glyph of the raster), for waiting on a screen by its words.
 //   window_check show N.cells
 //       The cells' text, for reading a failure.
+//   window_check digest SHOT.xwd R1:C1-R2:C2
+//       A hash of the pixels of those cells, to tell whether they changed.
 //   window_check rect SHOT.xwd
 //       The picture's place in the shot: "x y w h".
 //   window_check close WINDOW-ID
@@ -312,6 +314,20 @@ int main(int argc, char** argv) {
       for (int col = 1; col <= kCols; ++col) line += Cp437Glyph(video.at(row, col).ch);
       std::printf("%s\n", line.c_str());
     }
+    return 0;
+  }
+  if (command == "digest" && argc == 4) {
+    Shot shot;
+    Ignore cells;
+    if (!ReadXwd(argv[2], shot) || std::sscanf(argv[3], "%d:%d-%d:%d", &cells.r1, &cells.c1, &cells.r2, &cells.c2) != 4)
+      return 2;
+    const std::vector<uint32_t> seen = Unscale(shot, FitPicture(shot.w, shot.h));
+    uint64_t hash = 14695981039346656037ull;
+    for (int y = 0; y < raster::kHeight; ++y)
+      for (int x = 0; x < raster::kWidth; ++x)
+        if (cells.Has(1 + y / raster::kCellHeight, 1 + x / raster::kCellWidth))
+          hash = (hash ^ seen[static_cast<size_t>(y) * raster::kWidth + x]) * 1099511628211ull;
+    std::printf("%016llx\n", static_cast<unsigned long long>(hash));
     return 0;
   }
   if (command == "rect" && argc == 3) {

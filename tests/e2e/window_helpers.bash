@@ -6,7 +6,7 @@
 # key events through xdotool (XTEST), and screenshots (xwd) read by
 # window_check against the raster module and the headless machine.
 
-# window_init <path-to-fingerfall> <source-dir>
+# [SCREEN=WxH] window_init <path-to-fingerfall> <source-dir>
 window_init() {
   BIN=${1:-}
   SRC=${2:-}
@@ -28,8 +28,9 @@ window_init() {
   WM_PID=
   trap window_cleanup EXIT
   trap 'exit 1' INT TERM HUP
-  # A screen larger than two whole steps of the picture (1440x1080).
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.err" &
+  # By default a screen larger than two whole steps of the picture
+  # (1440x1080); SCREEN=WxH for another.
+  Xvfb -displayfd 3 -screen 0 "${SCREEN:-1600x1200}x24" -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.err" &
   XVFB_PID=$!
   local tries=100
   while [[ ! -s $TMP/display ]] && ((tries-- > 0)); do sleep 0.05; done

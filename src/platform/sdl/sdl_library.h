@@ -27,6 +27,7 @@ namespace ff::platform::sdl {
   X(SDL_CloseAudioDevice)    \
   X(SDL_PauseAudioDevice)    \
   X(SDL_GetCurrentAudioDriver)  \
+  X(SDL_GetCurrentVideoDriver)  \
   X(SDL_GetDisplayUsableBounds) \
   X(SDL_CreateWindow)           \
   X(SDL_DestroyWindow)          \

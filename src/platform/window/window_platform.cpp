@@ -7,6 +7,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -82,6 +83,32 @@ class SignalWatcher {
   std::thread thread_;
 };
 
+// Sends stderr to /dev/null for its lifetime: the display libraries SDL
+// tries print their own diagnostics there (no Wayland socket, say) before
+// SDL settles on one, and the error the player needs is SDL's own.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 bool SameCursor(const CursorState& a, const CursorState& b) {
   return a.row == b.row && a.col == b.col && a.visible == b.visible;
 }
@@ -136,11 +163,27 @@ bool WindowPlatform::SetUp(std::string& error) {
   sdl_->SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   sdl_->SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   sdl_->SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
-  if (sdl_->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  int init = 0;
+  {
+    QuietStderr quiet;
+    init = sdl_->SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (init != 0) {
     error = std::string("fingerfall: no window can be opened: ") + sdl_->SDL_GetError();
     return false;
   }
   video_up_ = true;
+  // With no desktop to reach, SDL falls back on drivers that show nothing
+  // (offscreen) or take over the console: a window nobody sees is no window.
+  // A driver the player asked for by SDL_VIDEODRIVER is theirs to choose.
+  const char* driver = sdl_->SDL_GetCurrentVideoDriver();
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  const bool desktop = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+  if (!desktop && !(chosen && *chosen)) {
+    error = std::string("fingerfall: no window can be opened: no desktop display (SDL found only ") +
+            (driver ? driver : "nothing") + ")";
+    return false;
+  }
   // The largest whole multiple of 720x540 the desktop has room for.
   int scale = 1;
   SDL_Rect usable{};
