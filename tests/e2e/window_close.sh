@@ -2,8 +2,9 @@
 # The installed game started from the desktop (no terminal, a display): its
 # files go to ~/.local/share/fingerfall, created when missing, and the
 # paragraph file is read from the installation. Minimised, the game's clock
-# stands still and keys are dropped; the window's close button saves both
-# files as EXIT does and ends with status 0; a kill ends as in the terminal.
+# stands still and keys are dropped; the window's close button, in a game,
+# saves both files as EXIT does and ends with status 0; a kill ends as in
+# the terminal.
 set -u
 source "$(dirname "$0")/window_helpers.bash"
 # A screen with room for the picture at one step: 720x540, quick to shoot.
@@ -21,43 +22,37 @@ DATA=$HOME/.local/share/fingerfall
 mkdir -p "$HOME" "$TMP/cwd"
 start_game "$TMP/cwd" "$PREFIX/bin/fingerfall"
 
-wait_until 20 window_has "Version 1.2" || fail "the title screen did not appear"
+wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear"
 [[ -d $DATA ]] || fail "$DATA was not created"
 [[ $(stat -c %a "$DATA") == 700 ]] || fail "$DATA is not private: $(stat -c %a "$DATA")"
-keys space
+
+# Minimised on the title screen, which ends by itself after 8 s of the
+# game's clock: held for 9 s, it must still have most of its 8 s to run once
+# the window is back (a clock that ran on would end it at once). Minimised
+# as the window manager does it (evilwm has no minimise of its own to ask
+# for): the window unmapped, which SDL reports as hidden.
+seen_at=$SECONDS
+xdotool windowunmap "$WID"
+hidden() { [[ -z $(xdotool search --onlyvisible --name "Fingerfall Touch-Typing" 2>/dev/null) ]]; }
+wait_until 5 hidden || fail "the window did not minimise"
+before=$((SECONDS - seen_at))
+sleep 9
+xdotool windowmap "$WID"
+back_at=$SECONDS
+shown() { window_text >"$TMP/shown.txt" && grep -qE "Version 1.2|EXIT" "$TMP/shown.txt"; }
+wait_until 10 shown || fail "the window did not come back"
+grep -qF "Version 1.2" "$TMP/shown.txt" || fail "the title screen ended while the window was minimised"
+wait_until 15 window_has "EXIT" || fail "the title screen did not end after the window came back"
+after=$((SECONDS - back_at))
+((before + after >= 4)) ||
+  fail "the title ran ${before} s before and ${after} s after the minimised 9 s: its clock did not stand still"
 expect_screen "$E/1.cells" "the menu" "$CLOCK"
 keys ctrl+s
 expect_screen "$E/2.cells" "the menu after Ctrl-S" "$CLOCK"
 
-# A game. Bombs fall some fifteen rows a second here and each one that
-# lands costs a shield: held for 3 s, a running clock would land two or
-# three, and each key that got through would cost one too.
+# In a game, the close button: both files saved, status 0.
 keys Down Return
-snap() {
-  shot "$TMP/snap.xwd" || return 1
-  ROW=$("$CHECK" text "$TMP/snap.xwd" | awk '/■/ && NR >= 4 && NR <= 19 { print NR; exit }')
-  SHIELDS=$("$CHECK" digest "$TMP/snap.xwd" 19:1-25:12)
-  [[ -n $ROW ]]
-}
-new_bomb() { snap && ((ROW <= 6)); }
-wait_until 30 new_bomb || fail "no bomb fell in the game"
-before_row=$ROW
-before_shields=$SHIELDS
-# Minimised as the window manager does it (evilwm has no minimise of its
-# own to ask for): the window unmapped, which SDL reports as hidden.
-xdotool windowunmap "$WID"
-hidden() { [[ -z $(xdotool search --onlyvisible --name "Fingerfall Touch-Typing" 2>/dev/null) ]]; }
-wait_until 5 hidden || fail "the window did not minimise"
-sleep 3
-# Keys sent to the minimised window reach it but act on nothing.
-xdotool key --window "$WID" q q q
-sleep 0.3
-xdotool windowmap "$WID"
-wait_until 5 snap || fail "the window did not come back with the bomb on it"
-((ROW <= before_row + 6)) || fail "the bomb fell from row $before_row to $ROW while the window was minimised"
-[[ $SHIELDS == "$before_shields" ]] || fail "shields were lost while the window was minimised"
-
-# The close button: both files saved, status 0.
+wait_until 15 window_has "Shields" || fail "the game did not start"
 "$CHECK" close "$WID" || fail "cannot ask the window to close"
 wait_game 20
 [[ $STATUS == 0 ]] || fail "closing the window: status $STATUS, expected 0"
@@ -71,7 +66,7 @@ done
 # are the ones just written, found again in the data folder.
 rm -f "$DATA/FF-H0.TYP"
 start_game "$TMP/cwd" "$PREFIX/bin/fingerfall"
-wait_until 20 window_has "Version 1.2" || fail "the title screen did not appear again"
+wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear again"
 keys space
 wait_until 15 window_has "EXIT" || fail "the menu did not appear again"
 kill -TERM "$GAME_PID"

@@ -16,6 +16,7 @@ window_init() {
   fi
   BIN=$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")
   BUILD=$(dirname "$BIN")
+  SRC=$(cd "$SRC" && pwd)
   CHECK=$BUILD/window_check
   local tool
   for tool in Xvfb xdotool xwd evilwm; do
@@ -41,6 +42,9 @@ window_init() {
   WM_PID=$!
   sleep 0.3
   export SDL_AUDIODRIVER=dummy
+  # Under the sanitizers (make test-sanitize): the one leak of a desktop
+  # library that no program can free is not the game's.
+  export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$SRC/tests/e2e/lsan_desktop.supp:print_suppressions=0"
 }
 
 window_cleanup() {
@@ -81,7 +85,7 @@ start_game() {
   GAME_PID=$!
   WID=
   find_window() { WID=$(xdotool search --name "Fingerfall Touch-Typing" 2>/dev/null | head -1); [[ -n $WID ]]; }
-  wait_until 20 find_window || fail "no window appeared"
+  wait_until 40 find_window || fail "no window appeared"
   xdotool windowfocus --sync "$WID" >/dev/null 2>&1 || true
 }
 
@@ -108,7 +112,9 @@ matches() { shot "$TMP/match.xwd" && "$CHECK" compare "$TMP/match.xwd" "$@" 2>"$
 expect_screen() {
   local cells=$1 what=$2
   shift 2
-  wait_until 15 matches "$cells" "$@" || fail "$what: the window does not show the headless screen: $(cat "$TMP/match.err")"
+  # Generous: a loaded machine (the sanitizer build, parallel tests) is slow
+  # to draw, and a passing wait ends at the first match.
+  wait_until 30 matches "$cells" "$@" || fail "$what: the window does not show the headless screen: $(cat "$TMP/match.err")"
 }
 
 # The panel's clock and date show the real time of day: left out.

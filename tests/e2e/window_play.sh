@@ -24,7 +24,7 @@ mkdir -p "$DATA" "$TMP/cwd"
 cp "$SRC/data/FF-P0.TYP" "$DATA/"
 start_game "$TMP/cwd" "$BIN"
 
-wait_until 20 window_has "Version 1.2" || fail "the title screen did not appear"
+wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear"
 geometry=$(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p')
 # The largest whole multiple of 720x540 the 1600x1200 screen has room for.
 [[ $geometry == 1440x1080 ]] || fail "the window is $geometry, expected 1440x1080 (4:3, two whole steps)"

@@ -21,6 +21,7 @@ namespace ff::platform::sdl {
   X(SDL_ResetHint)           \
   X(SDL_InitSubSystem)       \
   X(SDL_QuitSubSystem)       \
+  X(SDL_Quit)                \
   X(SDL_WasInit)             \
   X(SDL_TLSCleanup)          \
   X(SDL_OpenAudioDevice)     \
@@ -33,6 +34,7 @@ namespace ff::platform::sdl {
   X(SDL_DestroyWindow)          \
   X(SDL_SetWindowMinimumSize)   \
   X(SDL_SetWindowFullscreen)    \
+  X(SDL_GetWindowFlags)         \
   X(SDL_CreateRenderer)         \
   X(SDL_DestroyRenderer)        \
   X(SDL_GetRendererOutputSize)  \

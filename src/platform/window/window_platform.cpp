@@ -230,7 +230,11 @@ WindowPlatform::~WindowPlatform() {
   if (texture_) sdl_->SDL_DestroyTexture(texture_);
   if (renderer_) sdl_->SDL_DestroyRenderer(renderer_);
   if (window_) sdl_->SDL_DestroyWindow(window_);
-  if (video_up_) sdl_->SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // SDL's video stays initialised: the window is gone, and the process
+  // ends next. Shutting it down would unload the display libraries SDL
+  // brought in, with the allocations they keep for the process's life
+  // (the desktop bus's connection among them) still held: the leak checker
+  // then sees them orphaned.
 }
 
 void WindowPlatform::ShowMessage(const std::string& text) {
@@ -288,11 +292,17 @@ void WindowPlatform::Handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: closed_ = true; return;
-        case SDL_WINDOWEVENT_MINIMIZED: SetHeld(hidden_, true); return;
+        // Held while the window cannot be seen, as SDL's own flags tell
+        // (the events of hiding and minimising come in either order).
+        case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED: SetHeld(hidden_, false); return;
-        case SDL_WINDOWEVENT_HIDDEN: SetHeld(true, minimised_); return;
-        case SDL_WINDOWEVENT_SHOWN: SetHeld(false, minimised_); return;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_SHOWN: {
+          const Uint32 flags = sdl_->SDL_GetWindowFlags(window_);
+          SetHeld((flags & SDL_WINDOW_HIDDEN) != 0, (flags & SDL_WINDOW_MINIMIZED) != 0);
+          return;
+        }
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           if (!Held()) Refresh(true);
