@@ -21,7 +21,6 @@ namespace ff::platform::sdl {
   X(SDL_ResetHint)           \
   X(SDL_InitSubSystem)       \
   X(SDL_QuitSubSystem)       \
-  X(SDL_Quit)                \
   X(SDL_WasInit)             \
   X(SDL_TLSCleanup)          \
   X(SDL_OpenAudioDevice)     \
