@@ -18,14 +18,19 @@ build: deps-test
 	@cmake -S . -B $(BUILD) -G Ninja -DFF_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Plays in play/, which holds a copy of the paragraph file and receives the
-# options and hall-of-fame files the game writes.
+# Plays in play/ (PLAY), which receives the options and hall-of-fame files
+# the game writes; the program finds its paragraph files in the build tree.
+# A run ended by a signal (Ctrl-C, a kill, the terminal closed) has already
+# saved both files: make then ends by the same signal, quietly, instead of
+# reporting the game's status as its own failure.
+PLAY ?= play
 play: deps-build
 	@cmake -S . -B $(BUILD) -G Ninja >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target fingerfall
-	@mkdir -p play
-	@cp data/FF-P0.TYP play/FF-P0.TYP
-	@cd play && ../$(BUILD)/fingerfall
+	@mkdir -p $(PLAY)
+	@trap : INT QUIT TERM HUP; cd $(PLAY) && "$(abspath $(BUILD))/fingerfall"; status=$$?; \
+	case $$status in 129|130|131|143) trap '' TERM; kill -$$((status - 128)) $$PPID; exit 0;; esac; \
+	exit $$status
 
 test: build
 	@test -f $(BUILD)/CTestTestfile.cmake || { echo "GoogleTest was not found: no tests built" >&2; exit 1; }

@@ -22,6 +22,7 @@
 
 #include "console/console.h"
 #include "game/bomb_round.h"
+#include "keyboard/key_table.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "state/globals.h"
@@ -133,11 +134,16 @@ struct Action {
 // or leaves through EXIT.
 struct Player {
   int shootRow = 12;
+  // Every `wrongEvery`-th bomb first gets a wrong active key at `wrongRow`
+  // (0: never), whose laser is held inside the fall.
+  int wrongRow = 0;
+  int wrongEvery = 3;
   int shotsLeft = 1 << 30;  // once spent, the bombs land and the game ends
   bool playAgain = true;
 
   int games = 0;
   int shots = 0;
+  int wrongKeys = 0;
   bool inGame = false;
 
   // Called at every wait with the screen just presented; `busy` is true
@@ -185,8 +191,20 @@ struct Player {
   Action Aim(const VideoMemory& v) {
     const auto bomb = FindBomb(v);
     if (!bomb) {
+      if (shotCol_ != 0 || wrongCol_ != 0) ++bombs_;
       shotCol_ = 0;
+      wrongCol_ = 0;
       return {};
+    }
+    if (wrongRow > 0 && bomb->row == wrongRow && bomb->col != wrongCol_ && bombs_ % wrongEvery == 0) {
+      wrongCol_ = bomb->col;
+      for (int k = 1; k <= ff::state::kKeyCount; ++k) {
+        const std::string& c = ff::Keys.KeyChars[k];
+        if (ff::G.KeyActive[k] == ff::FALSE || c.size() != 1 || c == ff::Round.BombChar) continue;
+        if (c[0] < 'A' || c[0] > 'Z') continue;  // a letter, typed in lower case
+        ++wrongKeys;
+        return {Key::kChar, static_cast<char>(c[0] + 32)};
+      }
     }
     if (shootRow <= 0 || shotsLeft <= 0 || bomb->row < shootRow || bomb->col == shotCol_) return {};
     // The lit key under the bomb: its character, in lower case as typed.
@@ -199,6 +217,8 @@ struct Player {
   }
 
   int shotCol_ = 0;
+  int wrongCol_ = 0;
+  int bombs_ = 0;
   int menuActedAt_ = 0;
   bool named_ = false;
   bool reported_ = false;

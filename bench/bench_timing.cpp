@@ -11,6 +11,12 @@
 //   step_err_*      a bomb step's period (one row of fall, from one picture
 //                   of the bomb to the next) against its delay in units of
 //                   1/45201 s, in per cent
+//   wrong_2step_err_*  across a wrong key: from the picture of the bomb at
+//                   the row where the key was read to the picture two rows
+//                   lower, against two delays, in per cent (the laser is
+//                   held inside that span and must not lengthen it)
+//   laser_ms_*      how long each laser stood: from the present that showed
+//                   it to the present that erased it
 //   blast_*         a hit's 32-frame explosion, from the start of the frame
 //                   the hit began in to the end of its 32nd frame (533 ms)
 //   frame_late_*    how late each 60 Hz frame wait returned after its frame
@@ -69,7 +75,16 @@ struct WaitRecord {
   int bombRow = 0, bombCol = 0;
   int stepDelay = 0;       // Round.StepDelay at the time
   bool shotBefore = false; // the player typed a shot at this wait
+  bool laser = false;      // the picture before the wait shows a laser
 };
+
+// A laser in the picture: code 179 anywhere in rows 4-24.
+bool ShowsLaser(const VideoMemory& v) {
+  for (int row = 4; row <= 24; ++row)
+    for (int col = 1; col <= ff::platform::kCols; ++col)
+      if (v.at(row, col).ch == 179) return true;
+  return false;
+}
 
 // Forwards to the terminal backend; records; plays.
 class MeasuringPlatform : public Platform {
@@ -130,6 +145,7 @@ class MeasuringPlatform : public Platform {
       w.bombCol = bomb->col;
     }
     w.stepDelay = ff::Round.StepDelay;
+    w.laser = ShowsLaser(last_);
     const int before = player_.shots;
     const Action a = player_.Decide(last_, !typedAt_.empty());
     w.shotBefore = player_.shots > before;
@@ -231,6 +247,7 @@ Run RunOnPseudoTerminal(int skill, int steps, int blasts, int shootRow) {
   if (term) {
     Player player;
     player.shootRow = shootRow;
+    player.wrongRow = shootRow / 2;
     MeasuringPlatform m(*term, master, player, steps, blasts);
     ff::console::Attach(&m);
     const auto result = ff::shell::RunProgram(m);
@@ -279,8 +296,8 @@ void BM_TerminalGame(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     // More steps than the 200 measured: the first step of each bomb has no
-    // step before it.
-    run = RunOnPseudoTerminal(skill, 240, 10, 14);
+    // step before it, and the steps around a wrong key are measured apart.
+    run = RunOnPseudoTerminal(skill, 260, 10, 14);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   if (!run.error.empty()) return state.SkipWithError(run.error.c_str());
@@ -291,7 +308,11 @@ void BM_TerminalGame(benchmark::State& state) {
     const WaitRecord& a = w[i - 1];
     const WaitRecord& b = w[i];
     // Two pictures of the same bomb one row apart, with nothing between.
-    if (!a.frame && !b.frame && !a.input && !b.input && a.bombRow > 0 && b.bombCol == a.bombCol &&
+    // The step after a wrong key's laser gives its time back (the fall keeps
+    // its cadence): it is measured with the wrong keys below.
+    const bool afterLaser = i >= 2 && w[i - 2].laser;
+    if (!a.frame && !b.frame && !a.input && !b.input && !a.laser && !b.laser && !afterLaser && a.bombRow > 0 &&
+        b.bombCol == a.bombCol &&
         b.bombRow == a.bombRow + 1 && b.stepDelay == a.stepDelay) {
       const double nominal = a.stepDelay * ff::console::kMicrosPerDelayUnit;
       stepErr.push_back(100.0 * (static_cast<double>(b.presented - a.presented) - nominal) / nominal);
@@ -306,11 +327,31 @@ void BM_TerminalGame(benchmark::State& state) {
   }
   for (const WaitRecord& r : w)
     if (r.frame) frameLate.push_back(static_cast<double>(r.ret - r.target));
-  // A hit: the step at which the shot was typed, then a run of frame waits:
-  // the laser's frame or two, then the explosion's 32.
-  for (size_t i = 0; i < w.size(); ++i) {
-    if (!w[i].shotBefore) continue;
-    const size_t first = i + 1;
+  // Every laser: its hold, then the present that erased it.
+  std::vector<double> laserMs, wrongErr;
+  for (size_t i = 0; i + 1 < w.size(); ++i)
+    if (w[i].laser && !w[i + 1].laser)
+      laserMs.push_back(static_cast<double>(w[i + 1].presented - w[i].presented) / 1000.0);
+  // A wrong key: the step that read it, its laser's hold, then the bomb
+  // one and two rows lower.
+  for (size_t i = 1; i + 2 < w.size(); ++i) {
+    const WaitRecord& read = w[i - 1];
+    const WaitRecord& hold = w[i];
+    const WaitRecord& next = w[i + 1];
+    const WaitRecord& after = w[i + 2];
+    if (!hold.laser || read.laser || read.frame || read.input || read.bombRow <= 0 || hold.bombRow != read.bombRow)
+      continue;
+    if (next.bombRow != read.bombRow + 1 || after.bombRow != read.bombRow + 2 || after.bombCol != read.bombCol ||
+        next.frame || after.frame || next.input || after.input || after.stepDelay != read.stepDelay)
+      continue;
+    const double nominal = 2 * read.stepDelay * ff::console::kMicrosPerDelayUnit;
+    wrongErr.push_back(100.0 * (static_cast<double>(after.presented - read.presented) - nominal) / nominal);
+  }
+  // A hit: the step at which the shot was typed, the laser's hold, then the
+  // explosion's 32 frame waits.
+  for (size_t i = 0; i + 1 < w.size(); ++i) {
+    if (!w[i].shotBefore || !w[i + 1].laser) continue;
+    const size_t first = i + 2;
     size_t end = first;
     while (end < w.size() && w[end].frame) ++end;
     if (end - first < 32 || end - first > 34 || end >= w.size()) continue;
@@ -322,7 +363,7 @@ void BM_TerminalGame(benchmark::State& state) {
     // Everything presented from the laser on, up to and with the picture
     // of the next bomb (which carries the new score).
     double bytes = 0;
-    for (size_t k = first; k <= end; ++k) bytes += static_cast<double>(w[k].bytes);
+    for (size_t k = i + 1; k <= end; ++k) bytes += static_cast<double>(w[k].bytes);
     hitBytes.push_back(bytes);
   }
   std::vector<double> presentUs(run.presentMicros.begin(), run.presentMicros.end());
@@ -332,6 +373,12 @@ void BM_TerminalGame(benchmark::State& state) {
   state.counters["step_err_max_pct"] = MaxAbs(stepErr);
   state.counters["step_bytes_p50"] = Percentile(stepBytes, 50);
   state.counters["step_bytes_max"] = Percentile(stepBytes, 100);
+  state.counters["wrong_keys"] = static_cast<double>(wrongErr.size());
+  state.counters["wrong_2step_err_mean_pct"] = Mean(wrongErr);
+  state.counters["wrong_2step_err_max_pct"] = MaxAbs(wrongErr);
+  state.counters["lasers"] = static_cast<double>(laserMs.size());
+  state.counters["laser_ms_min"] = laserMs.empty() ? 0 : *std::min_element(laserMs.begin(), laserMs.end());
+  state.counters["laser_ms_mean"] = Mean(laserMs);
   state.counters["blasts"] = static_cast<double>(blastMs.size());
   state.counters["blast_ms_mean"] = Mean(blastMs);
   state.counters["blast_err_max_pct"] = MaxAbs(blastErr);

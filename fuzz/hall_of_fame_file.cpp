@@ -98,5 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (scores) FF_CHECK(found_score);
   if (speeds) FF_CHECK(found_speed);
   FF_CHECK(ff::records::EncodeHallOfFame().size() == kHallFileSize);
+
+  // Saved while another game had saved these very bytes: merged into them,
+  // the new entries go where the entry put them, and the lists are the same.
+  const ff::records::Records entered = Rec;
+  ff::records::MergeHallOfFame(bytes);
+  FF_CHECK(SameLists(Rec, entered));
   return 0;
 }

@@ -92,7 +92,7 @@ constexpr const char* kHelpBottom =
 // loader computes it.
 std::string InstalledParagraphFile() {
   const std::string self = ff::records::RunningProgramPath();
-  if (self.empty()) return "share/fingerfall/FF-P0.TYP beside the program's bin/";
+  if (self.empty()) return "share/games/fingerfall/FF-P0.TYP beside the program's games/";
   return ff::records::ParagraphFilePaths("FF-P0.TYP", self).back();
 }
 

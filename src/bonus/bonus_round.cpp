@@ -142,7 +142,8 @@ void Opening() {
   SetColors(Scheme.BrightWhite, Scheme.Background);
   game::RevealMessage("   Go!  ", 7, 39);
   game::DiscardKeys();
-  Bonus.PollsPerPhase = static_cast<int16_t>(std::lround(G.SpeedFactor * 15));
+  // The polls are timed waits, so the calibration's factor does not scale them.
+  Bonus.PollsPerPhase = 15;
   Bonus.StartTime = game::SecondsNow();
   LoadCurrentLine();
 }
@@ -228,8 +229,12 @@ void Results() {
   SetColors(Scheme.BrightWhite, Scheme.Background);
   WriteAt(7, 36, std::string(8, ' '));
   SetColors(Scheme.LightMagenta, Scheme.Background);
+  // Columns 10-69, and further right as far as the race could draw: the
+  // spark enters a line one cell past its end (column 70 for a line of 55).
   // Row 16 too: the pointer goes there once the fifth line is done.
-  for (int row = kFirstTextRow; row <= 16; ++row) WriteAt(row, 10, std::string(60, ' '));
+  int lastCol = 69;
+  for (int i = 1; i <= kLastLine; ++i) lastCol = std::max(lastCol, kTextCol + DisplayedLength(i));
+  for (int row = kFirstTextRow; row <= 16; ++row) WriteAt(row, 10, std::string(lastCol - 9, ' '));
   const std::string rating = Rating(Bonus.TypingLine);
   if (G.SoundOn != FALSE) PlayMusic("T255L8O3C4O2BO3DCEFG2");
   SetColors(Scheme.Magenta, Scheme.Background);

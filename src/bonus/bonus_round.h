@@ -18,11 +18,11 @@ namespace ff::bonus {
 inline constexpr platform::Micros kRacePollMicros = 5000;
 // Every handled keystroke uses up this many polls of the current phase.
 inline constexpr int16_t kPollsPerKeystroke = 20;
-// The longest line the round shows and takes. The spark enters a line one
-// cell past its last character, so a line of this length keeps the text, the
-// pointer and the spark inside columns 10-69, which the results blank; a
-// longer item of the paragraph file would run past column 80.
-inline constexpr int kMaxLineLength = 54;
+// The longest line the round shows and takes. A line stands from column 15
+// and the spark enters it one cell past its last character, so this is the
+// longest line whose every cell, the spark's first included, lies on the
+// 80-column screen; only a longer item of the paragraph file is cut.
+inline constexpr int kMaxLineLength = 65;
 
 struct BonusState {
   int16_t Group = 0;             // the paragraph group, 1-8

@@ -70,6 +70,7 @@ void DrawBomb() {
   if (c >= 'A' && c <= 'Z') Round.BombAltChar = Chr(c + 32);
   G.BombCol = Keys.KeyCol[G.BombKey];
   G.BombRow = 3;
+  Round.StepEnd = 0;
 
   // Characters typed with Shift (the even positions of the layout) fall
   // half as slowly again.
@@ -77,6 +78,20 @@ void DrawBomb() {
   const size_t found = Keys.LayoutChars.find(Round.BombAltChar);
   const size_t p = found == std::string::npos ? 0 : found + 1;
   if (p % 2 == 0) Round.StepDelay = static_cast<int16_t>(std::floor(G.FallDelay * 1.5 + 0.5));
+}
+
+// The busy wait of one step of fall. The steps keep a clock of their own:
+// each ends StepDelay units after the one before, so what happened inside a
+// step (a wrong key's laser held on screen) is taken from the next wait
+// instead of slowing the bomb; when it took nearly the whole next step, that
+// row is shown only briefly and the row after still comes on time. A fall
+// that lost a whole step or more (the pause screen) starts afresh.
+void WaitStepDelay() {
+  const Micros length = std::llround(Round.StepDelay * kMicrosPerDelayUnit);
+  const Micros now = Now();
+  const Micros next = Round.StepEnd + length;
+  Round.StepEnd = (Round.StepEnd != 0 && next + length > now) ? next : now + length;
+  SleepUntil(Round.StepEnd);
 }
 
 // The fall steps from the bomb's present row, until it is shot, lands, a
@@ -94,7 +109,7 @@ Fall FallSteps() {
       return Fall::Resolved;
     }
     WriteAt(G.BombRow, G.BombCol, Chr(254));
-    DelayUnits(Round.StepDelay);
+    WaitStepDelay();
 
     ReadTypedKey();
     if (G.KeyIn.empty()) continue;

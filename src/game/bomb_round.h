@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace ff::game {
 
 struct RoundState {
@@ -14,6 +16,7 @@ struct RoundState {
   std::string BombAltChar;    // the lower-case letter for a capital, else BombChar
   int16_t StepDelay = 0;      // delay units after each row of fall
   int16_t WrongKey = 0;       // key index of an active key typed against the bomb
+  platform::Micros StepEnd = 0;  // when the bomb's present step of fall ends; 0 before its first
 };
 
 // Plays one round; returns when RoundProgress reaches RoundLength or the

@@ -38,8 +38,10 @@ void TwoFrames() {
 
 // On the PC the laser is written into screen memory and erased at once, and
 // the display catches it as a flash. A terminal shows only what is presented,
-// so the laser is held for one frame, the shortest time a screen can show it.
-void ShowLaser() { WaitFrame(); }
+// so the laser stays one whole frame period from the moment it is shown: a
+// wait for the next frame boundary alone can end a moment later, and then the
+// laser and its erasing leave together and the player never sees the shot.
+void ShowLaser() { HoldFrame(); }
 
 // A laser in column col from the row above the key up to row top, each run
 // of cells written from its lower row upwards: yellow (black in the keyboard

@@ -49,9 +49,20 @@ void WaitFrame() {
     const Micros now = Now();
     SleepUntil((now / kFrameMicros + 1) * kFrameMicros);
   } else {
-    // The monochrome adapter has no retrace bit: a calibrated busy wait.
-    DelayUnits(static_cast<long>(std::floor(550.0f * G.SpeedFactor + 0.5f)));
+    // The monochrome adapter has no retrace bit: the busy wait of 550 delay
+    // units, a timed wait that no calibration scales.
+    DelayUnits(kMonochromeFrameUnits);
   }
+}
+
+void HoldFrame() {
+  WritePort(Scheme.ModePort, Scheme.ModeValue);
+  HideCursor();
+  Present();  // the period counts from here, not from the last frame boundary
+  if (Scheme.DisplayKind != 0)
+    SleepUntil(Now() + kFrameMicros);
+  else
+    DelayUnits(kMonochromeFrameUnits);
 }
 
 void CheckPauseKeys() {

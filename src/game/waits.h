@@ -16,8 +16,16 @@ struct WaitState {
 float SecondsNow();
 // Discards typed keys, then waits n seconds or until a key (left in KeyIn).
 void WaitSeconds(int n);
+// The monochrome frame wait, in delay units (about 12 ms).
+inline constexpr long kMonochromeFrameUnits = 550;
+
 // Waits for the next display frame (60 Hz), showing the screen first.
 void WaitFrame();
+// Shows the screen and keeps it one whole frame period from that moment:
+// 1/60 s on the colour scheme, the monochrome frame wait on that scheme. For
+// what is drawn and at once erased (the lasers), which a wait for the next
+// frame boundary could show for a moment only.
+void HoldFrame();
 // Esc pauses during a game; Ctrl-S and Alt-S switch the sound.
 void CheckPauseKeys();
 void PauseGame();

@@ -1,6 +1,5 @@
 #include "options/skill_sound.h"
 
-#include <cmath>
 #include <string>
 
 #include "console/console.h"
@@ -28,10 +27,13 @@ void ApplySkill() {
   const int level = G.SkillLevel;
   const SkillRow& row = kSkills[(level >= 1 && level <= 3) ? level - 1 : 0];
   G.MaxStartKeys = Keys.KeyCount;
+  // A delay unit is a timed wait of 1/45201 s, the same on every machine: the
+  // start-up calibration must not scale it again, or one stall while it
+  // counted (a loaded machine, a suspended terminal) would slow every bomb
+  // for the whole run.
   G.SkillDelay = static_cast<int16_t>(row.delay);
   G.RoundLength = static_cast<int16_t>(row.roundLength);
   G.SkillName = row.name;
-  G.SkillDelay = static_cast<int16_t>(std::lround(G.SkillDelay * G.SpeedFactor));
   SetColors(Scheme.LightCyan, Scheme.Background);
   MoveCursor(1, 42);
   WriteText(std::string(12, ' '));

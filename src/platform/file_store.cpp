@@ -1,13 +1,15 @@
 #include "platform/file_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace ff::platform {
@@ -15,10 +17,48 @@ namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
 
-bool WriteAll(int fd, std::string_view bytes) {
+// A path as its directory and the name of its entry there.
+struct Entry {
+  std::string dir;
+  std::string name;
+};
+
+Entry Split(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Closes a descriptor when the scope ends, keeping errno as it was.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) {
+      const int saved = errno;
+      ::close(fd);
+      errno = saved;
+    }
+  }
+};
+
+// O_PATH: a directory the player may enter but not list (mode 711) still
+// works, as opening the file by its path always did.
+int OpenDirectory(const std::string& dir) { return ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
+
+// The kernel's protected-symlink rule: in a sticky world-writable folder
+// (/tmp, a shared drop folder) a link is followed only when it belongs to
+// the one following it or to the folder's owner, since anyone there could
+// have planted it.
+bool MayFollow(const struct stat& dir, const struct stat& link) {
+  const bool openToAll = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+  return !openToAll || link.st_uid == ::geteuid() || link.st_uid == dir.st_uid;
+}
+
+bool WriteAll(int fd, std::string_view bytes, off_t at = -1) {
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = at < 0 ? ::write(fd, bytes.data() + done, bytes.size() - done)
+                             : ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -28,104 +68,178 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// The permissions a new file would get, so that replacing a file the player
-// created keeps it readable by the others who share the hall of fame.
-mode_t ModeFor(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+// Six letters or digits, fresh for every try, so that two games leaving at
+// once never meet in one temporary file and a stale one is never reused.
+std::string RandomSuffix() {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char raw[6];
+  if (::getrandom(raw, sizeof raw, 0) != static_cast<ssize_t>(sizeof raw)) {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    unsigned long long seed = static_cast<unsigned long long>(ts.tv_nsec) ^ (static_cast<unsigned long long>(::getpid()) << 20);
+    for (auto& byte : raw) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      byte = static_cast<unsigned char>(seed >> 56);
+    }
+  }
+  std::string out;
+  for (unsigned char byte : raw) out += kChars[byte % (sizeof kChars - 1)];
+  return out;
+}
+
+// The old way of saving, for a directory that takes no new file: the bytes
+// written over the file itself (never through a link), then the rest cut
+// off, then flushed.
+std::string WriteInPlace(int dir, const std::string& name, std::string_view bytes) {
+  Fd file{::openat(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  if (file.fd < 0) return Reason(errno);
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0) return Reason(errno);
+  if (!S_ISREG(st.st_mode)) return Reason(EINVAL);
+  if (!WriteAll(file.fd, bytes, 0)) return Reason(errno);
+  if (::ftruncate(file.fd, static_cast<off_t>(bytes.size())) != 0) return Reason(errno);
+  if (::fsync(file.fd) != 0) return Reason(errno);
+  const int fd = file.fd;
+  file.fd = -1;
+  if (::close(fd) != 0) return Reason(errno);
+  return "";
 }
 
 }  // namespace
 
-std::optional<std::string> ReadFileBytes(const std::string& path, size_t limit, bool createIfMissing) {
+std::optional<std::string> ReadFileBytes(const std::string& path, size_t limit, bool createIfMissing, bool* created) {
+  if (created) *created = false;
+  const Entry entry = Split(path);
+  Fd dir{OpenDirectory(entry.dir)};
+  if (dir.fd < 0) return std::nullopt;
+  const char* name = entry.name.c_str();
   // Non-blocking, so that a FIFO or device under the file's name cannot hang
   // the start-up; it is refused below as not a regular file.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT && createIfMissing) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return std::string();
-  }
-  if (fd < 0) return std::nullopt;
+  int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
+  if (::fstatat(dir.fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+    struct stat folder {};
+    if (::fstat(dir.fd, &folder) != 0 || !MayFollow(folder, st)) return std::nullopt;
+    // What the link names is looked at before it is opened: opening a
+    // device can have effects of its own.
+    struct stat target {};
+    if (::fstatat(dir.fd, name, &target, 0) == 0 && !S_ISREG(target.st_mode)) return std::nullopt;
+  } else {
+    flags |= O_NOFOLLOW;
   }
+  Fd file{::openat(dir.fd, name, flags)};
+  if (file.fd < 0 && errno == ENOENT && createIfMissing) {
+    // O_EXCL: a dangling link under the name is not followed either.
+    file.fd = ::openat(dir.fd, name, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (file.fd < 0) return std::string();
+    if (created) *created = true;
+  }
+  if (file.fd < 0) return std::nullopt;
+  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   std::string bytes;
   std::vector<char> chunk(64 * 1024);
   while (bytes.size() < limit) {
     const size_t want = std::min(chunk.size(), limit - bytes.size());
-    const ssize_t n = ::read(fd, chunk.data(), want);
+    const ssize_t n = ::read(file.fd, chunk.data(), want);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // the end, or a read error: what was read stands
     bytes.append(chunk.data(), static_cast<size_t>(n));
   }
-  ::close(fd);
   return bytes;
 }
 
-std::string ReplaceFile(const std::string& name, std::string_view bytes) {
-  // A hall of fame shared through a symbolic link stays shared: the file the
-  // link names is replaced, not the link.
-  std::string path = name;
-  struct stat link {};
-  if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    char* target = ::realpath(name.c_str(), nullptr);
-    if (target == nullptr) return Reason(errno);
-    path = target;
-    std::free(target);
-  }
+std::string ReplaceFile(const std::string& path, std::string_view bytes) {
+  const Entry entry = Split(path);
+  Fd dir{OpenDirectory(entry.dir)};
+  if (dir.fd < 0) return Reason(errno);
+  const char* name = entry.name.c_str();
+  struct stat old {};
+  const bool regular = ::fstatat(dir.fd, name, &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
   // A file the player made read-only is left alone, as a file that cannot be
   // opened for writing would be; rename alone would not stop at it.
-  if (::faccessat(AT_FDCWD, path.c_str(), F_OK, AT_EACCESS) == 0 &&
-      ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-    return Reason(errno);
+  if (regular && ::faccessat(dir.fd, name, W_OK, AT_EACCESS) != 0) return Reason(errno);
+  // A link or anything else under the name gets the permissions a new file
+  // would: never those of what a link names.
+  const mode_t mode = regular ? (old.st_mode & 07777) : NewFileMode();
 
-  // A unique name, so that two games leaving at once cannot write into each
-  // other's temporary file; a stale one left by a crash is never reused.
-  std::string temp = path + ".XXXXXX";
-  std::vector<char> pattern(temp.begin(), temp.end());
-  pattern.push_back('\0');
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return Reason(errno);
-  temp = pattern.data();
-
-  const auto fail = [&](int error) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return Reason(error);
-  };
-  if (!WriteAll(fd, bytes)) return fail(errno);
-  if (::fchmod(fd, ModeFor(path)) != 0) return fail(errno);
-  if (::fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
+  std::string temp;
+  Fd file;
+  for (int attempt = 0; attempt < 100 && file.fd < 0; ++attempt) {
+    temp = entry.name + "." + RandomSuffix();
+    file.fd = ::openat(dir.fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file.fd < 0 && errno != EEXIST) break;
+  }
+  if (file.fd < 0) {
     const int error = errno;
-    ::unlink(temp.c_str());
+    // A directory that takes no new file (read-only, while its files are
+    // writable): the file is written where it stands.
+    if ((error == EACCES || error == EPERM) && regular) return WriteInPlace(dir.fd, entry.name, bytes);
     return Reason(error);
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+
+  const auto fail = [&](int error) {
+    ::close(file.fd);
+    file.fd = -1;
+    ::unlinkat(dir.fd, temp.c_str(), 0);
+    return Reason(error);
+  };
+  if (!WriteAll(file.fd, bytes)) return fail(errno);
+  if (::fchmod(file.fd, mode) != 0) return fail(errno);
+  if (::fsync(file.fd) != 0) return fail(errno);
+  const int fd = file.fd;
+  file.fd = -1;
+  if (::close(fd) != 0) {
     const int error = errno;
-    ::unlink(temp.c_str());
+    ::unlinkat(dir.fd, temp.c_str(), 0);
+    return Reason(error);
+  }
+  // The directory entry itself is replaced: a link there is replaced by the
+  // file, and whatever it pointed to stays as it was.
+  if (::renameat(dir.fd, temp.c_str(), dir.fd, name) != 0) {
+    const int error = errno;
+    ::unlinkat(dir.fd, temp.c_str(), 0);
     return Reason(error);
   }
   // The rename itself lasts only once the directory is on the disk; failing
   // that here costs nothing the player could act on.
-  const int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  Fd listing{::open(entry.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (listing.fd >= 0) ::fsync(listing.fd);
   return "";
+}
+
+void RemoveIfEmpty(const std::string& path) {
+  const Entry entry = Split(path);
+  Fd dir{OpenDirectory(entry.dir)};
+  if (dir.fd < 0) return;
+  struct stat st {};
+  if (::fstatat(dir.fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+    ::unlinkat(dir.fd, entry.name.c_str(), 0);
+}
+
+DirectoryLock::DirectoryLock(const std::string& path) {
+  const int fd = ::open(Split(path).dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // A save takes milliseconds; two seconds is far beyond any honest wait.
+  for (int tries = 0; tries < 200; ++tries) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      fd_ = fd;
+      return;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    const timespec pause{0, 10 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+  ::close(fd);
+}
+
+DirectoryLock::~DirectoryLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
 }
 
 }  // namespace ff::platform

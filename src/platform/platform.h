@@ -71,6 +71,12 @@ class Platform {
 
   // Removes and returns the oldest waiting key value: "" when none, one
   // character, or code 0 followed by a PC scan code. Never blocks.
+  //
+  // Every backend that can hold the game out of sight (a terminal too small,
+  // a minimised window, a hidden page) keeps the same rule: while held, its
+  // clock stands still and what is typed is dropped, never queued, so that
+  // no key acts on a game the player could not see. Keys typed before the
+  // hold began stay queued.
   virtual std::string ReadKey() = 0;
 
   // Monotonic time.
@@ -88,8 +94,8 @@ class Platform {
   // Silences the device and drops whatever it still had to play.
   virtual void StopSound() = 0;
 
-  // A signal number when the run must end (SIGINT, SIGTERM, SIGHUP, or the
-  // terminal gone); 0 otherwise.
+  // A signal number when the run must end (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+  // or the terminal gone); 0 otherwise.
   virtual int PendingSignal() = 0;
 };
 

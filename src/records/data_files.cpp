@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "platform/file_store.h"
+#include "records/hall_entry.h"
 #include "records/mbf.h"
 #include "state/colors.h"
 #include "state/globals.h"
@@ -17,7 +18,7 @@ namespace {
 // The build defines it from the install destinations; a build without it
 // (a hand-made compile) gets the usual layout.
 #ifndef FF_DATA_DIR
-#define FF_DATA_DIR "../share/fingerfall"
+#define FF_DATA_DIR "../share/games/fingerfall"
 #endif
 
 // No real paragraph file comes near this; it only keeps a huge or endless
@@ -79,12 +80,14 @@ void DecodeHallOfFame(std::string_view bytes) {
     entry.Name = AsText(&rec[0], kNameWidth);
     entry.Points = DecodeMbf(&rec[16]);
     entry.SkillLetter = AsText(&rec[26], 1);
+    entry.MadeThisRun = false;
   }
   for (int r = 1; r <= 8; ++r) {
     const auto rec = ZeroPadded<kHallRecordSize>(bytes, (r + 7) * kHallRecordSize);
     auto& entry = Rec.WpmList[r];
     entry.Name = AsText(&rec[0], kNameWidth);
     entry.Speed = GetInt16(&rec[16]);
+    entry.MadeThisRun = false;
   }
 }
 
@@ -153,14 +156,35 @@ void FillParagraphLines(std::string_view text) {
   for (size_t k = 0; k < items.size(); ++k) Rec.ParagraphLines[1 + k / 10][1 + k % 10] = items[k];
 }
 
+void MergeHallOfFame(std::string_view current) {
+  std::vector<ScoreEntry> scores;
+  std::vector<WpmEntry> speeds;
+  // Lowest first: entered in that order, this run's equal entries keep the
+  // order they had (each newcomer goes above its equals).
+  for (int r = 8; r >= 1; --r) {
+    if (Rec.ScoreList[r].MadeThisRun) scores.push_back(Rec.ScoreList[r]);
+    if (Rec.WpmList[r].MadeThisRun) speeds.push_back(Rec.WpmList[r]);
+  }
+  DecodeHallOfFame(current);
+  for (const ScoreEntry& entry : scores)
+    if (const int place = ScorePlaceFor(entry.Points)) InsertScore(place, entry);
+  for (const WpmEntry& entry : speeds)
+    if (const int place = WpmPlaceFor(entry.Speed)) InsertWpm(place, entry);
+}
+
 void LoadOptions() {
-  const auto bytes = platform::ReadFileBytes(OptionsFileName(), kOptionsFileSize, true);
+  bool created = false;
+  const auto bytes = platform::ReadFileBytes(OptionsFileName(), kOptionsFileSize, true, &created);
+  if (created) Rec.CreatedFiles.push_back(OptionsFileName());
   DecodeOptions(bytes.value_or(""));
 }
 
 void LoadHallOfFame() {
-  const auto bytes = platform::ReadFileBytes(HallFileName(), kHallFileSize, true);
-  DecodeHallOfFame(bytes.value_or(""));
+  bool created = false;
+  const auto bytes = platform::ReadFileBytes(HallFileName(), kHallFileSize, true, &created);
+  if (created) Rec.CreatedFiles.push_back(HallFileName());
+  Rec.HallFileAtStart = bytes.value_or("");
+  DecodeHallOfFame(Rec.HallFileAtStart);
 }
 
 std::vector<std::string> ParagraphFilePaths(const std::string& name, const std::string& programPath) {
@@ -192,16 +216,46 @@ bool LoadParagraphsFrom(const std::vector<std::string>& paths) {
 
 bool LoadParagraphs() { return LoadParagraphsFrom(ParagraphFilePaths(ParagraphFileName(), RunningProgramPath())); }
 
+std::string ParagraphFileNotFound() {
+  const std::vector<std::string> paths = ParagraphFilePaths(ParagraphFileName(), RunningProgramPath());
+  std::error_code error;
+  const std::string here = std::filesystem::current_path(error).string();
+  std::string text = "fingerfall: no readable " + ParagraphFileName() + " in the current directory";
+  if (!error) text += " (" + here + ")";
+  if (paths.size() > 1) text += " nor at " + paths.back();
+  return text;
+}
+
+void RemoveCreatedFiles() {
+  for (const std::string& name : Rec.CreatedFiles) platform::RemoveIfEmpty(name);
+  Rec.CreatedFiles.clear();
+}
+
 std::string SaveHallOfFame() {
   const std::string name = HallFileName();
-  const std::string reason = platform::ReplaceFile(name, EncodeHallOfFame());
-  return reason.empty() ? "" : "cannot save the hall of fame in " + name + ": " + reason;
+  // Held from the re-read to the rename, so that two games leaving at once
+  // each see the other's save.
+  const platform::DirectoryLock lock(name);
+  if (const auto now = platform::ReadFileBytes(name, kHallFileSize, false); now && *now != Rec.HallFileAtStart)
+    MergeHallOfFame(*now);
+  const std::string bytes = EncodeHallOfFame();
+  const std::string reason = platform::ReplaceFile(name, bytes);
+  if (!reason.empty()) return "cannot save the hall of fame in " + name + ": " + reason;
+  Rec.HallFileAtStart = bytes;
+  return "";
 }
 
 std::string SaveOptions() {
   const std::string name = OptionsFileName();
   const std::string reason = platform::ReplaceFile(name, EncodeOptions());
   return reason.empty() ? "" : "cannot save the options in " + name + ": " + reason;
+}
+
+std::string SaveBoth() {
+  const std::string hall = SaveHallOfFame();
+  const std::string options = SaveOptions();
+  if (hall.empty() || options.empty()) return hall + options;
+  return hall + "\n" + options;
 }
 
 }  // namespace ff::records

@@ -15,11 +15,13 @@ struct ScoreEntry {
   std::string Name;         // 16 bytes as read (a new slot holds code 0)
   float Points = 0;
   std::string SkillLetter;  // one byte
+  bool MadeThisRun = false;  // entered by a game of this run, not read from the file
 };
 
 struct WpmEntry {
   std::string Name;  // 16 bytes
   float Speed = 0;
+  bool MadeThisRun = false;
 };
 
 struct Records {
@@ -28,6 +30,11 @@ struct Records {
   std::string ParagraphLines[9][11];  // (group 1-8, line 1-10)
   int16_t LayoutNumber = 0;
   std::string LayoutDigit;
+  // The hall-of-fame file as start-up read it: a save that finds it changed
+  // knows another game saved meanwhile, and merges rather than overwrites.
+  std::string HallFileAtStart;
+  // The files start-up created (empty), which a start-up that stops removes.
+  std::vector<std::string> CreatedFiles;
 };
 
 // Start-up, in this order. Each opens its file, does its work, closes it.
@@ -40,9 +47,19 @@ void LoadHallOfFame();
 bool LoadParagraphs();
 
 // EXIT, in this order. Each returns "" or a message saying why the file could
-// not be written (the old file is then left as it was).
+// not be written (the old file is then left as it was). The hall of fame is
+// saved under a lock on its directory; when another game has saved it since
+// start-up, that game's entries and this run's are merged (MergeHallOfFame).
+// The options are simply the last writer's.
 std::string SaveHallOfFame();
 std::string SaveOptions();
+// Both, in that order: "" or the failures, one line each.
+std::string SaveBoth();
+// After a start-up that stopped: removes the empty files it created.
+void RemoveCreatedFiles();
+// The paragraph file could not be found: a line saying which file was
+// looked for, and where.
+std::string ParagraphFileNotFound();
 
 // ---- The pieces the loaders and savers are made of ----
 
@@ -79,6 +96,11 @@ void DecodeOptions(std::string_view bytes);
 std::string EncodeOptions();
 void DecodeHallOfFame(std::string_view bytes);
 std::string EncodeHallOfFame();
+// The lists become the file's as it now is (`current`), with this run's own
+// entries (MadeThisRun) entered into them again as a game enters its score:
+// each goes above the entries it equals, and one that no longer reaches the
+// eighth place is dropped.
+void MergeHallOfFame(std::string_view current);
 
 // The items of the paragraph file's text, at most maxItems of them. An item
 // skips its leading blanks; one that starts with a double quote runs to the

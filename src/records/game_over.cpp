@@ -82,24 +82,31 @@ int BarTop(int j) {
 
 void GameOverSequence() {
   G.PauseAllowed = FALSE;
-  RemoveLastBomb();
-  RestoreBombKey();
-  if (G.SoundOn != FALSE) {
-    for (int n = 1; n <= 4; ++n) PlayMusic("MFT255L64O2CBC#A#DAD#G#EGFF#F#FGEG#D#ADA#C#BCMB");
+  try {
+    RemoveLastBomb();
+    RestoreBombKey();
+    if (G.SoundOn != FALSE) {
+      for (int n = 1; n <= 4; ++n) PlayMusic("MFT255L64O2CBC#A#DAD#G#EGFF#F#FGEG#D#ADA#C#BCMB");
+    }
+    game::DrawActiveKeys();
+    ExplodeKeys();
+    game::ComputeStartBonus();
+    FlyInGameOver();
+    game::WaitSeconds(1);
+    SetColors(Scheme.LightRed, Scheme.Background);
+    WriteAt(12, 1, std::string(80, ' '));
+    G.ShieldChange = -G.Shields;
+    game::ChangeShields();
+    // Erases the "Shields" label above the now empty gauge.
+    SetColors(7, Scheme.Background);
+    WriteAt(19, 1, std::string(8, ' '));
+    ResponseReport();
+  } catch (const ProgramExit&) {
+    // The game is over and its score final: a run ended before the name
+    // entry still keeps it (with a blank name) for the save.
+    TakeIntoLists();
+    throw;
   }
-  game::DrawActiveKeys();
-  ExplodeKeys();
-  game::ComputeStartBonus();
-  FlyInGameOver();
-  game::WaitSeconds(1);
-  SetColors(Scheme.LightRed, Scheme.Background);
-  WriteAt(12, 1, std::string(80, ' '));
-  G.ShieldChange = -G.Shields;
-  game::ChangeShields();
-  // Erases the "Shields" label above the now empty gauge.
-  SetColors(7, Scheme.Background);
-  WriteAt(19, 1, std::string(8, ' '));
-  ResponseReport();
   EnterHallOfFame();
 }
 

@@ -35,20 +35,6 @@ void DrawNameCursor(int move) {
   WriteNameChar(e.NameCursor);
 }
 
-// The first place whose value the new one reaches, so a new entry goes above
-// equal ones; 8 when none is reached.
-int16_t ScorePlaceFor(float score) {
-  for (int16_t r = 1; r <= 8; ++r)
-    if (Rec.ScoreList[r].Points <= score) return r;
-  return 8;
-}
-
-int16_t WpmPlaceFor(float speed) {
-  for (int16_t r = 1; r <= 8; ++r)
-    if (Rec.WpmList[r].Speed <= speed) return r;
-  return 8;
-}
-
 // The lists follow the name as it is typed (the rows on screen are redrawn
 // only at the finish), so that a run ended by a signal in the middle of the
 // entry saves what was typed so far instead of a blank name.
@@ -82,10 +68,49 @@ void FinishName() {
 
 }  // namespace
 
+int16_t ScorePlaceFor(float points) {
+  if (!(points > 0) || Rec.ScoreList[8].Points > points) return 0;
+  for (int16_t r = 1; r <= 8; ++r)
+    if (Rec.ScoreList[r].Points <= points) return r;
+  return 0;
+}
+
+int16_t WpmPlaceFor(float speed) {
+  if (!(speed > 0) || Rec.WpmList[8].Speed > speed) return 0;
+  for (int16_t r = 1; r <= 8; ++r)
+    if (Rec.WpmList[r].Speed <= speed) return r;
+  return 0;
+}
+
+void InsertScore(int place, const ScoreEntry& entry) {
+  if (place < 1 || place > 8) return;
+  for (int r = 7; r >= place; --r) Rec.ScoreList[r + 1] = Rec.ScoreList[r];
+  Rec.ScoreList[place] = entry;
+}
+
+void InsertWpm(int place, const WpmEntry& entry) {
+  if (place < 1 || place > 8) return;
+  for (int r = 7; r >= place; --r) Rec.WpmList[r + 1] = Rec.WpmList[r];
+  Rec.WpmList[place] = entry;
+}
+
+void TakeIntoLists() {
+  auto& e = HallEntry;
+  const int16_t scorePlace = ScorePlaceFor(G.Score);
+  const int16_t wpmPlace = WpmPlaceFor(G.BestWpm);
+  e.MadeScores = scorePlace != 0 ? TRUE : FALSE;
+  e.MadeWpms = wpmPlace != 0 ? TRUE : FALSE;
+  e.ScorePlace = scorePlace != 0 ? scorePlace : int16_t{8};
+  e.WpmPlace = wpmPlace != 0 ? wpmPlace : int16_t{8};
+  if (e.MadeScores != FALSE) InsertScore(e.ScorePlace, {"", G.Score, SkillLetterOf(G.SkillLevel), true});
+  if (e.MadeWpms != FALSE) InsertWpm(e.WpmPlace, {"", G.BestWpm, true});
+}
+
 void EnterHallOfFame() {
   auto& e = HallEntry;
-  e.MadeScores = (Rec.ScoreList[8].Points <= G.Score && G.Score > 0) ? TRUE : FALSE;
-  e.MadeWpms = (Rec.WpmList[8].Speed <= G.BestWpm && G.BestWpm > 0) ? TRUE : FALSE;
+  // Before the music and the messages, which wait: a run ended meanwhile
+  // saves the entries with the name still blank.
+  TakeIntoLists();
   if (e.MadeScores == FALSE && e.MadeWpms == FALSE) {
     ShowHallOfFame();
     return;
@@ -101,19 +126,6 @@ void EnterHallOfFame() {
   game::RevealMessage(std::string("Great ") + what + "!!!  You made it into the hall of fame.", 22, 39);
   game::RevealMessage("Type your name in the space provided.  When done, press ENTER.", 23, 39);
 
-  e.ScorePlace = ScorePlaceFor(G.Score);
-  e.WpmPlace = WpmPlaceFor(G.BestWpm);
-  if (e.MadeScores != FALSE) {
-    for (int r = 7; r >= e.ScorePlace; --r) Rec.ScoreList[r + 1] = Rec.ScoreList[r];
-    Rec.ScoreList[e.ScorePlace].Name.clear();
-    Rec.ScoreList[e.ScorePlace].Points = G.Score;
-    Rec.ScoreList[e.ScorePlace].SkillLetter = SkillLetterOf(G.SkillLevel);
-  }
-  if (e.MadeWpms != FALSE) {
-    for (int r = 7; r >= e.WpmPlace; --r) Rec.WpmList[r + 1] = Rec.WpmList[r];
-    Rec.WpmList[e.WpmPlace].Name.clear();
-    Rec.WpmList[e.WpmPlace].Speed = G.BestWpm;
-  }
 
   ShowHallOfFame();
   SetColors(Scheme.LightGreen, Scheme.Background);

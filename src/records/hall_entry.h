@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "records/data_files.h"
 
 namespace ff::records {
 
@@ -34,6 +35,20 @@ struct HallEntryState {
 // Takes G.Score and G.BestWpm into the lists when they qualify and reads the
 // player's name; shows the tables either way. Returns once ENTER ends the name.
 void EnterHallOfFame();
+// The first half of EnterHallOfFame alone: the qualifying score and speed
+// taken into the lists with an empty name (saved as 16 blanks). For a run
+// that ends before the name entry opens, so that the save keeps them.
+void TakeIntoLists();
+
+// The place a new score (speed) earns, or 0 when it earns none: it must be
+// above 0 and reach the eighth entry, and it goes above the entries it
+// equals (so an equal eighth entry is pushed out).
+int16_t ScorePlaceFor(float points);
+int16_t WpmPlaceFor(float speed);
+// The entry put at `place` (1-8), those from there down moving one place
+// down; the old eighth is lost.
+void InsertScore(int place, const ScoreEntry& entry);
+void InsertWpm(int place, const WpmEntry& entry);
 
 }  // namespace ff::records
 

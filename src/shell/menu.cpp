@@ -156,9 +156,7 @@ std::string MainMenu(MenuEntry entry) {
         entry = MenuEntry::Keys;
         break;
       default: {
-        std::string failure = records::SaveHallOfFame();
-        std::string options_failure = records::SaveOptions();
-        if (failure.empty()) failure = options_failure;
+        const std::string failure = records::SaveBoth();
         SetColors(Scheme.White, Scheme.Black, Scheme.Black);
         ClearScreen();
         Present();

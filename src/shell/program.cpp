@@ -114,7 +114,11 @@ ProgramResult RunProgram(platform::Platform& host) {
     CalibrateSpeed();
     records::LoadOptions();
     records::LoadHallOfFame();
-    if (!records::LoadParagraphs()) return {1, "File not found"};
+    if (!records::LoadParagraphs()) {
+      // A start-up that stops leaves no trace: the empty files it made go.
+      records::RemoveCreatedFiles();
+      return {1, "File not found\n" + records::ParagraphFileNotFound()};
+    }
     loaded = true;
     keyboard::BuildKeyTable();
     state::SetUpDisplay();
@@ -128,9 +132,7 @@ ProgramResult RunProgram(platform::Platform& host) {
     ProgramResult result{exit.status, ""};
     if (loaded) {
       // Ending by a signal loses nothing: the records are saved as by EXIT.
-      result.message = records::SaveHallOfFame();
-      const std::string options_failure = records::SaveOptions();
-      if (result.message.empty()) result.message = options_failure;
+      result.message = records::SaveBoth();
     }
     return result;
   }

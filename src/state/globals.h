@@ -30,7 +30,7 @@ struct Globals {
   Flag SoundOn = 0;
   Flag ColorDisplay = 0;
   std::string KeyIn;  // the key last read
-  float SpeedFactor = 0;
+  float SpeedFactor = 0;  // measured at start-up; delays are timed waits, so nothing scales by it
 
   // Skill (set by ApplySkill from SkillLevel).
   int16_t SkillLevel = 0;

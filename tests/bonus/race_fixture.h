@@ -42,7 +42,7 @@ struct Place {
 
 inline std::optional<Place> FindPointer(const HeadlessPlatform& h) {
   for (int row = 11; row <= 16; ++row)
-    for (int col = 14; col <= 70; ++col)
+    for (int col = 14; col <= 80; ++col)
       if (h.CharAt(row, col) == kPointer) return Place{row - 10, col - 13};
   return std::nullopt;
 }
@@ -86,7 +86,7 @@ class Typist {
     // reached the text: the lines stand there whole.
     if (lines.empty() && h.CharAt(11, 14) == kPointer) {
       for (int row = 11; row <= 15; ++row) {
-        std::string text = h.TextAt(row, 15, 55);
+        std::string text = h.TextAt(row, 15, 66);
         text.erase(text.find_last_not_of(' ') + 1);
         lines.push_back(text);
       }

@@ -7,6 +7,7 @@
 #include "game/shields.h"
 #include "platform/cp437.h"
 #include "race_fixture.h"
+#include "shell/startup.h"
 
 using namespace ftbonus;
 using ff::platform::SoundEntry;
@@ -221,6 +222,61 @@ TEST_F(RaceTest, NoTypingBurnsEveryLineToTheFirstCharacterAndPaysNothing) {
   for (int row = 4; row <= 19; ++row) EXPECT_EQ(h.RowText(row), Blank(80)) << "row " << row;
 }
 
+TEST_F(RaceTest, TheIdleSparkBurnsTwoAndAHalfCharactersASecondWhateverTheCalibration) {
+  Group(1);
+  // 1.0 on today's machines; about 6 when the start-up loop stalled to 3 ticks.
+  for (float factor : {1.0f, ff::shell::SpeedFactorForTicks(3)}) {
+    G.SpeedFactor = factor;
+    std::vector<Micros> moves;
+    int line = 0, pos = 0;
+    typist = Typist{};
+    typist.choose = [](const Place&, const std::string&) { return std::string(); };
+    typist.watch = [&](HeadlessPlatform& p) {
+      if (!Racing(p) || (Bonus.FuseLine == line && Bonus.FusePos == pos)) return;
+      line = Bonus.FuseLine;
+      pos = Bonus.FusePos;
+      moves.push_back(p.VirtualNow());
+    };
+    typist.Attach(h);
+    Run();
+    ASSERT_GT(moves.size(), 20u);
+    for (size_t i = 2; i < 20; ++i) EXPECT_EQ(moves[i] - moves[i - 1], 400 * kMs) << "factor " << factor << ", cell " << i;
+  }
+}
+
+TEST_F(RaceTest, KeysTypedBeforeGoAreThrownAway) {
+  Group(1);
+  bool typed = false;
+  typist.choose = [](const Place&, const std::string&) { return std::string(); };
+  typist.watch = [&](HeadlessPlatform& p) {
+    if (typed || !ShowsAt(p, 7, 36, "Get set!")) return;
+    typed = true;
+    for (const char* key : {"g", "x", " "}) p.KeyAfter(0, key);  // the first letter, a wrong one, a blank
+  };
+  Run();
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(Bonus.CorrectKeys, 0);
+  EXPECT_EQ(Bonus.TypingErrors, 0);
+  EXPECT_EQ(G.Score, 0);
+}
+
+TEST_F(RaceTest, TheResultsStandFourSeconds) {
+  Group(1);
+  Micros shown = -1, erasing = -1;
+  typist.choose = [](const Place&, const std::string&) { return std::string(); };
+  typist.watch = [&](HeadlessPlatform& p) {
+    if (shown < 0 && p.TextAt(13, 1, 80).find("bonus points.") != std::string::npos) shown = p.VirtualNow();
+    if (shown >= 0 && erasing < 0 && !ShowsAt(p, 11, 37, "Bravo!")) erasing = p.VirtualNow();
+  };
+  Run();
+  ASSERT_GE(shown, 0);
+  ASSERT_GE(erasing, 0);
+  // A wait of 4 whole seconds of the clock: more than 3, at most 4, then
+  // the first frame of the rating's erasing.
+  EXPECT_GT(erasing - shown, 3 * kSecond);
+  EXPECT_LE(erasing - shown, 4 * kSecond + ff::console::kFrameMicros);
+}
+
 TEST_F(RaceTest, TypingRules) {
   Group(1, std::vector<std::string>(10, "Ab"));
   G.SoundOn = ff::TRUE;
@@ -245,8 +301,11 @@ TEST_F(RaceTest, TypingRules) {
   Script script;
   for (const auto& c : cases) script.keys.push_back(c.key);
   std::optional<HeadlessPlatform> lineOneDone;
+  std::vector<std::string> scoreInLine;
   typist.choose = [&, chooser = script.Chooser()](const Place& at, const std::string& due) {
     if (script.places.size() == 6) lineOneDone = h;  // before "A", after the space
+    // After "a" and after "b": scored, but not yet shown.
+    if (script.places.size() == 1 || script.places.size() == 3) scoreInLine.push_back(h.TextAt(1, 69, 3));
     return chooser(at, due);
   };
   size_t tonesBefore = 0;
@@ -280,6 +339,8 @@ TEST_F(RaceTest, TypingRules) {
   EXPECT_EQ(lineOneDone->AttrAt(12, 14), kOnBlack(15));
   EXPECT_EQ(lineOneDone->AttrAt(12, 15), kOnBlack(14));
   EXPECT_TRUE(ShowsAt(*lineOneDone, 1, 69, " 6 "));
+  // Within a line the score display is left alone.
+  EXPECT_EQ(scoreInLine, (std::vector<std::string>{" 0 ", " 0 "}));
 
   // The n-th accepted key is worth n points; four errors in ten keys cost 40 %.
   EXPECT_EQ(Bonus.ErrorPercent, 40);
@@ -391,7 +452,10 @@ TEST_P(GroupTest, TheKeysInPlayChooseTheGroup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, GroupTest,
-                         ::testing::Values(std::pair{8, 1}, std::pair{16, 2}, std::pair{40, 5}, std::pair{64, 8}));
+                         ::testing::Values(std::pair{8, 1}, std::pair{16, 2}, std::pair{40, 5}, std::pair{64, 8}),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& p) {
+                           return std::to_string(p.param.first) + "KeysGroup" + std::to_string(p.param.second);
+                         });
 
 // Ten lines of 36 lower-case characters.
 std::vector<std::string> EvenLines() {
@@ -426,7 +490,8 @@ TEST_P(FortyWpmTest, AFortyWpmTypistReachesLineThreeAndRaisesOnlyALowerBest) {
 
 INSTANTIATE_TEST_SUITE_P(Best, FortyWpmTest,
                          ::testing::Values(std::tuple{0.0f, 41.0f, " 41 "}, std::tuple{40.0f, 41.0f, " 41 "},
-                                           std::tuple{41.0f, 41.0f, " 41 "}, std::tuple{55.0f, 55.0f, " 55 "}));
+                                           std::tuple{41.0f, 41.0f, " 41 "}, std::tuple{55.0f, 55.0f, " 55 "}),
+                         [](const auto& p) { return "BestBefore" + std::to_string(static_cast<int>(std::get<0>(p.param))); });
 
 TEST_F(RaceTest, ARaceAcrossMidnightIsTimedAsAnyOther) {
   // The same race, once in the morning and once started ten seconds before
@@ -449,24 +514,31 @@ TEST_F(RaceTest, ARaceAcrossMidnightIsTimedAsAnyOther) {
   EXPECT_EQ(lines[1], lines[0]);
 }
 
-TEST_F(RaceTest, AnOverlongLineIsCutToWhatTheClearedAreaHolds) {
-  // Items of the paragraph file may hold 255 characters; shown whole they
-  // would run past column 80 and leave the spark outside the area the results
-  // blank.
-  const std::string longLine(70, 'x');
-  Group(1, std::vector<std::string>(10, longLine));
-  bool beyond = false;
-  typist.choose = [](const Place&, const std::string&) { return std::string(); };
-  typist.watch = [&](HeadlessPlatform& p) {
-    if (!typist.raced) return;  // the fuse comes in along row 15 from column 72
-    for (int row = 11; row <= 15; ++row)
-      for (int col = 70; col <= 80; ++col) beyond = beyond || p.CharAt(row, col) != ' ';
-  };
-  Run();
-  EXPECT_FALSE(beyond);
-  EXPECT_EQ(typist.lines, std::vector<std::string>(5, std::string(ff::bonus::kMaxLineLength, 'x')));
-  ff::console::Present();
-  for (int row = 4; row <= 19; ++row) EXPECT_EQ(h.RowText(row), Blank(80)) << "row " << row;
+TEST_F(RaceTest, LinesUpTo55FitWholeLongerOnesAreCutToTheScreen) {
+  // A line of 55 stands in columns 15-69 and the spark enters it at column
+  // 70. Items of the paragraph file may hold 255 characters; one longer than
+  // 65 would put the spark's first cell beyond column 80.
+  struct Case {
+    int length;
+    size_t shown;
+  } cases[] = {{55, 55}, {70, 65}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    typist = Typist{};
+    Group(1, std::vector<std::string>(10, std::string(c.length, 'x')));
+    // Line 1 typed to its very end, then nothing: the spark meets the pointer
+    // as it enters line 1, on its first cell.
+    typist.choose = [](const Place& at, const std::string& due) { return at.line == 1 && due != "\r" ? due : ""; };
+    typist.interval = 100 * kMs;
+    typist.Attach(h);
+    Run();
+    EXPECT_EQ(typist.lines, std::vector<std::string>(5, std::string(c.shown, 'x')));
+    EXPECT_EQ(Bonus.CorrectKeys, static_cast<int>(c.shown));
+    EXPECT_EQ(Bonus.FuseLine, 1);
+    EXPECT_EQ(Bonus.FusePos, static_cast<int>(c.shown) + 1);
+    ff::console::Present();
+    for (int row = 4; row <= 19; ++row) EXPECT_EQ(h.RowText(row), Blank(80)) << "row " << row;
+  }
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The game as a package installs it: --help and --version answer without a
 # terminal, anything else gets the usage line; `cmake --install` into a fresh
-# prefix lays out the program, the paragraph file and the manual page, and
-# the installed program started in an empty directory finds its paragraph
-# file, shows the menu and leaves through EXIT.
+# prefix lays out the program, the paragraph file, the manual page and the
+# package's documents, and the installed program started in an empty
+# directory finds its paragraph file, shows the menu and leaves through EXIT.
+# The build tree's program does the same from anywhere. The Debian package
+# passes lintian without an error.
 set -u
 source "$(dirname "$0")/tmux_helpers.bash"
 e2e_init "$@"
+# The program is built into games/ of the build directory, as installed.
 BUILD=$(dirname "$BIN")
+[[ -f $BUILD/cmake_install.cmake ]] || BUILD=$(dirname "$BUILD")
 
 no_data_files() { [[ -z $(ls -A "$1") ]]; }
 mkdir -p "$TMP/quiet"
@@ -71,58 +75,92 @@ no_data_files "$TMP/quiet" || fail "a run that did not play left files: $(ls -A 
 PREFIX=$TMP/prefix
 cmake --install "$BUILD" --prefix "$PREFIX" >"$TMP/install.log" 2>&1 ||
   fail "cmake --install failed: $(tail -5 "$TMP/install.log")"
-[[ -x $PREFIX/bin/fingerfall ]] || fail "bin/fingerfall was not installed"
-cmp -s "$SRC/data/FF-P0.TYP" "$PREFIX/share/fingerfall/FF-P0.TYP" ||
-  fail "share/fingerfall/FF-P0.TYP is missing or differs from data/FF-P0.TYP"
-cmp -s "$SRC/man/fingerfall.6" "$PREFIX/share/man/man6/fingerfall.6" ||
-  fail "share/man/man6/fingerfall.6 is missing or differs from man/fingerfall.6"
+[[ -x $PREFIX/games/fingerfall ]] || fail "games/fingerfall was not installed"
+for p in "$SRC"/data/FF-P*.TYP; do
+  cmp -s "$p" "$PREFIX/share/games/fingerfall/$(basename "$p")" ||
+    fail "share/games/fingerfall/$(basename "$p") is missing or differs from data/$(basename "$p")"
+done
+zcat "$PREFIX/share/man/man6/fingerfall.6.gz" 2>/dev/null | cmp -s "$SRC/man/fingerfall.6" - ||
+  fail "share/man/man6/fingerfall.6.gz is missing or differs from man/fingerfall.6"
+cmp -s "$SRC/packaging/copyright" "$PREFIX/share/doc/fingerfall/copyright" ||
+  fail "share/doc/fingerfall/copyright is missing or differs from packaging/copyright"
+zcat "$PREFIX/share/doc/fingerfall/changelog.gz" 2>/dev/null | cmp -s "$SRC/packaging/changelog" - ||
+  fail "share/doc/fingerfall/changelog.gz is missing or differs from packaging/changelog"
 cmp -s "$SRC/data/fingerfall.desktop" "$PREFIX/share/applications/fingerfall.desktop" ||
   fail "share/applications/fingerfall.desktop is missing or differs"
 cmp -s "$SRC/data/fingerfall.svg" "$PREFIX/share/icons/hicolor/scalable/apps/fingerfall.svg" ||
   fail "share/icons/hicolor/scalable/apps/fingerfall.svg is missing or differs"
 if command -v man >/dev/null 2>&1; then
-  page=$(MANWIDTH=80 man -l "$PREFIX/share/man/man6/fingerfall.6" 2>&1)
+  page=$(MANWIDTH=80 man -l "$PREFIX/share/man/man6/fingerfall.6.gz" 2>&1)
   if ! grep -q "^NAME" <<<"$page" || ! grep -qE "fingerfall +- touch-typing tutor" <<<"$page"; then
     fail "man -l does not render the page: $(head -5 <<<"$page")"
   fi
 fi
 
 # The installed program names the data file it falls back to.
-"$PREFIX/bin/fingerfall" --help </dev/null >"$TMP/installed-help.out" 2>&1 ||
+"$PREFIX/games/fingerfall" --help </dev/null >"$TMP/installed-help.out" 2>&1 ||
   fail "the installed --help failed"
-grep -qF "$PREFIX/share/fingerfall/FF-P0.TYP" "$TMP/installed-help.out" ||
-  fail "the installed --help does not name $PREFIX/share/fingerfall/FF-P0.TYP"
+grep -qF "$PREFIX/share/games/fingerfall/FF-P0.TYP" "$TMP/installed-help.out" ||
+  fail "the installed --help does not name $PREFIX/share/games/fingerfall/FF-P0.TYP"
+# So does the build tree's, and the file it names is there.
+named=$("$BUILD/fingerfall" --help </dev/null | grep -o '/[^ ]*/FF-P0.TYP')
+[[ -f $named ]] || fail "the build tree's --help names $named, which does not exist"
 
 # ---- The installed program in an empty directory ----
 # Reached through a symbolic link from elsewhere, as a link in ~/bin would be:
 # the lookup follows it to the installation.
 mkdir -p "$TMP/empty" "$TMP/links"
-ln -s "$PREFIX/bin/fingerfall" "$TMP/links/fingerfall"
-play_installed() {
+ln -s "$PREFIX/games/fingerfall" "$TMP/links/fingerfall"
+play_program() {
   rm -f "$TMP/status" "$TMP/run.err"
-  start_session 80 25 "cd '$TMP/empty' && SDL_AUDIODRIVER=dummy sh -c 'echo \$\$ >\"$TMP/pid\"; exec \"\$0\"' '$TMP/links/fingerfall' 2>'$TMP/run.err'; echo \$? >'$TMP/status'; exec sleep 120"
+  start_session 80 25 "cd '$TMP/empty' && SDL_AUDIODRIVER=dummy sh -c 'echo \$\$ >\"$TMP/pid\"; exec \"\$0\"' '$1' 2>'$TMP/run.err'; echo \$? >'$TMP/status'; exec sleep 120"
 }
 
-play_installed
-wait_until 20 screen_has PLAY || fail "the installed program did not show the menu (stderr: $(cat "$TMP/run.err" 2>/dev/null))"
-screen_has EXIT || fail "the menu has no EXIT"
-# Down five times from INTRODUCTION reaches EXIT.
-tm send-keys -t ff Down Down Down Down Down Enter
-wait_until 20 file_present "$TMP/status" || fail "the installed program did not exit after EXIT"
-[[ $(cat "$TMP/status") == 0 ]] || fail "the installed program: status $(cat "$TMP/status"), expected 0"
-# Options and hall of fame in the current directory; the paragraph file was
-# only read from the installation, never copied here.
-[[ $(ls -A "$TMP/empty" | tr '\n' ' ') == "FF-C.TYP FF-H0.TYP " ]] ||
-  fail "the empty directory now holds: $(ls -A "$TMP/empty" | tr '\n' ' '), expected FF-C.TYP FF-H0.TYP"
-[[ $(file_size "$TMP/empty/FF-C.TYP") == 10 ]] || fail "FF-C.TYP is $(file_size "$TMP/empty/FF-C.TYP") bytes, expected 10"
-[[ $(file_size "$TMP/empty/FF-H0.TYP") == 432 ]] || fail "FF-H0.TYP is $(file_size "$TMP/empty/FF-H0.TYP") bytes, expected 432"
-tm kill-server >/dev/null 2>&1
+# Menu, EXIT, and the two files in the current directory: the paragraph
+# file was only read from beside the program, never copied here.
+plays_in_an_empty_directory() {
+  local what=$1 program=$2
+  rm -rf "$TMP/empty" && mkdir -p "$TMP/empty"
+  play_program "$program"
+  wait_until 20 screen_has PLAY || fail "$what did not show the menu (stderr: $(cat "$TMP/run.err" 2>/dev/null))"
+  screen_has EXIT || fail "$what: the menu has no EXIT"
+  # Down five times from INTRODUCTION reaches EXIT.
+  tm send-keys -t ff Down Down Down Down Down Enter
+  wait_until 20 file_present "$TMP/status" || fail "$what did not exit after EXIT"
+  [[ $(cat "$TMP/status") == 0 ]] || fail "$what: status $(cat "$TMP/status"), expected 0"
+  [[ $(ls -A "$TMP/empty" | tr '\n' ' ') == "FF-C.TYP FF-H0.TYP " ]] ||
+    fail "$what: the empty directory now holds: $(ls -A "$TMP/empty" | tr '\n' ' '), expected FF-C.TYP FF-H0.TYP"
+  [[ $(file_size "$TMP/empty/FF-C.TYP") == 10 ]] || fail "$what: FF-C.TYP is $(file_size "$TMP/empty/FF-C.TYP") bytes, expected 10"
+  [[ $(file_size "$TMP/empty/FF-H0.TYP") == 432 ]] || fail "$what: FF-H0.TYP is $(file_size "$TMP/empty/FF-H0.TYP") bytes, expected 432"
+  tm kill-server >/dev/null 2>&1
+}
+plays_in_an_empty_directory "the installed program" "$TMP/links/fingerfall"
+# The build tree's program, started as the README says, from elsewhere.
+plays_in_an_empty_directory "build/fingerfall" "$BUILD/fingerfall"
 
-# Without the installed copy and without a local one: "File not found".
-rm -f "$PREFIX/share/fingerfall/FF-P0.TYP" "$TMP"/empty/*
-play_installed
+# Without the installed copy and without a local one: "File not found",
+# then which file was looked for where; no file is left behind.
+rm -f "$PREFIX/share/games/fingerfall/FF-P0.TYP" "$TMP"/empty/*
+play_program "$TMP/links/fingerfall"
 wait_until 20 file_present "$TMP/status" || fail "without any paragraph file the program did not end"
 [[ $(cat "$TMP/status") == 1 ]] || fail "without any paragraph file: status $(cat "$TMP/status"), expected 1"
-grep -qx "File not found" "$TMP/run.err" || fail "without any paragraph file: stderr says $(cat "$TMP/run.err")"
+[[ $(head -1 "$TMP/run.err") == "File not found" ]] || fail "without any paragraph file: stderr says $(cat "$TMP/run.err")"
+where=$(sed -n 2p "$TMP/run.err")
+for needle in FF-P0.TYP "$TMP/empty" "$PREFIX/share/games/fingerfall/FF-P0.TYP"; do
+  [[ $where == *"$needle"* ]] || fail "without any paragraph file: the second line does not name $needle: $where"
+done
+[[ -z $(ls -A "$TMP/empty") ]] || fail "a start-up that stopped left: $(ls -A "$TMP/empty")"
 tm kill-server >/dev/null 2>&1
+
+# ---- The Debian package ----
+if command -v lintian >/dev/null 2>&1 && command -v cpack >/dev/null 2>&1; then
+  cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$TMP/deb" >"$TMP/cpack.log" 2>&1 ||
+    fail "cpack failed: $(tail -5 "$TMP/cpack.log")"
+  deb=$(ls "$TMP"/deb/*.deb)
+  lintian --fail-on error "$deb" >"$TMP/lintian.log" 2>&1 ||
+    fail "lintian finds errors in the package: $(grep '^E:' "$TMP/lintian.log" | tr '\n' ' ')"
+  dpkg-deb -c "$deb" | grep -q " ./usr/games/fingerfall$" || fail "the package has no /usr/games/fingerfall"
+else
+  echo "SKIP: the Debian package: lintian or cpack is not installed"
+fi
 echo "PASS: packaging"

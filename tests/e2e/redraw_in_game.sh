@@ -2,7 +2,8 @@
 # middle of a game: Ctrl-Z and fg bring back every cell with its colours; a
 # terminal shrunk below 80x25 shows the notice and holds the game, and back at
 # 80x25 the screen is redrawn whole, with nothing of the game lost: the same
-# bomb goes on falling from where it was, score and shields as they were.
+# bomb goes on falling from where it was, score and shields as they were,
+# and nothing typed while it was held acts on it.
 set -u
 source "$(dirname "$0")/tmux_helpers.bash"
 source "$(dirname "$0")/robust_helpers.bash"
@@ -66,6 +67,10 @@ before=$(screen_grid_without 5 6 7)
 tm resize-window -t ff -x 60 -y 20
 wait_until 10 screen_has "enlarge" || fail "no notice at 60x20"
 screen_has "Shields" && fail "the game was drawn into a terminal too small for it"
+# Keys typed while the game cannot be seen are dropped: none of them may end
+# the pause once the terminal grows again.
+tm send-keys -t ff f j f j
+sleep 0.5
 tm resize-window -t ff -x 80 -y 25
 redrawn() { after=$(screen_grid_without 5 6 7); [[ $after == "$before" ]]; }
 wait_until 10 redrawn ||
@@ -73,6 +78,8 @@ wait_until 10 redrawn ||
 screen_has "enlarge" && fail "the notice stayed at 80x25"
 [[ $(text_at 1 69 10) == "$score" ]] || fail "the score changed while the game was held"
 [[ $(screen_text | sed -n '20,25p' | cut -c1-4) == "$gauge" ]] || fail "the shields changed while the game was held"
+sleep 0.5
+screen_has "The game has been halted." || fail "a key typed while the game was held ended the pause afterwards"
 
 # Resumed, the same bomb falls on in its column: the game went on where it
 # stood.

@@ -40,7 +40,9 @@ for size in "79 25" "80 24" "40 12"; do
   start_session "$cols" "$rows" "stty -a >before.stty; '$BIN' 2>small.err; echo \$? >small.status; stty -a >after.stty"
   wait_until 20 file_present "$TMP/small.status" || fail "${cols}x${rows}: the program did not end"
   [[ $(cat "$TMP/small.status") == 1 ]] || fail "${cols}x${rows}: status $(cat "$TMP/small.status"), expected 1"
-  one_line "$TMP/small.err" || fail "${cols}x${rows}: stderr is not one line: $(cat "$TMP/small.err")"
+  # Short lines, which no small terminal wraps.
+  long=$(awk 'length > 40' "$TMP/small.err")
+  [[ -z $long ]] || fail "${cols}x${rows}: a line of the message is wider than 40 columns: $long"
   grep -q "80x25" "$TMP/small.err" || fail "${cols}x${rows}: the message does not say 80x25: $(cat "$TMP/small.err")"
   grep -q "${cols}x${rows}" "$TMP/small.err" || fail "${cols}x${rows}: the message does not give the size: $(cat "$TMP/small.err")"
   wait_until 5 file_present "$TMP/after.stty" || fail "stty after the run failed"

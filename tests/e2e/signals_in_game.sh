@@ -1,6 +1,7 @@
-# Ending a run from outside, in the middle of a game. Ctrl-C, SIGHUP and
-# SIGTERM end it as EXIT would: both files saved with what the player changed
-# (here the skill), the terminal given back as it was, status 128 + signal.
+# Ending a run from outside, in the middle of a game. Ctrl-C, Ctrl-\ (the
+# byte 0x1C, SIGQUIT), SIGHUP and SIGTERM end it as EXIT would: both files
+# saved with what the player changed (here the skill), the terminal given
+# back as it was, status 128 + signal.
 # Closing the terminal window saves the files too. A crash (SIGSEGV or
 # SIGABRT sent from outside) gives the terminal back before the process dies
 # of the signal.
@@ -22,7 +23,9 @@ bar_on() { [[ $(cell_colors $((19 + $1)) 35) == *" 106" ]]; }
 start_game() {
   reset_run_files
   rm -f "$TMP/FF-C.TYP" "$TMP/FF-H0.TYP"
-  tm send-keys -t ff "clear; (stty -a >before.stty; env -u COLORTERM sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN' 2>stderr.txt; echo \$? >status; stty -a >after.stty)" Enter
+  # The subshell ignores Ctrl-\ as the interactive shell does, so that it
+  # lives to write the status.
+  tm send-keys -t ff "clear; (trap '' QUIT; stty -a >before.stty; env -u COLORTERM sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN' 2>stderr.txt; echo \$? >status; stty -a >after.stty)" Enter
   skip_title_to_menu "$1"
   tm send-keys -t ff Down Down Down Enter
   wait_until 5 text_is 1 42 "Intermediate" || fail "$1: CHANGE SKILL LEVEL did not take"
@@ -39,11 +42,13 @@ ended_by() {
   expect_terminal_restored "$what"
 }
 
-for how in "Ctrl-C 130" "SIGHUP 129" "SIGTERM 143"; do
+for how in "Ctrl-C 130" "Ctrl-Backslash 131" "SIGHUP 129" "SIGTERM 143"; do
   read -r what status <<<"$how"
   start_game "$what"
   if [[ $what == Ctrl-C ]]; then
     tm send-keys -t ff C-c
+  elif [[ $what == Ctrl-Backslash ]]; then
+    tm send-keys -t ff -H 1c
   else
     kill -"${what#SIG}" "$(cat "$TMP/pid")"
   fi

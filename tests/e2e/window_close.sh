@@ -20,7 +20,7 @@ unset XDG_DATA_HOME
 export HOME=$TMP/home
 DATA=$HOME/.local/share/fingerfall
 mkdir -p "$HOME" "$TMP/cwd"
-start_game "$TMP/cwd" "$PREFIX/bin/fingerfall"
+start_game "$TMP/cwd" "$PREFIX/games/fingerfall"
 
 wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear"
 [[ -d $DATA ]] || fail "$DATA was not created"
@@ -65,7 +65,7 @@ done
 # A kill from outside: saved as well, ended as the signal says. The files
 # are the ones just written, found again in the data folder.
 rm -f "$DATA/FF-H0.TYP"
-start_game "$TMP/cwd" "$PREFIX/bin/fingerfall"
+start_game "$TMP/cwd" "$PREFIX/games/fingerfall"
 wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear again"
 keys space
 wait_until 15 window_has "EXIT" || fail "the menu did not appear again"
@@ -75,7 +75,7 @@ wait_game 20
 [[ $(file_size "$DATA/FF-H0.TYP") == 432 ]] || fail "SIGTERM: FF-H0.TYP was not saved"
 
 # No display to open a window on: one line, status 1, nothing written.
-(cd "$TMP/cwd" && DISPLAY=:none timeout 20 "$PREFIX/bin/fingerfall" --window </dev/null >"$TMP/nodisplay.out" 2>"$TMP/nodisplay.err")
+(cd "$TMP/cwd" && DISPLAY=:none timeout 20 "$PREFIX/games/fingerfall" --window </dev/null >"$TMP/nodisplay.out" 2>"$TMP/nodisplay.err")
 status=$?
 [[ $status == 1 ]] || fail "without a display: status $status, expected 1"
 [[ $(wc -l <"$TMP/nodisplay.err") == 1 ]] && grep -q "no window can be opened" "$TMP/nodisplay.err" ||

@@ -15,7 +15,9 @@ window_init() {
     exit 2
   fi
   BIN=$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")
+  # The program is built into games/ of the build directory, as installed.
   BUILD=$(dirname "$BIN")
+  [[ -f $BUILD/cmake_install.cmake ]] || BUILD=$(dirname "$BUILD")
   SRC=$(cd "$SRC" && pwd)
   CHECK=$BUILD/window_check
   local tool

@@ -42,11 +42,9 @@ std::string Gauge(const HeadlessPlatform& h) {
 // Microseconds of a wait of n delay units.
 Micros Units(int n) { return std::llround(n * ff::console::kMicrosPerDelayUnit); }
 
-// The next random position 1 to n after the generator state s.
-int NextPosition(uint32_t s, int n) {
-  const uint32_t next = (214013u * s + 1744579u) & 0xFFFFFFu;
-  return static_cast<int>(static_cast<double>(next) / 16777216.0 * n) + 1;
-}
+// The generator's state after s, and the random position 1 to n it gives.
+uint32_t NextState(uint32_t s) { return (214013u * s + 1744579u) & 0xFFFFFFu; }
+int NextPosition(uint32_t s, int n) { return static_cast<int>(static_cast<double>(NextState(s)) / 16777216.0 * n) + 1; }
 
 TEST(FirstLevel, ShowsTheBannerDrawsFAndJAndDropsOnlyThem) {
   Session s;
@@ -156,13 +154,29 @@ TEST(Hits, HighUpGivesThePoolSlotAwayLowDownKeepsIt) {
       EXPECT_EQ(G.KeyHits[before.key], before.hits + 1);
       EXPECT_EQ(G.KeyRowsFallen[before.key], before.rows + 14);
       EXPECT_EQ(G.KeyPool, before.pool);
+      // One draw since the shot: the next bomb's, none for the pool.
+      EXPECT_EQ(ff::console::Console.randomState, NextState(before.random));
+      ++checked;
+      return "";
+    }
+    if (st.bomb == 2 && st.row == 17) {
+      remember();
+      return Lower(st.ch);
+    }
+    if (st.bomb == 3 && st.row == 4) {
+      // Shot at row 17, the lowest that still gives the slot away.
+      EXPECT_EQ(ff::Round.RoundProgress, before.progress + 8);
+      std::string expected = before.pool;
+      expected[before.pos - 1] = before.pool[NextPosition(before.random, G.KeyPoolLength) - 1];
+      EXPECT_EQ(G.KeyPool, expected);
+      EXPECT_EQ(ff::console::Console.randomState, NextState(NextState(before.random)));
       ++checked;
       p.Stop(h);
     }
     return "";
   };
   s.Run();
-  EXPECT_EQ(checked, 2);
+  EXPECT_EQ(checked, 3);
 
   // The first shot, frame by frame at the bomb's cell: the bomb, the laser
   // (yellow, held for a frame), the cell the laser left blank, then the
@@ -297,6 +311,50 @@ TEST(WrongKeys, ActiveAndStrayKeysCostHalfABlockAndTheBombFallsOn) {
   EXPECT_FALSE(fullShieldMessage);
 }
 
+TEST(StrayKeys, KeysTypedWithAStrayKeyAreThrownAway) {
+  // A stray key and the bomb's own letter typed together: the letter is
+  // discarded with the type-ahead, so the bomb falls on.
+  Session s;
+  s.dir.Write("FF-C.TYP", Options(1, false, 2));
+  Player p(s);
+  int lowest = 0;
+  p.onStep = [&](const BombStep& st, HeadlessPlatform& h) -> std::string {
+    if (st.bomb > 0) {
+      p.Stop(h);
+      return "";
+    }
+    lowest = st.row;
+    if (st.row == 6) {
+      h.KeyAfter(0, "q");
+      h.KeyAfter(0, Lower(st.ch));
+    }
+    return st.row == 10 ? Lower(st.ch) : "";
+  };
+  s.Run();
+  EXPECT_EQ(lowest, 10);
+  EXPECT_EQ(G.Shields, 11);
+}
+
+TEST(StrayKeys, AStrayKeyThatEmptiesTheShieldsEndsTheRoundAtOnce) {
+  // Five landings leave one block; two stray keys at rows 5 and 6 of the
+  // sixth bomb empty it. The bomb stops where it was: it neither falls on
+  // nor lands.
+  Session s;
+  s.dir.Write("FF-C.TYP", Options(1, false, 2));
+  Player p(s);
+  int lastBomb = -1;
+  p.onStep = [&](const BombStep& st, HeadlessPlatform&) -> std::string {
+    lastBomb = st.bomb;
+    if (st.bomb == 5 && (st.row == 5 || st.row == 6)) return "q";
+    return "";
+  };
+  s.Run();
+  EXPECT_EQ(lastBomb, 5);
+  EXPECT_EQ(G.GameOver, ff::TRUE);
+  EXPECT_EQ(G.BombRow, 6);
+  EXPECT_EQ(G.KeyHits[1] + G.KeyHits[2], 5);
+}
+
 TEST(Shifted, ShiftedBombsFallSlowerAndColonIsNotSemicolon) {
   Session s;
   s.dir.Write("FF-C.TYP", Options(2, false, 28));  // Intermediate; ';' is key 8, ':' key 27
@@ -343,7 +401,11 @@ TEST(Shifted, ShiftedBombsFallSlowerAndColonIsNotSemicolon) {
   EXPECT_EQ(G.SkillDelay, 1500);
   // A step of a letter lasts FallDelay; one of ':' half as long again.
   EXPECT_EQ(letterAt[5] - letterAt[4], Units(1500));
-  EXPECT_EQ(colonAt[7] - colonAt[6], Units(2250));
+  EXPECT_EQ(colonAt[8] - colonAt[7], Units(2250));
+  // The wrong key's laser, held on screen at the end of row 5, is taken from
+  // the step of row 6: the fall keeps its cadence.
+  EXPECT_EQ(colonAt[7] - colonAt[5], 2 * Units(2250));
+  EXPECT_LT(colonAt[7] - colonAt[6], Units(2250));
   // ';' against ':' is a wrong key: half a block, and the bomb falls on, lit again.
   EXPECT_EQ(colonShields[5] - colonShields[6], 1);
   EXPECT_EQ(colonLitAt6, ":");
@@ -354,36 +416,58 @@ TEST(Shifted, ShiftedBombsFallSlowerAndColonIsNotSemicolon) {
   EXPECT_EQ(letterHitsAfter, letterHits + 1);
 }
 
+TEST(Calibration, AStalledCalibrationLeavesTheFallAsFastAsEver) {
+  // The start-up loop measured 3 ticks, as when the machine stalled for
+  // 165 ms while it counted: a factor of about 6.
+  Session s;
+  s.dir.Write("FF-C.TYP", Options(1, false, 2));
+  s.h.StallLocalTimeAt(2, 165 * kMs);
+  Player p(s);
+  std::map<int, Micros> at;
+  p.onStep = [&](const BombStep& st, HeadlessPlatform& h) -> std::string {
+    if (st.bomb == 0) at[st.row] = st.at;
+    if (st.bomb == 0 && st.row == 7) p.Stop(h);
+    return "";
+  };
+  s.Run();
+  EXPECT_NEAR(G.SpeedFactor, 18.2f / 3, 0.001f);
+  EXPECT_EQ(G.SkillDelay, 3000);
+  ASSERT_EQ(at.size(), 4u);
+  for (int row = 5; row <= 7; ++row) EXPECT_EQ(at[row] - at[row - 1], Units(3000)) << "row " << row;
+}
+
 TEST(Pause, EscHaltsTheFallWithoutLoss) {
   Session s;
   s.dir.Write("FF-C.TYP", Options(1, false, 2));
   Player p(s);
   bool paused = false, resumed = false, checked = false;
   int col = 0, key = 0;
+  std::map<int, Micros> at;
   p.onEveryWait = [&](HeadlessPlatform& h) {
     if (!resumed && ShowsAt(h, 6, 15, "The game has been halted.  To resume, press a key.")) {
       paused = true;
       resumed = true;
-      h.KeyAfter(0, "x");
+      h.KeyAfter(kSecond, "x");
     }
   };
   p.onStep = [&](const BombStep& st, HeadlessPlatform& h) -> std::string {
     if (st.bomb == 0) {
       col = st.col;
       key = G.BombKey;
+      at[st.row] = st.at;
       if (st.row == 8) return kEsc;
+      if (st.row == 11) return Lower(st.ch);
       if (st.row == 9) {
         EXPECT_TRUE(paused);
         EXPECT_EQ(st.col, col);
         EXPECT_EQ(h.RowText(6), std::string(80, ' '));
         EXPECT_EQ(G.Shields, 12);
         EXPECT_EQ(Gauge(h), "██████");
-        return Lower(st.ch);
       }
       return "";
     }
     EXPECT_EQ(G.KeyHits[key], 1);
-    EXPECT_EQ(G.KeyRowsFallen[key], 5);  // destroyed at row 9
+    EXPECT_EQ(G.KeyRowsFallen[key], 7);  // destroyed at row 11
     EXPECT_EQ(G.Shields, 12);
     checked = true;
     p.Stop(h);
@@ -391,6 +475,10 @@ TEST(Pause, EscHaltsTheFallWithoutLoss) {
   };
   s.Run();
   EXPECT_TRUE(checked);
+  // After the pause the fall goes on at its pace, not in a rush to make up
+  // for the time the pause screen stood.
+  EXPECT_EQ(at[10] - at[9], Units(3000));
+  EXPECT_EQ(at[11] - at[10], Units(3000));
 }
 
 TEST(Bonuses, StartBonusOnceAfterTheFirstLevelAndFullShieldsEveryLevel) {
@@ -450,6 +538,39 @@ TEST(Bonuses, StartBonusOnceAfterTheFirstLevelAndFullShieldsEveryLevel) {
   EXPECT_EQ(scoresAtStart, std::vector<std::string>{" 32600 "});
   EXPECT_EQ(shieldMessages, 2);
   EXPECT_EQ(scoresAtShield, (std::vector<std::string>{" 37600 ", " 43320 "}));
+}
+
+TEST(Bonuses, TheFullShieldBonusOnlyForShieldsExactlyFull) {
+  // Level 1 ends half a block short (one wrong key): no bonus. Level 2
+  // starts with a block back and ends full: the bonus.
+  Session s;
+  s.dir.Write("FF-C.TYP", Options(1, false, 2));
+  Player p(s);
+  int messages = 0;
+  bool inMessage = false;
+  std::vector<int> messagesAtBanner;
+  std::vector<float> shieldsAtBanner;
+  p.onEveryWait = [&](HeadlessPlatform& h) {
+    const bool shown = ShowsAt(h, 12, 26, "Shields at full strength");
+    if (shown && !inMessage) ++messages;
+    inMessage = shown;
+    for (const char* banner : {"Level 2.", "Level 3."})
+      if (ShowsAt(h, 12, 25, banner) && messagesAtBanner.size() < (banner[6] == '2' ? 1u : 2u)) {
+        messagesAtBanner.push_back(messages);
+        shieldsAtBanner.push_back(G.Shields);
+      }
+    if (messagesAtBanner.size() == 2) p.Stop(h);
+  };
+  p.onStep = [&](const BombStep& st, HeadlessPlatform&) -> std::string {
+    if (st.bomb == 0 && st.row == 5) return st.ch == "F" ? "j" : "f";
+    if (st.bomb == 0) return st.row == 6 ? Lower(st.ch) : "";
+    return st.row == 4 ? Lower(st.ch) : "";
+  };
+  s.h.StopAt(3600 * kSecond);
+  s.Run();
+  EXPECT_EQ(messagesAtBanner, (std::vector<int>{0, 1}));
+  // At each banner the level's block is already back.
+  EXPECT_EQ(shieldsAtBanner, (std::vector<float>{12, 12}));
 }
 
 TEST(AllKeys, EachLevelPastTheLastKeysIsAQuarterFaster) {
@@ -540,12 +661,14 @@ TEST(Games, ASecondGameStartsAfresh) {
   EXPECT_EQ(firstScore, " 5200     ");  // ten shots of 20 and the full-shield bonus
 }
 
-TEST(Monochrome, ExplosionsInTheKeyboardAreaAreBlackOnWhite) {
+TEST(Monochrome, ShieldsAndExplosionsInTheKeyboardAreaAreBlackOnWhiteTheLitKeyWhiteOnBlack) {
   Session s;
   s.dir.Write("FF-C.TYP", Options(1, false, 2));
   s.h.TypeAhead("M");
   Player p(s);
   Film low, high, landing;
+  std::vector<uint8_t> gauge;
+  uint8_t lit = 0;
   p.onEveryWait = [&](HeadlessPlatform& h) {
     low.Shoot(h);
     high.Shoot(h);
@@ -553,6 +676,10 @@ TEST(Monochrome, ExplosionsInTheKeyboardAreaAreBlackOnWhite) {
   };
   p.onStep = [&](const BombStep& st, HeadlessPlatform& h) -> std::string {
     if (st.row == 4) low.on = high.on = landing.on = false;
+    if (st.bomb == 0 && st.row == 4) {
+      for (int row = 20; row <= 25; ++row) gauge.push_back(h.AttrAt(row, 4));
+      lit = h.AttrAt(ff::Keys.KeyRow[G.BombKey], st.col);
+    }
     switch (st.bomb) {
       case 0:
         if (st.row != 21) return "";
@@ -572,6 +699,9 @@ TEST(Monochrome, ExplosionsInTheKeyboardAreaAreBlackOnWhite) {
   };
   s.Run();
   constexpr uint8_t kBlackOnWhite = 7 << 4;
+  // A full gauge of blocks, and the bomb's key lit bright white on black.
+  EXPECT_EQ(gauge, std::vector<uint8_t>(6, kBlackOnWhite));
+  EXPECT_EQ(lit, 15);
 
   // The bomb, the laser (black in the keyboard area), the blank it leaves,
   // then the explosion.

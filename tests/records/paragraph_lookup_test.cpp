@@ -21,10 +21,10 @@ TEST(ParagraphFilePaths, CurrentDirectoryThenTheInstalledDataDirectory) {
     const char* program;
     Paths paths;
   } cases[] = {
-      {"/usr/bin/fingerfall", {"FF-P0.TYP", "/usr/share/fingerfall/FF-P0.TYP"}},
-      {"/opt/ff/bin/fingerfall", {"FF-P0.TYP", "/opt/ff/share/fingerfall/FF-P0.TYP"}},
-      // A program started by a relative name still looks beside its own bin/.
-      {"bin/fingerfall", {"FF-P0.TYP", "share/fingerfall/FF-P0.TYP"}},
+      {"/usr/games/fingerfall", {"FF-P0.TYP", "/usr/share/games/fingerfall/FF-P0.TYP"}},
+      {"/opt/ff/games/fingerfall", {"FF-P0.TYP", "/opt/ff/share/games/fingerfall/FF-P0.TYP"}},
+      // A program started by a relative name still looks beside its own games/.
+      {"games/fingerfall", {"FF-P0.TYP", "share/games/fingerfall/FF-P0.TYP"}},
       // Unknown executable: the current directory alone, as the game always had.
       {"", {"FF-P0.TYP"}},
   };
@@ -38,21 +38,21 @@ TEST(ParagraphFilePaths, TheRunningProgramIsFound) {
   EXPECT_TRUE(fs::is_regular_file(self)) << self;
 }
 
-// A fake installation in a temporary directory: prefix/bin/fingerfall and
-// prefix/share/fingerfall/FF-P0.TYP, with an empty current directory beside.
+// A fake installation in a temporary directory: prefix/games/fingerfall and
+// prefix/share/games/fingerfall/FF-P0.TYP, with an empty current directory beside.
 class InstalledLookup : public InTempDir {
  protected:
   void SetUp() override {
     InTempDir::SetUp();
     Rec.LayoutDigit = "0";
-    fs::create_directories("prefix/bin");
-    fs::create_directories("prefix/share/fingerfall");
+    fs::create_directories("prefix/games");
+    fs::create_directories("prefix/share/games/fingerfall");
     fs::create_directories("play");
-    WriteFile("prefix/bin/fingerfall", "");
-    WriteFile("prefix/share/fingerfall/FF-P0.TYP", "installed line\r\n");
+    WriteFile("prefix/games/fingerfall", "");
+    WriteFile("prefix/share/games/fingerfall/FF-P0.TYP", "installed line\r\n");
     fs::current_path("play");
   }
-  Paths PathsHere() { return ParagraphFilePaths(ParagraphFileName(), (dir_ / "prefix/bin/fingerfall").string()); }
+  Paths PathsHere() { return ParagraphFilePaths(ParagraphFileName(), (dir_ / "prefix/games/fingerfall").string()); }
 };
 
 TEST_F(InstalledLookup, AnEmptyDirectoryReadsTheInstalledFile) {
@@ -75,7 +75,7 @@ TEST_F(InstalledLookup, AnUnreadableLocalNameFallsBackToTheInstalledFile) {
 }
 
 TEST_F(InstalledLookup, NeitherPlaceHasItAndTheLoadFails) {
-  fs::remove(dir_ / "prefix/share/fingerfall/FF-P0.TYP");
+  fs::remove(dir_ / "prefix/share/games/fingerfall/FF-P0.TYP");
   Rec.ParagraphLines[1][1] = "untouched";
   EXPECT_FALSE(LoadParagraphsFrom(PathsHere()));
   EXPECT_EQ(Rec.ParagraphLines[1][1], "untouched");

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -24,6 +25,9 @@
 #include "harness.h"
 #include "state/colors.h"
 #include "state/globals.h"
+#include "platform/file_store.h"
+#include "records/data_files.h"
+#include "records/hall_entry.h"
 #include "shell/program.h"
 
 using namespace fft;
@@ -250,6 +254,43 @@ std::optional<std::string> FallingBomb(const HeadlessPlatform& h) {
   return std::nullopt;
 }
 
+// Drives one game from the menu: one hit for a score, then keys on no key
+// until the shields are gone; the report is answered with a space. Returns
+// true once the name entry is open (and nothing is typed yet).
+struct OneHitGame {
+  bool played = false, hit = false;
+  bool operator()(HeadlessPlatform& h) {
+    if (!played) {
+      if (MenuShown(h, 1)) {
+        played = true;
+        h.KeyAfter(0, kDown);
+        h.KeyAfter(0, kEnter);
+      }
+      return false;
+    }
+    if (h.KeysPending()) return false;
+    if (ff::G.PauseAllowed != ff::FALSE && ff::G.GameOver == ff::FALSE) {
+      if (auto bomb = FallingBomb(h)) {
+        hit = hit || ff::G.Score > 0;
+        h.KeyAfter(0, hit ? "~" : *bomb);
+      }
+      return false;
+    }
+    const std::string prompts = h.RowText(22) + h.RowText(23);
+    if (prompts.find("press the space bar to continue") != std::string::npos) h.KeyAfter(0, " ");
+    return prompts.find("When done, press ENTER") != std::string::npos;
+  }
+};
+
+// The first score record of a saved hall of fame: name, points, skill.
+void ExpectFirstScore(const std::string& hall, const std::string& name16) {
+  ASSERT_EQ(hall.size(), 432u);
+  EXPECT_EQ(hall.substr(0, 16), name16);
+  // 10 points a hit with two keys in play: 20 is 00 00 20 85.
+  EXPECT_EQ(hall.substr(16, 4), std::string("\x00\x00\x20\x85", 4));
+  EXPECT_EQ(hall[26], 'B');
+}
+
 class EndedDuringNameEntry : public ::testing::TestWithParam<int> {};
 
 TEST_P(EndedDuringNameEntry, KeepsTheScoreInTheSavedHallOfFame) {
@@ -257,9 +298,45 @@ TEST_P(EndedDuringNameEntry, KeepsTheScoreInTheSavedHallOfFame) {
   Session s;
   s.h.TypeAhead("x");
   s.h.TypeAhead(" ");
-  bool played = false, hit = false, typed = false;
-  std::string typedSoFar;
+  OneHitGame game;
+  bool typed = false;
   s.h.onWait = [&](HeadlessPlatform& h) {
+    if (game(h) && !typed) {
+      typed = true;
+      for (char c : std::string("HALF")) h.KeyAfter(0, std::string(1, c));
+      h.StopAt(h.VirtualNow() + kSecond, signal);
+    }
+  };
+  const auto result = s.Run();
+  ASSERT_TRUE(typed) << "the name entry never opened\n" << s.h.Dump();
+  EXPECT_EQ(result.status, 128 + signal);
+  EXPECT_EQ(result.message, "");
+  EXPECT_EQ(ff::G.Score, 20.0f);
+  const std::string hall = s.dir.Read("FF-H0.TYP");
+  ASSERT_EQ(hall.size(), 432u);
+  const std::string name = hall.substr(0, 16);
+  EXPECT_TRUE(name == std::string(16, ' ') || name == "HALF            ") << "'" << name << "'";
+  ExpectFirstScore(hall, name);
+  EXPECT_EQ(s.dir.Read("FF-C.TYP").size(), 10u);
+}
+
+// Ended after the game is over but before the name entry opens: the score
+// is kept with a blank name.
+struct EarlyEnd {
+  const char* name;
+  std::function<bool(const HeadlessPlatform&)> reached;
+};
+void PrintTo(const EarlyEnd& e, std::ostream* os) { *os << e.name; }
+
+class EndedBeforeNameEntry : public ::testing::TestWithParam<EarlyEnd> {};
+
+TEST_P(EndedBeforeNameEntry, KeepsTheScoreWithABlankName) {
+  Session s;
+  s.h.TypeAhead("x");
+  s.h.TypeAhead(" ");
+  bool played = false, stopped = false;
+  s.h.onWait = [&](HeadlessPlatform& h) {
+    if (stopped) return;
     if (!played) {
       if (MenuShown(h, 1)) {
         played = true;
@@ -268,46 +345,167 @@ TEST_P(EndedDuringNameEntry, KeepsTheScoreInTheSavedHallOfFame) {
       }
       return;
     }
-    if (h.KeysPending()) return;
-    if (ff::G.PauseAllowed != ff::FALSE && ff::G.GameOver == ff::FALSE) {
-      // One hit for a score, then keys on no key until the shields are gone.
-      if (auto bomb = FallingBomb(h)) {
-        hit = hit || ff::G.Score > 0;
-        h.KeyAfter(0, hit ? "~" : *bomb);
+    if (ff::G.GameOver != ff::FALSE && ff::G.PauseAllowed == ff::FALSE) {
+      if (GetParam().reached(h)) {
+        stopped = true;
+        h.StopAt(h.VirtualNow(), SIGHUP);
+      } else if (!h.KeysPending() && (h.RowText(22) + h.RowText(23)).find("space bar to continue") != std::string::npos) {
+        h.KeyAfter(0, " ");
       }
       return;
     }
-    const std::string prompts = h.RowText(22) + h.RowText(23);
-    if (prompts.find("press the space bar to continue") != std::string::npos) h.KeyAfter(0, " ");
-    if (prompts.find("When done, press ENTER") != std::string::npos && !typed) {
-      typed = true;
-      typedSoFar = "HALF";
-      for (char c : typedSoFar) h.KeyAfter(0, std::string(1, c));
-      h.StopAt(h.VirtualNow() + kSecond, signal);
-    }
+    if (h.KeysPending() || ff::G.GameOver != ff::FALSE) return;
+    if (auto bomb = FallingBomb(h)) h.KeyAfter(0, ff::G.Score > 0 ? "~" : *bomb);
   };
   const auto result = s.Run();
-  ASSERT_TRUE(typed) << "the name entry never opened\n" << s.h.Dump();
-  EXPECT_EQ(result.status, 128 + signal);
+  ASSERT_TRUE(stopped) << s.h.Dump();
+  EXPECT_EQ(result.status, 128 + SIGHUP);
   EXPECT_EQ(result.message, "");
-  const float score = ff::G.Score;
-  ASSERT_GT(score, 0);
-  const std::string hall = s.dir.Read("FF-H0.TYP");
-  ASSERT_EQ(hall.size(), 432u);
-  const std::string name = hall.substr(0, 16);
-  EXPECT_TRUE(name == std::string(16, ' ') || name == "HALF            ") << "'" << name << "'";
-  uint8_t mbf[4];
-  std::memcpy(mbf, hall.data() + 16, 4);
-  // 10 points a hit with two keys in play: 20 is 00 00 20 85.
-  EXPECT_EQ(score, 20.0f);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(mbf), 4), std::string("\x00\x00\x20\x85", 4));
-  EXPECT_EQ(hall[26], 'B');
-  EXPECT_EQ(s.dir.Read("FF-C.TYP").size(), 10u);
+  ExpectFirstScore(s.dir.Read("FF-H0.TYP"), std::string(16, ' '));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndedDuringNameEntry, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& p) {
-                           return std::string(p.param == SIGINT ? "SIGINT" : p.param == SIGTERM ? "SIGTERM" : "SIGHUP");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Moments, EndedBeforeNameEntry,
+    ::testing::Values(EarlyEnd{"TheKeyboardExploding", [](const HeadlessPlatform&) { return true; }},
+                      EarlyEnd{"TheResponseChart",
+                               [](const HeadlessPlatform& h) {
+                                 return h.RowText(18).find("Your average response time") != std::string::npos;
+                               }},
+                      EarlyEnd{"TheCongratulations",
+                               [](const HeadlessPlatform& h) {
+                                 return h.RowText(22).find("Great") != std::string::npos &&
+                                        h.RowText(23).find("ENTER") == std::string::npos;
+                               }}),
+    [](const ::testing::TestParamInfo<EarlyEnd>& p) { return std::string(p.param.name); });
+
+// ---- Two games in one folder ----
+
+// Runs `body` in a child process and returns its exit status (-1 when the
+// child did not exit normally).
+int InChild(const std::function<int()>& body, pid_t& pid) {
+  pid = fork();
+  if (pid == 0) _exit(body());
+  return 0;
+}
+
+int ExitStatusOf(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// The names and points of a saved hall of fame's score list, best first,
+// as "NAME=points" with the name's trailing blanks cut.
+std::vector<std::string> ScoreNames(const std::string& hall) {
+  std::vector<std::string> out;
+  for (int r = 0; r < 8 && static_cast<size_t>(27 * r + 27) <= hall.size(); ++r) {
+    std::string name = hall.substr(27 * r, 16);
+    if (name[0] == '\0') break;
+    name.erase(name.find_last_not_of(' ') + 1);
+    out.push_back(name);
+  }
+  return out;
+}
+
+TEST(TwoGamesInOneFolder, BothKeepTheirScoresWhenTheyLeaveTogether) {
+  TempDir root;
+  const fs::path dir = PrepareGameDir(root.path() / "shared");
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  // Each plays a game that scores, types its name, and at the menu waits
+  // until both are there before it chooses EXIT: both have read the file at
+  // start-up, long before either saves.
+  const auto player = [&](const std::string& name) {
+    return [&, name] {
+      Session s;
+      fs::current_path(dir);
+      s.h.TypeAhead("x");
+      s.h.TypeAhead(" ");
+      OneHitGame game;
+      bool named = false, left = false;
+      s.h.onWait = [&](HeadlessPlatform& h) {
+        if (!named) {
+          if (game(h)) {
+            named = true;
+            for (char c : name) h.KeyAfter(0, std::string(1, c));
+            h.KeyAfter(0, kEnter);
+          }
+          return;
+        }
+        if (!left && !h.KeysPending() && ShowsAt(h, 25, 29, "         EXIT         ") &&
+            h.RowText(23).find("ENTER") == std::string::npos) {
+          left = true;
+          char byte = 1;
+          if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) _exit(90);
+          h.KeyAfter(0, kPgDn);
+          h.KeyAfter(0, kEnter);
+        }
+      };
+      const auto result = s.Run();
+      return left ? result.status : 91;
+    };
+  };
+  pid_t alpha = 0, bravo = 0;
+  InChild(player("ALPHA"), alpha);
+  InChild(player("BRAVO"), bravo);
+  char byte = 0;
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(read(ready[0], &byte, 1), 1) << "a game never reached the menu";
+  ASSERT_EQ(write(go[1], "gg", 2), 2);
+  EXPECT_EQ(ExitStatusOf(alpha), 0);
+  EXPECT_EQ(ExitStatusOf(bravo), 0);
+  const std::vector<std::string> names = ScoreNames(ReadAll(dir / "FF-H0.TYP"));
+  // Each 20 points: both below EARLIER's 200, the later save's above the
+  // earlier's (a newcomer goes above its equals).
+  ASSERT_EQ(names.size(), 3u) << ::testing::PrintToString(names);
+  EXPECT_EQ(names[0], "EARLIER");
+  EXPECT_EQ(std::set<std::string>(names.begin() + 1, names.end()), (std::set<std::string>{"ALPHA", "BRAVO"}));
+}
+
+TEST(TwoGamesInOneFolder, ASaveWaitsForTheOtherGamesSaveAndMergesIt) {
+  TempDir root;
+  const fs::path dir = PrepareGameDir(root.path());
+  int start[2], ready[2];
+  ASSERT_EQ(pipe(start), 0);
+  ASSERT_EQ(pipe(ready), 0);
+  // The saving game is started before the other game takes its lock, so
+  // that it does not inherit the lock's descriptor.
+  pid_t pid = 0;
+  InChild(
+      [&] {
+        char go = 0;
+        if (read(start[0], &go, 1) != 1) return 89;
+        ff::shell::ResetProgramState();
+        ff::G.DataFileExt = ".TYP";
+        ff::G.HallFileStem = "FF-H";
+        ff::Rec.LayoutDigit = "0";
+        ff::records::LoadHallOfFame();
+        ff::G.Score = 30;
+        ff::G.SkillLevel = 3;
+        ff::records::TakeIntoLists();
+        ff::Rec.ScoreList[ff::HallEntry.ScorePlace].Name = "MINE";
+        const char byte = 1;
+        if (write(ready[1], &byte, 1) != 1) return 90;
+        return ff::records::SaveHallOfFame().empty() ? 0 : 1;
+      },
+      pid);
+  std::optional<ff::platform::DirectoryLock> other(std::in_place, (dir / "FF-H0.TYP").string());
+  ASSERT_TRUE(other->Held());
+  ASSERT_EQ(write(start[1], "s", 1), 1);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  // The other game, holding the lock, saves its new first place meanwhile.
+  usleep(300 * 1000);
+  std::string theirs = PreviousHall();
+  theirs.replace(0, 27, std::string("OTHER           ") + std::string("\x00\x00\x7a\x89", 4) + "      A");
+  theirs.replace(27, 27, PreviousHall().substr(0, 27));
+  WriteAll(dir / "FF-H0.TYP", theirs);
+  other.reset();
+  EXPECT_EQ(ExitStatusOf(pid), 0);
+  EXPECT_EQ(ScoreNames(ReadAll(dir / "FF-H0.TYP")), (std::vector<std::string>{"OTHER", "EARLIER", "MINE"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedDuringNameEntry, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+                         [](const ::testing::TestParamInfo<int>& p) { return std::string(sigabbrev_np(p.param)); });
 
 }  // namespace

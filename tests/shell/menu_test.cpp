@@ -2,6 +2,8 @@
 // headless machine.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "console/console.h"
 #include "harness.h"
 #include "state/colors.h"
@@ -93,22 +95,55 @@ TEST(StartUp, MTypedAheadChoosesMonochrome) {
   }
 }
 
-TEST(StartUp, MissingParagraphFileStopsWithFileNotFound) {
+TEST(Prompts, AreBlackOnWhiteInMonochromeAndCyanOnBlueInColour) {
+  // The introduction's first prompt, in each scheme.
+  for (const auto& [key, attr] : {std::pair{"M", 7 << 4}, {"x", (1 << 4) | 3}}) {
+    Session s;
+    s.h.TypeAhead(key);
+    int shown = -1;
+    s.When(MenuShown(1), {kEnter}).When([&](const HeadlessPlatform& h) {
+      if (!ShowsAt(h, 23, 20, "(Please press the space bar to continue.)")) return false;
+      shown = h.AttrAt(23, 20);
+      s.h.RaiseSignal(SIGTERM);
+      return true;
+    }, {});
+    s.Run();
+    EXPECT_EQ(shown, attr) << key;
+  }
+}
+
+TEST(StartUp, MissingParagraphFileStopsWithFileNotFoundSaysWhereAndLeavesNoTrace) {
   TempDir dir;
+  // Files of an earlier run stay; only the empty ones this start-up made go.
+  dir.Write("FF-C.TYP", Options(2, false, 2));
   HeadlessPlatform h;
   const auto result = ff::shell::RunProgram(h);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.message, "File not found");
+  const std::string first = result.message.substr(0, result.message.find('\n'));
+  EXPECT_EQ(first, "File not found");
+  const std::string where = result.message.substr(first.size());
+  EXPECT_NE(where.find("FF-P0.TYP"), std::string::npos) << result.message;
+  EXPECT_NE(where.find(std::filesystem::current_path().string()), std::string::npos) << result.message;
+  EXPECT_NE(where.find("share/"), std::string::npos) << "the installed place is not named: " << result.message;
+  EXPECT_TRUE(dir.Exists("FF-C.TYP"));
+  EXPECT_FALSE(dir.Exists("FF-H0.TYP"));
 }
 
 TEST(Menu, BarMovesWithArrowsAndPagesAndDoesNotWrap) {
+  // Each step waits until its keys have all been read and the bar has come
+  // to rest where they lead; keys that wrapped would lead elsewhere, so the
+  // step would never be taken. From item 1: Up stays (a wrap would go to 6),
+  // so Up, Down ends on 2. From 6: Down stays (a wrap would go to 1), so
+  // Down, Up ends on 5.
   Session s;
-  s.When(MenuShown(1), {kUp})
-      .When(MenuShown(1), {kDown})
-      .When(MenuShown(2), {kPgDn})
-      .When(MenuShown(6), {kDown})
-      .When(MenuShown(6), {kPgUp})
-      .When(MenuShown(1), {kPgDn, kEnter});
+  auto restsOn = [](int item) {
+    return [item](const HeadlessPlatform& h) { return !h.KeysPending() && MenuShown(item)(h) && ff::Menu.MenuSelection == item; };
+  };
+  s.When(MenuShown(1), {kUp, kUp, kDown})
+      .When(restsOn(2), {kPgDn, kDown, kDown, kUp})
+      .When(restsOn(5), {kPgUp})
+      .When(restsOn(1), {kPgDn, kEnter});
+  s.h.StopAt(120 * kSecond);
   ASSERT_EQ(s.Run().status, 0);
   EXPECT_EQ(s.PendingSteps(), 0u);
 }

@@ -7,6 +7,7 @@
 #include "panel/panel.h"
 #include "shell/program.h"
 #include "shell/startup.h"
+#include "options/skill_sound.h"
 
 using namespace fft;
 using ff::G;
@@ -40,6 +41,22 @@ TEST(Calibration, TodaysMachinesMeasureUnderTwoTicks) {
   ASSERT_EQ(s.Run().status, 0);
   EXPECT_EQ(G.SpeedFactor, 1.0f);
   EXPECT_EQ(G.SkillDelay, 3000);
+}
+
+TEST(Calibration, NoFactorScalesTheSkillDelay) {
+  // Delays are timed waits of 1/45201 s a unit: whatever the start-up loop
+  // measured, a skill's delay stays its number of units.
+  HeadlessPlatform h;
+  ff::shell::ResetProgramState();
+  ff::console::Attach(&h);
+  for (float factor : {1.0f, 18.2f / 3, 18.2f / 9}) {
+    for (const auto& [skill, delay] : {std::pair{1, 3000}, {2, 1500}, {3, 800}}) {
+      G.SpeedFactor = factor;
+      G.SkillLevel = static_cast<int16_t>(skill);
+      ff::options::ApplySkill();
+      EXPECT_EQ(G.SkillDelay, delay) << "skill " << skill << ", factor " << factor;
+    }
+  }
 }
 
 TEST(StartUp, StoredStartingLevelsAreRepaired) {

@@ -123,17 +123,36 @@ TEST_F(WaitsTest, RevealGrowsFromTheCentreOneCharacterEachSidePerFrame) {
   EXPECT_EQ(h.waits, before) << "an empty text does not wait";
 }
 
-TEST_F(WaitsTest, FramesFollowTheSixtyHertzClockAndMonochromeUsesTheCalibratedWait) {
+TEST_F(WaitsTest, FramesFollowTheSixtyHertzClockAndMonochromeWaits550Units) {
   game::WaitFrame();
   const auto first = h.VirtualNow();
   game::WaitFrame();
   EXPECT_EQ(h.VirtualNow() - first, ff::console::kFrameMicros);
   EXPECT_EQ(ff::console::Console.lastModePortValue, 13);
 
+  // A delay unit is a timed 1/45201 s: a calibration that measured 3 ticks
+  // (a factor of about 6) does not stretch it.
   ff::Scheme.DisplayKind = 0;
+  G.SpeedFactor = 18.2f / 3;
   const auto t = h.VirtualNow();
   game::WaitFrame();
   EXPECT_NEAR(static_cast<double>(h.VirtualNow() - t), 550 * 1e6 / 45201, 1.0);  // about 12 ms
+}
+
+TEST_F(WaitsTest, ALaserHoldLastsAWholeFrameFromItsPresent) {
+  // Just before a frame boundary, where a wait for the next frame would
+  // show the laser for a moment only.
+  h.SleepUntil(3 * ff::console::kFrameMicros - 300);
+  long presents = h.presents;
+  Micros t = h.VirtualNow();
+  game::HoldFrame();
+  EXPECT_EQ(h.VirtualNow() - t, ff::console::kFrameMicros);
+  EXPECT_GT(h.presents, presents) << "shown before the hold";
+
+  ff::Scheme.DisplayKind = 0;
+  t = h.VirtualNow();
+  game::HoldFrame();
+  EXPECT_NEAR(static_cast<double>(h.VirtualNow() - t), 550 * 1e6 / 45201, 1.0);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
+#include "options/skill_sound.h"
 #include "player_fixture.h"
 
 using namespace ff::console;
@@ -85,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Blanks and ";" between commands; lower case.
         StringCase{"T200 MB MS L8 O3 C", {{523, 65}, {0, 21}}},
         StringCase{"t200;mb;ms;l8;o3;c", {{523, 65}, {0, 21}}},
-        StringCase{"mlt255l64o5c#d-", {{2218, 8}, {2218, 8}}}));
+        StringCase{"mlt255l64o5c#d-", {{2218, 8}, {2218, 8}}}),
+    [](const ::testing::TestParamInfo<StringCase>& p) { return fft::CaseName(p.index, p.param.text); });
 
 TEST(MusicDurations, UnitsOfLengthsAndTempos) {
   struct Case {
@@ -200,6 +203,22 @@ TEST_F(PlayerTest, BackgroundBlocksOnlyWhile256EntriesWait) {
   EXPECT_EQ(h.sounds.back().start, UnitsToMicros(8 * 257));
   PlayMusic("C");
   EXPECT_EQ(h.Now(), UnitsToMicros(16));
+}
+
+TEST_F(PlayerTest, SwitchingTheSoundOffLeavesTheQueuedNotesPlaying) {
+  ff::G.SoundOn = ff::TRUE;
+  PlayMusic("MBT255L8CDEFGAB");
+  const SoundEntry last = h.sounds.back().entry;
+  const Micros end = h.sounds.back().start + UnitsToMicros(last.units);
+  ff::options::ToggleSound();
+  ASSERT_EQ(ff::G.SoundOn, ff::FALSE);
+  EXPECT_EQ(h.stops, 0) << "the speaker was silenced";
+  // Still queued: a note played now (sound on again) begins after them.
+  ff::options::ToggleSound();
+  const size_t before = h.sounds.size();
+  PlayMusic("MBT255L8C");
+  ASSERT_GT(h.sounds.size(), before);
+  EXPECT_GE(h.sounds[before].start, end);
 }
 
 TEST_F(PlayerTest, AnIdlePlayerStartsAtOnceABusyOneAtTheEnd) {

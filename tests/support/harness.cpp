@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -82,6 +83,22 @@ std::string OptionsFile(int16_t skill, int16_t sound, int16_t startKeys, int16_t
 }
 
 std::string Ext(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+
+std::string CaseName(size_t index, const std::string& text) {
+  std::string name = std::to_string(index);
+  bool gap = true;
+  for (unsigned char c : text) {
+    if (name.size() >= 48) break;
+    if (std::isalnum(c)) {
+      if (gap) name += '_';
+      name += static_cast<char>(c);
+      gap = false;
+    } else {
+      gap = true;
+    }
+  }
+  return name;
+}
 
 int Utf8Length(const std::string& utf8) {
   int n = 0;

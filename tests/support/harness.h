@@ -90,4 +90,9 @@ bool ShowsAt(const HeadlessPlatform& h, int row, int col, const std::string& utf
 // Number of UTF-8 characters in a text.
 int Utf8Length(const std::string& utf8);
 
+// A parameterised test's name from its case number and a text that tells
+// the case (letters and digits kept, any run of others one underscore), so
+// that test lists show what each case is.
+std::string CaseName(size_t index, const std::string& text);
+
 }  // namespace fft

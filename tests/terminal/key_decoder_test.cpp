@@ -1,4 +1,5 @@
 #include "platform/terminal/key_decoder.h"
+#include "harness.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         // UTF-8 to code page 437.
         SequenceCase{"e acute", "\xC3\xA9", "\x82"}, SequenceCase{"n tilde", "\xC3\xB1", "\xA4"},
         SequenceCase{"light shade", "\xE2\x96\x91", "\xB0"},
-        SequenceCase{"sharp s", "\xC3\x9F", "\xE1"}));
+        SequenceCase{"sharp s", "\xC3\x9F", "\xE1"}),
+    [](const ::testing::TestParamInfo<SequenceCase>& p) { return fft::CaseName(p.index, p.param.name); });
 
 TEST(KeyDecoder, EscTimesOutAtTheDeadlineAndNotBefore) {
   KeyDecoder d;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -256,7 +257,8 @@ TEST_P(HangUp, EndsTheRunAndLaterWaitsReturn) {
   EXPECT_EQ(ExitCode(child.Finish()), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(SignalOrNot, HangUp, ::testing::Values(false, true));
+INSTANTIATE_TEST_SUITE_P(SignalOrNot, HangUp, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "WithSignal" : "WithoutSignal"; });
 
 TEST(TerminalPlatform, ACrashRestoresTheTerminalAndStillCrashes) {
   PtyChild child(80, 25, [](PtyChild& self) {
@@ -304,7 +306,12 @@ TEST(TerminalPlatform, RefusesTooSmallTerminals) {
       termios after{};
       tcgetattr(STDIN_FILENO, &after);
       if (!SameModes(before, after)) return 4;
-      if (error.find("80x25") == std::string::npos || error.find('\n') != std::string::npos) return 3;
+      if (error.find("80x25") == std::string::npos) return 3;
+      // Short lines, since the terminal it is shown in is small.
+      for (size_t start = 0, end; start <= error.size(); start = end + 1) {
+        end = std::min(error.find('\n', start), error.size());
+        if (end - start > 40) return 5;
+      }
       return 1;
     });
     ASSERT_TRUE(child.started());

@@ -74,7 +74,9 @@ LocalTime HeadlessPlatform::LocalNow() {
   const sys_days base_day{year{base_.year} / month{static_cast<unsigned>(base_.month)} /
                           day{static_cast<unsigned>(base_.day)}};
   const int64_t base_us = ((base_.hour * 60LL + base_.minute) * 60 + base_.second) * 1000000LL + base_.micros;
-  const int64_t total = base_us + now_;
+  ++local_readings_;
+  const Micros stall = stall_reading_ > 0 && local_readings_ >= stall_reading_ ? stall_by_ : 0;
+  const int64_t total = base_us + now_ + stall;
   const int64_t day_us = 86400LL * 1000000;
   int64_t days = total / day_us;
   int64_t in_day = total % day_us;

@@ -42,6 +42,13 @@ class HeadlessPlatform : public Platform {
     stop_signal_ = signal;
   }
   void RaiseSignal(int signal) { raised_ = signal; }
+  // From its n-th reading on (1 is the first), the time of day runs `by`
+  // ahead of the monotonic clock: a machine that stalled between two
+  // readings. Start-up's speed calibration takes the first two.
+  void StallLocalTimeAt(int reading, Micros by) {
+    stall_reading_ = reading;
+    stall_by_ = by;
+  }
 
   // ---- what the test reads ----
   const VideoMemory& Screen() const { return screen_; }
@@ -90,6 +97,9 @@ class HeadlessPlatform : public Platform {
   int stop_signal_ = SIGTERM;
   int raised_ = 0;
   bool in_player_ = false;
+  int local_readings_ = 0;
+  int stall_reading_ = 0;
+  Micros stall_by_ = 0;
 };
 
 }  // namespace ff::platform

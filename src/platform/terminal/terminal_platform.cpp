@@ -23,7 +23,7 @@ constexpr int kOut = STDOUT_FILENO;
 // ---- State shared with the signal handlers ----
 // Handlers may run on any thread (the audio device has one), so they touch
 // only lock-free atomics, the wake-up pipe and async-signal-safe calls.
-std::atomic<int> g_end_signal{0};  // the first SIGINT, SIGTERM or SIGHUP
+std::atomic<int> g_end_signal{0};  // the first SIGINT, SIGTERM, SIGHUP or SIGQUIT
 std::atomic<int> g_end_count{0};
 std::atomic<int> g_stop_requested{0};  // SIGTSTP that came in mid-write
 std::atomic<int> g_continued{0};       // SIGCONT
@@ -58,10 +58,11 @@ alignas(16) char g_alt_stack[64 * 1024];
 TerminalPlatform* g_active = nullptr;
 bool g_atexit_registered = false;
 
-constexpr int kFlagSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
-// Crashes, and Ctrl-\ (SIGQUIT, kept by ISIG), whose default action is the
-// same core dump: the terminal is given back first.
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// Ctrl-\ (SIGQUIT, kept by ISIG) ends the run like Ctrl-C: a player who
+// reaches for it, or pastes its byte, must not lose the session's records.
+constexpr int kFlagSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+// Crashes: the terminal is given back before the core dump.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction g_old_flag_actions[std::size(kFlagSignals)];
 struct sigaction g_old_crash_actions[std::size(kCrashSignals)];
 stack_t g_old_alt_stack;
@@ -220,8 +221,9 @@ bool TerminalPlatform::CheckTerminal(std::string& error) {
   int rows = 0;
   int cols = 0;
   if (TerminalSize(rows, cols) && !LargeEnough(rows, cols)) {
+    // Short lines: the terminal it is shown in is too small, maybe narrow.
     error = "fingerfall: the terminal is " + std::to_string(cols) + "x" + std::to_string(rows) +
-            "; it must be at least 80x25 (80 columns, 25 rows)";
+            ";\nit must be at least 80 columns\nby 25 rows (80x25).";
     return false;
   }
   return true;
@@ -474,6 +476,9 @@ void TerminalPlatform::CheckSize() {
   if (!TerminalSize(rows, cols)) return;
   if (!LargeEnough(rows, cols)) {
     if (!too_small_) {
+      // What was typed before the terminal shrank is the player's; what
+      // comes from here on is dropped (see HoldWhileTooSmall).
+      if (!hung_up_) PollOnce(0, true);
       too_small_ = true;
       held_since_ = RawNow();
       stopped_at_hold_ = g_term.stopped_micros;
@@ -493,10 +498,10 @@ void TerminalPlatform::CheckSize() {
 
 void TerminalPlatform::HoldWhileTooSmall() {
   while (too_small_ && !EndPending()) {
-    // Keys typed meanwhile stay in the terminal's buffer, so stdin is asked
-    // only for a hang-up (events 0), or its pending input would wake this
-    // loop at once, again and again.
-    PollOnce(-1, false);
+    // Keys typed while the game cannot be seen are read and dropped: acted
+    // on once the terminal grows, they would hit bombs or choose menu items
+    // the player never saw.
+    PollOnce(-1, true);
     ServiceEvents();
   }
 }
@@ -525,6 +530,7 @@ void TerminalPlatform::PollOnce(Micros timeout, bool read_input) {
 void TerminalPlatform::ReadInput() {
   uint8_t buf[4096];
   const ssize_t n = read(kIn, buf, sizeof buf);
+  if (n > 0 && too_small_) return;  // held: dropped
   if (n > 0) {
     const Micros now = Now();
     for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buf[i], now);
