@@ -2,7 +2,11 @@
 BUILD      ?= build
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_PKGS := cmake g++ ninja-build pkg-config libsdl2-dev console-data
-TEST_PKGS  := libgtest-dev tmux xvfb xdotool x11-apps evilwm
+TEST_PKGS  := libgtest-dev tmux
+# The real terminals the key tests type into, on a virtual X server.
+TEST_PKGS  += xvfb xdotool xterm rxvt-unicode stterm python3
+# The window's tests: xwd for its shots, a small window manager.
+TEST_PKGS  += x11-apps evilwm
 # CI builds with warnings as errors.
 WERROR     := $(if $(CI),ON,OFF)
 

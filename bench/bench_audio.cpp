@@ -18,6 +18,7 @@
 #include "console/console.h"
 #include "console/music.h"
 #include "platform/audio/audio_device.h"
+#include "platform/audio/deferred_sink.h"
 #include "platform/audio/renderer.h"
 #include "platform/audio/sdl_sink.h"
 
@@ -96,8 +97,10 @@ BENCHMARK(BM_RenderOneSecondOfSilence)->Unit(benchmark::kMicrosecond);
 // card (a build machine has none): it takes each buffer from the same
 // callback at the device's pace and writes it to a file. The file is written
 // through stdio, in blocks of several buffers, so a buffer's hand-over is
-// dated from the block it arrived in: the newest buffer of a block was
-// handed over as the block arrived, each earlier one a buffer's time before.
+// dated from the block it arrived in. stdio writes a full block out only at
+// the next write, which comes with the next buffer: the newest buffer of a
+// block was handed over one buffer's time before the block arrived, each
+// earlier one a buffer's time before that.
 // The lag is the hand-over of the buffer holding the first audible sample,
 // plus that sample's place in the buffer, less the time of the call. A real
 // card adds its own hardware buffer on top, which no program controls.
@@ -176,7 +179,9 @@ class DeviceFile {
 double LagMs(const DeviceFile& device, size_t first, size_t buffer, int64_t called) {
   const size_t bufferEnd = (first / buffer + 1) * buffer;
   const double inBuffer = static_cast<double>(first % buffer) * device.MicrosPerSample();
-  return (device.HandedOver(bufferEnd) + inBuffer - static_cast<double>(called)) / 1000.0;
+  // The block holding it arrived with the write of the buffer after it.
+  const double late = static_cast<double>(buffer) * device.MicrosPerSample();
+  return (device.HandedOver(bufferEnd) - late + inBuffer - static_cast<double>(called)) / 1000.0;
 }
 
 void ReportLags(benchmark::State& state, std::vector<double> lags) {
@@ -246,41 +251,40 @@ void BM_PlayMusicToDevice(benchmark::State& state) {
   ReportLags(state, lags);
   state.counters["device_us_per_buffer"] = device.MicrosPerSample() * static_cast<double>(buffer);
 }
-BENCHMARK(BM_PlayMusicToDevice)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The same after a quiet spell: the sink has released the device (so that
-// its thread stops waking), and the note must open it again first. This is
-// the lag of the first sound after the menu or a wait has been quiet.
+// Through the sink the game uses: the device opened for the first note, on
+// the sink's own thread, and released by it after 1.5 s of quiet. Each
+// iteration waits for the release, then times one note from PlayMusic to
+// the first sample, so every note must open the device again first. The
+// first iteration of a process also maps SDL (the game's first note after a
+// start with the sound on); "lag_ms_first" reports it alone.
 void BM_PlayMusicToReleasedDevice(benchmark::State& state) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("ffbench-audio-" + std::to_string(getpid()) + ".raw");
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-  auto sink = ff::platform::SdlAudioSink::Open("disk");
-  if (!sink) return state.SkipWithError("this SDL has no disk driver");
-  const size_t buffer = static_cast<size_t>(sink->BufferSamples());
-  SpeakerOnly speaker(*sink);
+  ff::platform::DeferredAudioSink sink([] { return std::unique_ptr<ff::platform::AudioSink>(ff::platform::SdlAudioSink::Open("disk")); });
+  SpeakerOnly speaker(sink);
   ff::console::Attach(&speaker);
   std::vector<double> lags;
   for (auto _ : state) {
     ff::console::Host().StopSound();
     ff::console::Music = {};
-    // Quiet until the sink lets the device go, ticked as the platform's
-    // waits tick it.
-    for (int i = 0; i < 100 && sink->DeviceOpen(); ++i) {
-      sink->Tick(ff::platform::SdlAudioSink::kReleaseSpareMicros);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (sink->DeviceOpen()) {
+    for (int i = 0; i < 400 && sink.DeviceOpen(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (sink.DeviceOpen()) {
       state.SkipWithError("the sink kept the device open while quiet");
       break;
     }
+    sink.WaitUntilOpen();  // the release's close has finished
+    std::filesystem::remove(file);
     const int64_t called = SteadyMicros();
     ff::console::PlayMusic("MBT255L64O3C");
-    // Reopening the device started its file afresh.
+    // The reopened device starts its file afresh, once it is open.
+    while (!std::filesystem::exists(file) && SteadyMicros() - called < 2000000)
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
     DeviceFile device(file);
     size_t first = 0;
     bool found = false;
-    while (!found && SteadyMicros() - called < 1000000) {
+    while (!found && SteadyMicros() - called < 2000000) {
       if (!device.Poll()) {
         std::this_thread::sleep_for(std::chrono::microseconds(20));
         continue;
@@ -301,23 +305,25 @@ void BM_PlayMusicToReleasedDevice(benchmark::State& state) {
       device.Poll();
       std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
-    const double lag = LagMs(device, first, buffer, called);
+    const double lag = LagMs(device, first, static_cast<size_t>(kBuffer), called);
     lags.push_back(lag);
     state.SetIterationTime(std::max(lag, 0.0) / 1000.0);
   }
   ff::console::Host().StopSound();
-  sink.reset();
+  sink.WaitUntilOpen();
   std::filesystem::remove(file);
   if (lags.empty()) return;
-  ReportLags(state, lags);
+  state.counters["lag_ms_first"] = lags.front();
+  lags.erase(lags.begin());
+  if (!lags.empty()) ReportLags(state, lags);
 }
-BENCHMARK(BM_PlayMusicToReleasedDevice)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The released device first: its first note is then the first of the process.
+BENCHMARK(BM_PlayMusicToReleasedDevice)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayMusicToDevice)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-
-// Opening the machine's audio device as the entry point does, before the
-// first screen: SDL loads its libraries and probes the sound servers and
-// cards, then falls back to its dummy driver where there are none. This is
-// most of the start-up time before the first byte reaches the terminal.
+// Opening the machine's audio device as the game's first note does, on the
+// device's thread: SDL probes the sound servers and cards, then falls back
+// to its dummy driver where there are none.
 void BM_OpenAudioDevice(benchmark::State& state) {
   for (auto _ : state) {
     auto sink = ff::platform::OpenAudioDevice();

@@ -52,6 +52,7 @@
 
 #include "bench_support.h"
 #include "platform/audio/audio_device.h"
+#include "platform/audio/deferred_sink.h"
 #include "platform/terminal/screen_writer.h"
 #include "platform/terminal/terminal_platform.h"
 
@@ -183,11 +184,31 @@ class MeasuringPlatform : public Platform {
   bool done_ = false;
 };
 
+// The audio device, counted as it is let go.
+class CountedDevice : public ff::platform::AudioSink {
+ public:
+  CountedDevice(std::unique_ptr<ff::platform::AudioSink> device, std::atomic<int>& closes)
+      : device_(std::move(device)), closes_(closes) {}
+  ~CountedDevice() override {
+    device_.reset();
+    ++closes_;
+  }
+  void Start(const ff::platform::SoundEntry& e, ff::platform::Micros start) override { device_->Start(e, start); }
+  void Stop() override { device_->Stop(); }
+  int64_t SilentFrom() override { return device_->SilentFrom(); }
+
+ private:
+  std::unique_ptr<ff::platform::AudioSink> device_;
+  std::atomic<int>& closes_;
+};
+
 struct Run {
   std::vector<WaitRecord> waits;
   std::vector<Micros> presentMicros;
   std::vector<double> keyReadMs;
   long terminalBytes = 0;
+  int deviceOpens = 0;   // the audio device opened during the run
+  int deviceCloses = 0;  // and let go
   int status = 0;
   std::string error;
 };
@@ -243,7 +264,18 @@ Run RunOnPseudoTerminal(int skill, int steps, int blasts, int shootRow) {
   [[maybe_unused]] ssize_t typed = write(master, "x ", 2);
 
   std::string error;
-  auto term = ff::platform::TerminalPlatform::Open(ff::platform::OpenAudioDevice(), error);
+  // The audio device as the game has it: opened by the first note and
+  // released after each quiet spell, on its own thread, so that its opening
+  // and closing fall inside the measured steps as they would in play.
+  std::atomic<int> opens{0}, closes{0};
+  auto term = ff::platform::TerminalPlatform::Open(
+      std::make_unique<ff::platform::DeferredAudioSink>([&]() -> std::unique_ptr<ff::platform::AudioSink> {
+        auto device = ff::platform::OpenAudioDevice();
+        if (!device) return device;
+        ++opens;
+        return std::make_unique<CountedDevice>(std::move(device), closes);
+      }),
+      error);
   if (term) {
     Player player;
     player.shootRow = shootRow;
@@ -252,6 +284,9 @@ Run RunOnPseudoTerminal(int skill, int steps, int blasts, int shootRow) {
     ff::console::Attach(&m);
     const auto result = ff::shell::RunProgram(m);
     term->Restore();
+    // Counted before the sink goes: its last close is the program's exit.
+    run.deviceOpens = opens;
+    run.deviceCloses = closes;
     term.reset();
     run.status = result.status;
     run.waits = std::move(m.waits);
@@ -391,6 +426,8 @@ void BM_TerminalGame(benchmark::State& state) {
   state.counters["key_read_ms_max"] = Percentile(run.keyReadMs, 100);
   state.counters["present_us_p50"] = Percentile(presentUs, 50);
   state.counters["terminal_bytes"] = static_cast<double>(run.terminalBytes);
+  state.counters["device_opens"] = run.deviceOpens;
+  state.counters["device_closes"] = run.deviceCloses;
   if (stepErr.size() < 200 || blastMs.empty()) state.SkipWithError("too few steps or explosions were seen");
 }
 BENCHMARK(BM_TerminalGame)

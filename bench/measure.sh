@@ -7,26 +7,28 @@
 #
 #   bench/measure.sh            all three programs; prints a Markdown table
 #
-# Environment: FF_BUILD (build folder, default build-perf, built as Release
-# if the game is missing), IDLE_S / PLAY_S / TYPE_S (seconds measured in
-# each state, default 30 / 8 / 15), STARTS (start-ups timed per program,
-# default 5), OUT (where logs and the table go, default a new temp folder).
+# Environment: FF_BUILD (build folder, default build-perf, built as
+# Release), IDLE_S / PLAY_S / TYPE_S / RACE_S (seconds measured in each
+# state, default 30 / 8 / 15 / 20), STARTS (start-ups timed per program,
+# default 5), VERSIONS (--version runs timed, default 20), OUT (where logs
+# and the table go, default a new temp folder).
 #
 # States measured, per program:
-#   start-up  from the exec to the first full screen: the time of the last
-#             byte before the output pauses for 300 ms (the game with its
-#             title skipped by a space typed ahead, to its main menu)
+#   start-up  from the exec to the first byte, and to the first complete
+#             menu: the last byte before the output pauses for 300 ms with
+#             the program's menu on screen (the game with its title skipped
+#             by a space typed ahead, sound off); at that menu the CPU time
+#             since the exec, the shared libraries mapped and the peak RSS
+#   --version exec to exit of `PROGRAM --version`
 #   idle      at the main menu, nothing typed
 #   play      a game running, nothing typed (the game's bombs fall and land,
 #             typespeed's words move; gtypist's drill waits)
 #   typing    5 keys a second, each read off the screen as a player would:
 #             the key of the falling bomb, the next letter of a word, the
 #             next character of the drill
-# CPU is on-CPU time of all threads (/proc/PID/task/*/schedstat, sampled
-# every 200 ms, since threads come and go), with utime + stime from
-# /proc/PID/stat (whole process, 10 ms ticks) beside it; wake-ups are
-# voluntary + involuntary context switches of all threads, sampled the same
-# way; peak RSS is VmHWM.
+# The game plays twice, with the sound off and on, and a third time from the
+# starting level of eight keys, typed through its first level into the bonus
+# round, whose race is then measured with nothing typed (sound on).
 set -euo pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -35,23 +37,17 @@ BUILD=${FF_BUILD:-$ROOT/build-perf}
 IDLE_S=${IDLE_S:-30}
 PLAY_S=${PLAY_S:-8}
 TYPE_S=${TYPE_S:-15}
+RACE_S=${RACE_S:-20}
 STARTS=${STARTS:-5}
+VERSIONS=${VERSIONS:-20}
 OUT=${OUT:-$(mktemp -d /tmp/ff-measure-XXXXXX)}
 mkdir -p "$OUT"
 
-need=()
-command -v tmux >/dev/null || need+=(tmux)
-command -v perl >/dev/null || need+=(perl)
-command -v gtypist >/dev/null || need+=(gtypist)
-[ -x /usr/games/typespeed ] || need+=(typespeed)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing ${need[*]}" >&2
-  apt-get install -y "${need[@]}" >/dev/null
-fi
-if [ ! -x "$BUILD/fingerfall" ]; then
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$BUILD" --target fingerfall >/dev/null
-fi
+"$ROOT/tools/ensure-packages.sh" tmux perl gtypist typespeed >&2
+# Built every time (a no-op when it is up to date), so that a stale program
+# is never measured.
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFF_TESTS=OFF >/dev/null
+cmake --build "$BUILD" --target fingerfall >/dev/null
 GAME=$BUILD/fingerfall
 
 SOCK=ffmeasure-$$
@@ -82,31 +78,87 @@ go() { touch "$1/go"; }
 pane_pid() { T display-message -p -t "$1" '#{pane_pid}'; }
 screen() { T capture-pane -p -t "$1"; }
 key() { T send-keys -t "$1" "${@:2}"; }
-text() { T send-keys -t "$1" -l "$2"; }
-stop() { T kill-session -t "$1" 2>/dev/null || true; }
+# tmux reads a lone ';' as its command separator, so `send-keys -l ';'`
+# sends nothing: that character goes as hex.
+text() {
+  local i c
+  for ((i = 0; i < ${#2}; ++i)); do
+    c=${2:i:1}
+    if [ "$c" = ";" ]; then T send-keys -t "$1" -H 3b; else T send-keys -t "$1" -l "$c"; fi
+  done
+}
+# Ends a pane's program and waits (10 s at most) until the process is gone:
+# the game saves its files on the hang-up, and the next run must not start
+# while it does.
+stop() {
+  local pid
+  pid=$(pane_pid "$1" 2>/dev/null) || pid=
+  T kill-session -t "$1" 2>/dev/null || true
+  if [ -n "$pid" ]; then
+    for ((w = 0; w < 200; ++w)); do
+      [ -e "/proc/$pid" ] || break
+      sleep 0.05
+    done
+  fi
+}
 
-# Waits (at most 10 s) until the pane has written and then been quiet for
-# 300 ms; prints the milliseconds from the exec to the last byte.
-startup_ms() {
-  local dir=$1 deadline
+# startup NAME DIR MARKER: waits (at most 10 s) until the pane shows MARKER
+# (a text of the program's menu) and has then been quiet for 300 ms; prints
+# "first_ms menu_ms cpu_ms libs rss_kb": the milliseconds from the exec to
+# the first byte and to the last byte before the pause, the CPU time of all
+# threads since the exec, the shared libraries mapped and VmHWM, the last
+# three read at that moment.
+startup() {
+  local name=$1 dir=$2 marker=$3 deadline seen=
   deadline=$(calc "$(now) + 10" 6)
   while :; do
-    if [ -s "$dir/out.log" ] && [ -s "$dir/t0" ]; then
+    if [ -z "$seen" ] && screen "$name" | grep -qF -- "$marker"; then seen=1; fi
+    if [ -n "$seen" ] && [ -s "$dir/out.log" ] && [ -s "$dir/t0" ]; then
       local last
       last=$(tail -n 1 "$dir/out.log" | cut -d' ' -f1)
       if awk -v n="$(now)" -v l="$last" 'BEGIN { exit !(n - l > 0.3) }'; then
-        calc "($last - $(cat "$dir/t0")) * 1000" 1
+        local pid t0 ns0 first ns=0 t v
+        pid=$(pane_pid "$name")
+        read -r t0 ns0 < "$dir/t0"
+        for t in /proc/"$pid"/task/*; do
+          { read -r v _ < "$t/schedstat"; } 2>/dev/null && ns=$((ns + v))
+        done
+        first=$(head -n 1 "$dir/out.log" | cut -d' ' -f1)
+        echo "$(calc "($first - $t0) * 1000" 2) $(calc "($last - $t0) * 1000" 1)" \
+          "$(calc "($ns - $ns0) / 1e6" 2) $(shared_libraries "$pid") $(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")"
         return
       fi
     fi
-    awk -v n="$(now)" -v d="$deadline" 'BEGIN { exit !(n > d) }' && { echo "timeout"; return; }
-    sleep 0.05
+    awk -v n="$(now)" -v d="$deadline" 'BEGIN { exit !(n > d) }' && { echo "timeout timeout timeout timeout timeout"; return; }
+    sleep 0.01
   done
+}
+
+# Shared libraries a process has mapped (files named *.so*; the vDSO is not a file).
+shared_libraries() { awk '$6 ~ /\.so/ { print $6 }' "/proc/$1/maps" | sort -u | wc -l; }
+
+# version_ms PROGRAM: median of VERSIONS runs of `PROGRAM --version`, from
+# the fork to the exit, in ms; "n/a" when it does not exit with status 0.
+version_ms() {
+  perl -MTime::HiRes=time -e '
+    my ($n, @cmd) = @ARGV;
+    my @t;
+    for (1 .. $n) {
+      my $t0 = time;
+      my $pid = fork // die;
+      if (!$pid) { open(STDOUT, ">", "/dev/null"); open(STDERR, ">", "/dev/null"); open(STDIN, "<", "/dev/null"); exec { $cmd[0] } @cmd; exit 127 }
+      waitpid($pid, 0);
+      if ($?) { print "n/a\n"; exit }
+      push @t, (time - $t0) * 1000;
+    }
+    @t = sort { $a <=> $b } @t;
+    printf "%.2f\n", $t[$#t / 2];' "$VERSIONS" "$1" --version
 }
 
 # ---- /proc ----
 
-# Context switches of one task.
+# Context switches of one task (a wake-up is a switch back in: a sleep that
+# ended, or a preemption on a busy machine).
 switches() {
   local k v rest n=0
   while read -r k v rest; do
@@ -115,28 +167,37 @@ switches() {
   echo "$n"
 }
 
+# Involuntary context switches of one task: preemptions, which a loaded
+# machine adds to the wake-ups.
+preemptions() { awk '/^nonvoluntary_ctxt_switches:/ { print $2 }' "$1/status"; }
+
 # The audio device's thread comes and goes (the game releases the device
 # while it is quiet), and a thread's counts vanish from /proc with it. So the
 # tasks are sampled every 200 ms and each task's increase is added up; a task
 # first seen during the window counts from its start.
-declare -A TASK_NS TASK_SW
+declare -A TASK_NS TASK_SW TASK_IV
 ACC_NS=0
 ACC_SW=0
+ACC_IV=0
 sample_tasks() {
-  local pid=$1 first=${2:-} t tid ns sw
+  local pid=$1 first=${2:-} t tid ns sw iv
   for t in /proc/"$pid"/task/*; do
     tid=${t##*/}
-    read -r ns _ < "$t/schedstat" 2>/dev/null || continue
+    { read -r ns _ < "$t/schedstat"; } 2>/dev/null || continue
     sw=$(switches "$t" 2>/dev/null) || continue
+    iv=$(preemptions "$t" 2>/dev/null) || continue
     if [ -n "${TASK_NS[$tid]+x}" ]; then
       ACC_NS=$((ACC_NS + ns - TASK_NS[$tid]))
       ACC_SW=$((ACC_SW + sw - TASK_SW[$tid]))
+      ACC_IV=$((ACC_IV + iv - TASK_IV[$tid]))
     elif [ -z "$first" ]; then
       ACC_NS=$((ACC_NS + ns))
       ACC_SW=$((ACC_SW + sw))
+      ACC_IV=$((ACC_IV + iv))
     fi
     TASK_NS[$tid]=$ns
     TASK_SW[$tid]=$sw
+    TASK_IV[$tid]=$iv
   done
 }
 
@@ -164,24 +225,30 @@ bytes_off_minute() {
 }
 
 # measure NAME DIR STATE SECONDS [TYPER]: one state, with a typer function
-# called every 200 ms if given; appends a line to states.txt:
+# called every 200 ms if given (it sets COUNTED to 1 when its key is one the
+# program counts: a bomb's key, a drill's or a word's character); appends a
+# line to states.txt:
 #   name state seconds cpu_ns wakeups main_cpu_ns main_wakeups ticks bytes
-#   bytes_off_minute keys
+#   bytes_off_minute keys counted preemptions
 measure() {
   local name=$1 dir=$2 state=$3 secs=$4 typer=${5:-}
-  local pid s0 s1 end keys=0 tick rest
+  local pid s0 s1 end keys=0 counted=0 tick rest
   pid=$(pane_pid "$name")
   TASK_NS=()
   TASK_SW=()
+  TASK_IV=()
   ACC_NS=0
   ACC_SW=0
+  ACC_IV=0
   sample_tasks "$pid" first
   s0=$(snap "$pid")
   end=$(calc "$(now) + $secs" 6)
   while awk -v n="$(now)" -v e="$end" 'BEGIN { exit !(n < e) }'; do
     tick=$(calc "$(now) + 0.2" 6)
     if [ -n "$typer" ]; then
+      COUNTED=0
       "$typer" "$name" && keys=$((keys + 1))
+      counted=$((counted + COUNTED))
     fi
     sample_tasks "$pid"
     rest=$(calc "$tick - $(now)" 6)
@@ -194,7 +261,7 @@ measure() {
   read -r t1 mc1 mw1 k1 <<< "$s1"
   bytes=$(bytes_between "$dir" "$t0" "$t1")
   off=$(bytes_off_minute "$dir" "$t0" "$t1")
-  echo "$name $state $(calc "$t1 - $t0" 6) $ACC_NS $ACC_SW $((mc1 - mc0)) $((mw1 - mw0)) $((k1 - k0)) $bytes $off $keys" >> "$OUT/states.txt"
+  echo "$name $state $(calc "$t1 - $t0" 6) $ACC_NS $ACC_SW $((mc1 - mc0)) $((mw1 - mw0)) $((k1 - k0)) $bytes $off $keys $counted $ACC_IV" >> "$OUT/states.txt"
 }
 
 peak_rss_kb() { awk '/VmHWM/ { print $2 }' "/proc/$(pane_pid "$1")/status"; }
@@ -207,19 +274,21 @@ type_fingerfall() {
   # The bomb is the ■ in rows 4-23; its key is the character below it in
   # the keyboard rows (only the keys in play are shown). With no bomb in
   # sight (an explosion, a landing) the last key is typed again: the game
-  # throws away keys typed during its effects.
+  # throws away keys typed during its effects, and only a key typed at a
+  # bomb counts.
   k=$(screen "$name" | perl -CS -ne '
     BEGIN { $last = shift @ARGV }
     $row[$.] = $_;
     if (!$col && $. >= 4 && $. <= 23 && (my $i = index($_, "\x{25A0}")) >= 0) { $col = $i }
     END {
       if (defined $col) {
-        for my $r (21 .. 24) { my $c = substr($row[$r] // "", $col, 1); if ($c =~ /\S/) { print lc $c; exit } }
+        for my $r (21 .. 24) { my $c = substr($row[$r] // "", $col, 1); if ($c =~ /\S/) { print "1", lc $c; exit } }
       }
-      print $last;
+      print "0", $last;
     }' "$FF_LAST")
-  FF_LAST=$k
-  text "$name" "$k"
+  COUNTED=${k:0:1}
+  FF_LAST=${k:1}
+  text "$name" "$FF_LAST"
 }
 
 GT_LINE='asdf ;lkj asdf ;lkj asdf ;lkj asdf ;lkj asdf ;lkj asdf ;lkj'
@@ -232,6 +301,7 @@ type_gtypist() {
     return 0
   fi
   text "$name" "${GT_LINE:$GT_POS:1}"
+  COUNTED=1
   GT_POS=$(((GT_POS + 1) % ${#GT_LINE}))
   return 0
 }
@@ -242,6 +312,7 @@ type_typespeed() {
   if [ "$TS_WORD" = $'\r' ]; then
     key "$name" Enter
     TS_WORD=''
+    COUNTED=1
     return 0
   fi
   if [ -z "$TS_WORD" ]; then
@@ -255,6 +326,7 @@ type_typespeed() {
     fi
   fi
   text "$name" "${TS_WORD:0:1}"
+  COUNTED=1
   TS_WORD=${TS_WORD:1}
   [ -n "$TS_WORD" ] || TS_WORD=$'\r'
   return 0
@@ -264,52 +336,98 @@ type_typespeed() {
 
 : > "$OUT/states.txt"
 : > "$OUT/startup.txt"
+: > "$OUT/rss.txt"
+: > "$OUT/version.txt"
 
-# Options: layout 0, colour, Beginner, sound on, level 1.
+# Options: layout 0, colour, Beginner, sound off or on, and the number of
+# keys to start with (2: the first level).
 ff_dir() {
-  local d=$1
+  local d=$1 sound=$2 keys=${3:-2}
+  rm -rf "$d"
   mkdir -p "$d"
   cp "$ROOT/data/FF-P0.TYP" "$d/"
-  printf '\0\0\1\0\1\0\377\377\2\0' > "$d/FF-C.TYP"
+  if [ "$sound" = on ]; then printf '\0\0\1\0\1\0\377\377'; else printf '\0\0\1\0\1\0\0\0'; fi > "$d/FF-C.TYP"
+  printf "\\$(printf %o "$keys")\\0" >> "$d/FF-C.TYP"
 }
 
-run_fingerfall() {
-  local d=$OUT/fingerfall i ms
-  for ((i = 1; i <= STARTS; ++i)); do
-    rm -rf "$d" && ff_dir "$d"
-    start ff "$d" "$GAME"
-    text ff "x "  # the monochrome check's key, then the space that skips the title
-    go "$d"
-    ms=$(startup_ms "$d")
-    echo "fingerfall $ms" >> "$OUT/startup.txt"
-    [ "$i" -lt "$STARTS" ] && stop ff
-  done
-  screen ff > "$OUT/fingerfall-menu.txt"
-  # The greeting's notes end within a second; 1.5 s of quiet later the game
-  # releases the audio device. Idle is measured from then on, as a menu
-  # left alone spends its time.
-  sleep 4
-  measure ff "$d" idle "$IDLE_S"
+# ff_start DIR [TAG]: the game in pane ff, its title skipped (the
+# monochrome check's key, then the space), timed to its menu; appends to
+# startup.txt under TAG (default fingerfall).
+ff_start() {
+  start ff "$1" "$GAME"
+  text ff "x "
+  go "$1"
+  echo "${2:-fingerfall} $(startup ff "$1" EXIT)" >> "$OUT/startup.txt"
+}
+
+# From the menu into a game, past the level's banner.
+ff_play() {
   key ff Down
   sleep 0.3
   key ff Enter
-  sleep 4  # the level's banner
+  sleep 4
+}
+
+run_fingerfall() {
+  local d=$OUT/fingerfall i
+  echo "fingerfall $(version_ms "$GAME")" >> "$OUT/version.txt"
+  # The machine's floor for an exec: coreutils' true answers --version too.
+  echo "true $(version_ms /bin/true)" >> "$OUT/version.txt"
+  # Start-ups with the sound off: the game maps nothing of SDL. The first
+  # creates the hall-of-fame file; the others find it, as a player's do.
+  ff_dir "$d" off
+  for ((i = 1; i <= STARTS; ++i)); do
+    ff_start "$d"
+    [ "$i" -lt "$STARTS" ] && stop ff
+  done
+  screen ff > "$OUT/fingerfall-menu.txt"
+  sleep 4  # as for the peers
+  measure ff "$d" idle "$IDLE_S"
+  ff_play
   screen ff > "$OUT/fingerfall-play.txt"
+  measure ff "$d" typing-mute "$TYPE_S" type_fingerfall
+  measure ff "$d" play-mute "$PLAY_S"
+  echo "fingerfall-mute $(peak_rss_kb ff)" >> "$OUT/rss.txt"
+  stop ff
+
+  # The sound on: the menu's greeting opens the audio device, which is let
+  # go 1.5 s after the last note.
+  ff_dir "$d" on
+  ff_start "$d" fingerfall-sound
+  sleep 4
+  ff_play
   measure ff "$d" typing "$TYPE_S" type_fingerfall
   measure ff "$d" play "$PLAY_S"
   screen ff > "$OUT/fingerfall-end.txt"
   echo "fingerfall $(peak_rss_kb ff)" >> "$OUT/rss.txt"
   stop ff
+
+  # The bonus race with nothing typed: from eight keys the first level ends
+  # in a bonus round. The level is typed through; the race is measured from
+  # 3 s after "Go!" (its opening notes are over and the device let go).
+  ff_dir "$d" on 8
+  ff_start "$d" fingerfall-sound
+  ff_play
+  local until=$((SECONDS + 120))
+  while ! screen ff | grep -q 'Go!'; do
+    [ $SECONDS -lt $until ] || { echo "the bonus race never began" >&2; break; }
+    screen ff | grep -q 'Bonus Level\|Get set' || type_fingerfall ff
+    sleep 0.2
+  done
+  sleep 3
+  screen ff > "$OUT/fingerfall-race.txt"
+  measure ff "$d" race "$RACE_S"
+  stop ff
 }
 
 run_gtypist() {
-  local d=$OUT/gtypist i ms
+  local d=$OUT/gtypist i
   mkdir -p "$d"
+  echo "gtypist $(version_ms gtypist)" >> "$OUT/version.txt"
   for ((i = 1; i <= STARTS; ++i)); do
     start gt "$d" gtypist
     go "$d"
-    ms=$(startup_ms "$d")
-    echo "gtypist $ms" >> "$OUT/startup.txt"
+    echo "gtypist $(startup gt "$d" 'Use arrowed keys')" >> "$OUT/startup.txt"
     [ "$i" -lt "$STARTS" ] && stop gt
   done
   sleep 4  # as for the game
@@ -332,13 +450,13 @@ run_gtypist() {
 }
 
 run_typespeed() {
-  local d=$OUT/typespeed i ms
+  local d=$OUT/typespeed i
   mkdir -p "$d"
+  echo "typespeed $(version_ms /usr/games/typespeed)" >> "$OUT/version.txt"
   for ((i = 1; i <= STARTS; ++i)); do
     start ts "$d" /usr/games/typespeed
     go "$d"
-    ms=$(startup_ms "$d")
-    echo "typespeed $ms" >> "$OUT/startup.txt"
+    echo "typespeed $(startup ts "$d" 'Choose:')" >> "$OUT/startup.txt"
     [ "$i" -lt "$STARTS" ] && stop ts
   done
   sleep 4  # as for the game
@@ -358,57 +476,96 @@ run_typespeed() {
   stop ts
 }
 
-: > "$OUT/rss.txt"
 run_fingerfall
 run_gtypist
 run_typespeed
 
 # ---- The table ----
 
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 field() { awk -v p="$1" -v s="$2" -v f="$3" '$1 == p && $2 == s { print $f }' "$OUT/states.txt"; }
 
 {
   echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(uname -r)"
-  echo "Run: $(date -u '+%Y-%m-%d %H:%M UTC'); idle ${IDLE_S} s, play ${PLAY_S} s, typing ${TYPE_S} s at 5 keys/s; start-up median of ${STARTS}"
+  echo "Run: $(date -u '+%Y-%m-%d %H:%M UTC'); idle ${IDLE_S} s, play ${PLAY_S} s, typing ${TYPE_S} s at 5 keys/s, race ${RACE_S} s; start-up median of ${STARTS}, --version of ${VERSIONS}"
   echo
   echo "| figure | fingerfall | gtypist | typespeed |"
   echo "| --- | --- | --- | --- |"
   row() {
-    local label=$1
+    local label=$1 p
     shift
     printf '| %s |' "$label"
     for p in fingerfall gtypist typespeed; do printf ' %s |' "$("$@" "$p")"; done
     echo
   }
-  su() { awk -v p="$1" '$1 == p { print $2 }' "$OUT/startup.txt" | median; }
-  rss() { awk -v p="$1" '$1 == p { printf "%.1f", $2 / 1024 }' "$OUT/rss.txt"; }
-  tag() { case $1 in fingerfall) echo ff ;; gtypist) echo gt ;; typespeed) echo ts ;; esac; }
-  cpu() { local t; t=$(tag "$2"); calc "$(field "$t" "$1" 4) / 1e9 / $(field "$t" "$1" 3) * 100" 3; }
-  maincpu() { local t; t=$(tag "$2"); calc "$(field "$t" "$1" 6) / 1e9 / $(field "$t" "$1" 3) * 100" 3; }
-  tickcpu() { local t; t=$(tag "$2"); calc "$(field "$t" "$1" 8) / $(getconf CLK_TCK) / $(field "$t" "$1" 3) * 100" 2; }
-  wake() { local t; t=$(tag "$2"); calc "$(field "$t" "$1" 5) / $(field "$t" "$1" 3)" 1; }
-  mainwake() { local t; t=$(tag "$2"); calc "$(field "$t" "$1" 7) / $(field "$t" "$1" 3)" 1; }
-  bps() { local t; t=$(tag "$2"); calc "$(field "$t" "$1" 9) / $(field "$t" "$1" 3)" 1; }
-  off() { local t; t=$(tag "$2"); field "$t" "$1" 10; }
-  perkey() { local t; t=$(tag "$1"); calc "$(field "$t" typing 9) / $(field "$t" typing 11)" 1; }
-  overplay() {
-    local t
-    t=$(tag "$1")
-    calc "($(field "$t" typing 9) / $(field "$t" typing 3) - $(field "$t" play 9) / $(field "$t" play 3)) / ($(field "$t" typing 11) / $(field "$t" typing 3))" 1
+  # A figure of a state the program was not measured in is "-".
+  have() { [ -n "$(field "$(tag "$2")" "$1" 3)" ]; }
+  su() { awk -v p="$2" -v f="$1" '$1 == p { print $f }' "$OUT/startup.txt" | median; }
+  su_sound() { [ "$2" = fingerfall ] || { echo -; return; }; su "$1" fingerfall-sound; }
+  ver() { awk -v p="$1" '$1 == p { print $2 }' "$OUT/version.txt"; }
+  # rss PROGRAM, or rss TAG PROGRAM: the game's figure under another tag.
+  rss() {
+    local key=$1
+    if [ $# -eq 2 ]; then
+      [ "$2" = fingerfall ] || { echo -; return; }
+    fi
+    awk -v p="$key" '$1 == p { printf "%.1f", $2 / 1024 }' "$OUT/rss.txt"
   }
-  row "start-up to the first full screen, ms (median)" su
-  row "peak RSS (VmHWM), MB" rss
-  for s in idle play typing; do
-    row "$s: CPU, % of one core (all threads)" cpu "$s"
-    row "$s: CPU, % of one core (main thread)" maincpu "$s"
-    row "$s: CPU from utime + stime, % (10 ms ticks)" tickcpu "$s"
-    row "$s: wake-ups a second (all threads)" wake "$s"
-    row "$s: wake-ups a second (main thread)" mainwake "$s"
-    row "$s: bytes a second to the terminal" bps "$s"
+  rssmenu() { awk -v p="$1" '$1 == p { print $6 / 1024 }' "$OUT/startup.txt" | median | awk '{ printf "%.1f", $1 }'; }
+  tag() { case $1 in fingerfall) echo ff ;; gtypist) echo gt ;; typespeed) echo ts ;; esac; }
+  cpu() { local t; t=$(tag "$2"); have "$@" || { echo -; return; }; calc "$(field "$t" "$1" 4) / 1e9 / $(field "$t" "$1" 3) * 100" 3; }
+  maincpu() { local t; t=$(tag "$2"); have "$@" || { echo -; return; }; calc "$(field "$t" "$1" 6) / 1e9 / $(field "$t" "$1" 3) * 100" 3; }
+  tickcpu() { local t; t=$(tag "$2"); have "$@" || { echo -; return; }; calc "$(field "$t" "$1" 8) / $(getconf CLK_TCK) / $(field "$t" "$1" 3) * 100" 2; }
+  wake() { local t; t=$(tag "$2"); have "$@" || { echo -; return; }; calc "$(field "$t" "$1" 5) / $(field "$t" "$1" 3)" 1; }
+  preempt() { local t; t=$(tag "$2"); have "$@" || { echo -; return; }; calc "$(field "$t" "$1" 13) / $(field "$t" "$1" 3)" 1; }
+  mainwake() { local t; t=$(tag "$2"); have "$@" || { echo -; return; }; calc "$(field "$t" "$1" 7) / $(field "$t" "$1" 3)" 1; }
+  bps() { local t; t=$(tag "$2"); have "$@" || { echo -; return; }; calc "$(field "$t" "$1" 9) / $(field "$t" "$1" 3)" 1; }
+  off() { local t; t=$(tag "$2"); have "$@" || { echo -; return; }; field "$t" "$1" 10; }
+  keys() { local t; t=$(tag "$2"); have "$@" || { echo -; return; }; echo "$(field "$t" "$1" 11) / $(field "$t" "$1" 12)"; }
+  persent() { local t; t=$(tag "$2"); have "$@" || { echo -; return; }; calc "$(field "$t" "$1" 9) / $(field "$t" "$1" 11)" 1; }
+  percounted() { local t; t=$(tag "$2"); have "$@" || { echo -; return; }; calc "$(field "$t" "$1" 9) / $(field "$t" "$1" 12)" 1; }
+  overplay() {
+    local t play
+    t=$(tag "$3")
+    play=$2
+    have "$1" "$3" && have "$play" "$3" || { echo -; return; }
+    calc "($(field "$t" "$1" 9) / $(field "$t" "$1" 3) - $(field "$t" "$play" 9) / $(field "$t" "$play" 3)) / ($(field "$t" "$1" 12) / $(field "$t" "$1" 3))" 1
+  }
+  row "start-up: exec to the first byte, ms (median)" su 2
+  row "start-up: exec to the first complete menu, ms (median)" su 3
+  row "start-up: CPU from the exec to the menu, ms (median, all threads)" su 4
+  row "start-up: shared libraries mapped at the menu" su 5
+  row "start-up: peak RSS at the menu (VmHWM), MB (median)" rssmenu
+  row "--version: exec to exit, ms (median)" ver
+  echo "| the same for /bin/true --version (this machine's floor) | $(ver true) | | |"
+  row "start-up with the sound on: shared libraries mapped at the menu (after its greeting)" su_sound 5
+  row "start-up with the sound on: CPU from the exec to the menu, ms (median)" su_sound 4
+  row "peak RSS after play, sound off, MB" rss fingerfall-mute
+  row "peak RSS after play (the game: sound on), MB" rss
+  for s in idle play-mute typing-mute play typing race; do
+    case $s in
+      play-mute) label="play, sound off" ;;
+      typing-mute) label="typing, sound off" ;;
+      play) label="play (the game: sound on)" ;;
+      typing) label="typing (the game: sound on)" ;;
+      race) label="bonus race, nothing typed, sound on" ;;
+      *) label=$s ;;
+    esac
+    row "$label: CPU, % of one core (all threads)" cpu "$s"
+    row "$label: CPU, % of one core (main thread)" maincpu "$s"
+    row "$label: CPU from utime + stime, % (10 ms ticks)" tickcpu "$s"
+    row "$label: wake-ups a second (all threads)" wake "$s"
+    row "$label: of those, preemptions a second (all threads)" preempt "$s"
+    row "$label: wake-ups a second (main thread)" mainwake "$s"
+    row "$label: bytes a second to the terminal" bps "$s"
   done
   row "idle: bytes away from a change of the minute" off idle
-  row "typing: bytes per typed key (all bytes while typing)" perkey
-  row "typing: bytes per typed key over play's" overplay
+  for s in typing-mute typing; do
+    pl=${s/typing/play}
+    row "$s: keys sent / keys counted" keys "$s"
+    row "$s: bytes per key sent" persent "$s"
+    row "$s: bytes per key counted" percounted "$s"
+    row "$s: bytes per key counted, over what play writes anyway" overplay "$s" "$pl"
+  done
 } | tee "$OUT/results.md"
 echo "logs and screens: $OUT" >&2

@@ -1,9 +1,6 @@
 // The entry point: the real machine (terminal, clocks, audio device) and one
 // run of the program on it.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -22,24 +19,6 @@
 #include "shell/program.h"
 
 namespace {
-
-// Opens the audio device with stderr sent to /dev/null: sound libraries print
-// their diagnostics there (an absent sound card, a busy device), and the
-// terminal is about to become the game's screen.
-std::unique_ptr<ff::platform::AudioSink> OpenAudioQuietly() {
-  std::fflush(stderr);
-  const int saved = dup(STDERR_FILENO);
-  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-  if (null >= 0) close(null);
-  auto sink = ff::platform::OpenAudioDevice();
-  std::fflush(stderr);
-  if (saved >= 0) {
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-  }
-  return sink;
-}
 
 #ifndef FF_VERSION
 #define FF_VERSION "1.2"
@@ -169,9 +148,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  // The audio device opens beside start-up, on a thread of its own, with
-  // stderr kept away from the terminal meanwhile.
-  auto deferred = std::make_unique<ff::platform::DeferredAudioSink>(OpenAudioQuietly);
+  // The audio device (and SDL with it) is opened when the game first has a
+  // note to play, on a thread of its own, and released when it falls quiet.
+  auto deferred = std::make_unique<ff::platform::DeferredAudioSink>(ff::platform::OpenAudioDevice);
   ff::platform::DeferredAudioSink* audio = deferred.get();
   auto term = ff::platform::TerminalPlatform::Open(std::move(deferred), error);
   if (!term) {
@@ -186,7 +165,7 @@ int main(int argc, char** argv) {
     result = {1, std::string("fingerfall: ") + e.what()};
   }
   term->Restore();
-  audio->WaitUntilOpen();  // stderr is the shell's again
+  audio->WaitUntilOpen();  // the device's thread has given stderr back
   if (!result.message.empty()) std::fprintf(stderr, "%s\n", result.message.c_str());
   return result.status;
 }

@@ -214,8 +214,13 @@ void Race() {
     while (k <= Bonus.PollsPerPhase) {
       game::ReadTypedKey();
       if (G.KeyIn.empty()) {
-        WaitForKeyUntil(Now() + kRacePollMicros);
-        ++k;
+        // The empty polls left in the phase as one wait: the polls left times
+        // the poll's length, or until a key. A key uses up the poll it came
+        // in, as when every poll was a wait of its own.
+        const Micros from = Now();
+        WaitForKeyUntil(from + (Bonus.PollsPerPhase + 1 - k) * kRacePollMicros);
+        const Micros waited = Now() - from;
+        k += static_cast<int>(std::max<Micros>(1, (waited + kRacePollMicros - 1) / kRacePollMicros));
       } else {
         HandleKey(G.KeyIn);
         k = std::min(k + kPollsPerKeystroke, static_cast<int>(Bonus.PollsPerPhase));

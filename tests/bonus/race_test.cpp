@@ -62,12 +62,14 @@ std::vector<SoundEntry> Entries(const HeadlessPlatform& h) {
 }
 
 // Glyphs at the cells of a region, frame by frame: each change of the
-// picture is one entry, with the number of waits it was seen for.
+// picture is one entry, with the number of waits it was seen for and the
+// virtual time it first showed.
 struct Film {
   std::function<bool(int row, int col, uint8_t ch)> pick;
   int top = 1, bottom = 25;
   std::vector<std::vector<std::tuple<int, int, uint8_t, uint8_t>>> frames;  // row, col, char, attribute
   std::vector<int> waits;
+  std::vector<Micros> shown;
   void Shoot(const HeadlessPlatform& h) {
     std::vector<std::tuple<int, int, uint8_t, uint8_t>> frame;
     for (int row = top; row <= bottom; ++row)
@@ -76,6 +78,7 @@ struct Film {
     if (frames.empty() || frames.back() != frame) {
       frames.push_back(frame);
       waits.push_back(0);
+      shown.push_back(h.VirtualNow());
     }
     ++waits.back();
   }
@@ -190,7 +193,7 @@ TEST_F(RaceTest, NoTypingBurnsEveryLineToTheFirstCharacterAndPaysNothing) {
   EXPECT_EQ(Bonus.FusePos, 1);
 
   // On each character the spark shows five glyphs, each for a phase of 16
-  // polls, then leaves the cell blank.
+  // polls of 5 ms (80 ms to the microsecond), then leaves the cell blank.
   std::vector<std::string> glyphs;
   for (const auto& frame : cell.frames) glyphs.push_back(ff::platform::Cp437Glyph(std::get<2>(frame[0])));
   EXPECT_EQ(glyphs, (std::vector<std::string>{typist.lines[4].substr(typist.lines[4].size() - 1), "-", "/", "│",
@@ -198,7 +201,8 @@ TEST_F(RaceTest, NoTypingBurnsEveryLineToTheFirstCharacterAndPaysNothing) {
   ASSERT_EQ(cell.frames.size(), 7u);
   for (size_t i = 1; i <= 5; ++i) {
     EXPECT_EQ(std::get<3>(cell.frames[i][0]), kOnBlack(11)) << i;
-    EXPECT_EQ(cell.waits[i], 16) << i;
+    EXPECT_EQ(cell.shown[i + 1] - cell.shown[i], 80 * kMs) << i;
+    EXPECT_EQ(cell.waits[i], 1) << "a phase with nothing typed is one wait, not one a poll";
   }
 
   // "Bravo!" centred on column 39 in magenta; the result line on column 38.

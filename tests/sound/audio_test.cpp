@@ -13,6 +13,7 @@
 #include "console/music.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/capture_sink.h"
+#include "platform/audio/deferred_sink.h"
 #include "platform/audio/renderer.h"
 #include "platform/audio/sdl_sink.h"
 #include "player_fixture.h"
@@ -246,22 +247,28 @@ TEST(SdlSink, WithoutADeviceFallsBackToTheDummyDriver) {
   sdl->Start({440, 8}, 0);  // plays into nothing, must not fail
 }
 
-// An idle device costs a wake-up per buffer: a quiet game releases it, and
-// the next note opens it again.
+// An open device wakes its audio thread for every buffer, even in silence:
+// once the game has been quiet for 1.5 s the device is let go, by the sink's
+// own thread and without a call from the game, and the next note opens it
+// again.
 TEST(SdlSink, AQuietDeviceIsReleasedAndReopenedByTheNextNote) {
-  auto sink = SdlAudioSink::Open("dummy");
-  ASSERT_NE(sink, nullptr);
-  sink->Tick(SdlAudioSink::kReleaseSpareMicros);
-  EXPECT_TRUE(sink->DeviceOpen()) << "released before it was quiet for long";
-  std::this_thread::sleep_for(std::chrono::microseconds(SdlAudioSink::kIdleReleaseMicros + 100000));
-  sink->Tick(SdlAudioSink::kReleaseSpareMicros - 1);
-  EXPECT_TRUE(sink->DeviceOpen()) << "released in a sleep too short to hide the cost";
-  sink->Tick(SdlAudioSink::kReleaseSpareMicros);
-  EXPECT_FALSE(sink->DeviceOpen());
-  sink->Start({440, 8}, 0);
-  EXPECT_TRUE(sink->DeviceOpen());
-  sink->Tick(SdlAudioSink::kReleaseSpareMicros);
-  EXPECT_TRUE(sink->DeviceOpen()) << "released while a note was queued";
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  DeferredAudioSink sink(OpenAudioDevice);
+  EXPECT_FALSE(sink.DeviceOpen()) << "opened before there was a note";
+  sink.Start({440, 8}, 0);
+  sink.WaitUntilOpen();
+  ASSERT_TRUE(sink.DeviceOpen());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_TRUE(sink.DeviceOpen()) << "released before it was quiet for 1.5 s";
+  bool released = false;
+  for (int i = 0; i < 300 && !released; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    released = !sink.DeviceOpen();
+  }
+  EXPECT_TRUE(released) << "still open 4 s after its only note";
+  sink.Start({440, 8}, 5000000);
+  sink.WaitUntilOpen();
+  EXPECT_TRUE(sink.DeviceOpen());
 }
 
 TEST(SdlSink, DiskDriverWritesTheRenderedTone) {

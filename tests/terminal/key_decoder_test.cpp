@@ -113,7 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
         // UTF-8 to code page 437.
         SequenceCase{"e acute", "\xC3\xA9", "\x82"}, SequenceCase{"n tilde", "\xC3\xB1", "\xA4"},
         SequenceCase{"light shade", "\xE2\x96\x91", "\xB0"},
-        SequenceCase{"sharp s", "\xC3\x9F", "\xE1"}),
+        SequenceCase{"sharp s", "\xC3\x9F", "\xE1"},
+        // What xterm sends for Alt-S when Alt is not sent as Esc: still the
+        // glyph a player typing o acute means, not the Alt key.
+        SequenceCase{"o acute", "\xC3\xB3", "\xA2"}),
     [](const ::testing::TestParamInfo<SequenceCase>& p) { return fft::CaseName(p.index, p.param.name); });
 
 TEST(KeyDecoder, EscTimesOutAtTheDeadlineAndNotBefore) {

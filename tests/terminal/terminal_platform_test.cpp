@@ -205,6 +205,14 @@ TEST(TerminalPlatform, RestoreGivesBackTheModesAndTheScreen) {
   // Cursor shown and autowrap on again before the alternate screen is left.
   EXPECT_NE(out.find("\x1b[?25h", enter), std::string::npos);
   EXPECT_NE(out.find("\x1b[?7h", enter), std::string::npos);
+  // Alt as an Esc prefix while the game runs, the player's own setting saved
+  // before and given back after.
+  const size_t meta_on = out.find("\x1b[?1036s\x1b[?1036h");
+  ASSERT_NE(meta_on, std::string::npos);
+  EXPECT_LT(enter, meta_on);
+  const size_t meta_back = out.find("\x1b[?1036r", meta_on);
+  ASSERT_NE(meta_back, std::string::npos);
+  EXPECT_LT(meta_back, leave);
 }
 
 TEST(TerminalPlatform, CtrlSIsAKeyAndCtrlCEndsTheRun) {
@@ -288,6 +296,8 @@ TEST(TerminalPlatform, ACrashRestoresTheTerminalAndStillCrashes) {
   EXPECT_TRUE(after.c_lflag & ICANON);
   EXPECT_TRUE(after.c_lflag & ECHO);
   EXPECT_NE(child.output.find("\x1b[?1049l", child.output.find("\x1b[?1049h")), std::string::npos);
+  // The player's own Alt setting too, from the handler's prepared bytes.
+  EXPECT_NE(child.output.find("\x1b[?1036r", child.output.find("\x1b[?1036h")), std::string::npos);
 }
 
 TEST(TerminalPlatform, RefusesTooSmallTerminals) {

@@ -10,9 +10,11 @@ namespace ff::platform {
 // The best sink this machine has: the SDL audio device SDL picks (the
 // SDL_AUDIODRIVER and SDL_DISKAUDIOFILE variables are SDL's and honoured);
 // without one, SDL's dummy driver, mute but consuming samples in real time;
-// and should even that fail, a sink that plays nothing. Never fails. Call it
-// before the terminal goes into raw mode: it may take a moment, and sound
-// libraries like to talk on stderr while they probe.
+// and without SDL, nullptr (the caller plays mute). Maps SDL the first time.
+// Once a driver has opened, later calls try it first, so that reopening a
+// released device does not probe the drivers that failed again. Slow (tens
+// of milliseconds, more where a driver must time out): call it off the game
+// thread.
 std::unique_ptr<AudioSink> OpenAudioDevice();
 
 }  // namespace ff::platform

@@ -3,6 +3,8 @@
 // SquareWaveRenderer (renderer.h) in every sink that makes samples.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/platform.h"
 
 namespace ff::platform {
@@ -15,9 +17,14 @@ class AudioSink {
   virtual void Start(const SoundEntry& entry, Micros start) = 0;
   // Silence at once; drop whatever is still to play.
   virtual void Stop() = 0;
+  // When what has been handed over will have finished playing, in
+  // microseconds on the steady clock (std::chrono::steady_clock); a time in
+  // the past once the sink is silent. A device's owner releases a device that
+  // has been silent for a while. A sink without a clock of its own answers 0.
+  virtual int64_t SilentFrom() { return 0; }
   // Called by the platform each time the game is about to sleep for `spare`
-  // microseconds: a device sink may release an audio device that has been
-  // silent for a while, when the sleep is long enough to hide the cost.
+  // microseconds. No sink of this program needs it any more (the device is
+  // released on a thread of its own); kept for the backends that call it.
   virtual void Tick(Micros spare) { (void)spare; }
 };
 

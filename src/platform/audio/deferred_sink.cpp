@@ -1,51 +1,121 @@
 #include "platform/audio/deferred_sink.h"
 
+#include <algorithm>
 #include <chrono>
+
+#include "platform/audio/renderer.h"
 
 namespace ff::platform {
 
 namespace {
-// More than the title's whole tune: nothing the game plays in its first
-// moments is lost, and a device that never opens costs bounded memory.
+
+// More than the title's whole tune: nothing the game plays while the device
+// opens is lost, and a device that is slow to open costs bounded memory.
 constexpr size_t kMaxHeld = 4096;
-}  // namespace
 
-DeferredAudioSink::DeferredAudioSink(std::function<std::unique_ptr<AudioSink>()> open)
-    : opening_(std::async(std::launch::async, std::move(open))) {}
-
-DeferredAudioSink::~DeferredAudioSink() { WaitUntilOpen(); }
-
-void DeferredAudioSink::WaitUntilOpen() {
-  if (!opening_.valid()) return;
-  sink_ = opening_.get();
-  if (!sink_) sink_ = std::make_unique<NullAudioSink>();
-  for (const Held& h : held_) sink_->Start(h.entry, h.start);
-  held_.clear();
+int64_t SteadyMicros() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-AudioSink* DeferredAudioSink::Ready() {
-  if (!sink_ && opening_.valid() && opening_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-    WaitUntilOpen();
-  return sink_.get();
+}  // namespace
+
+DeferredAudioSink::DeferredAudioSink(std::function<std::unique_ptr<AudioSink>()> open, int64_t releaseAfterMicros)
+    : open_(std::move(open)), release_after_(releaseAfterMicros) {}
+
+DeferredAudioSink::~DeferredAudioSink() {
+  {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void DeferredAudioSink::EnsureThread() {
+  if (!thread_.joinable()) thread_ = std::thread(&DeferredAudioSink::Run, this);
 }
 
 void DeferredAudioSink::Start(const SoundEntry& entry, Micros start) {
-  if (AudioSink* sink = Ready()) {
-    sink->Start(entry, start);
-  } else if (held_.size() < kMaxHeld) {
-    held_.push_back({entry, start});
+  std::lock_guard lock(mutex_);
+  if (dead_) return;
+  if (device_) {
+    last_start_ = SteadyMicros();
+    device_->Start(entry, start);
+    return;
   }
+  if (held_.empty() && !SquareWaveRenderer::Audible(entry.frequency)) return;
+  if (held_.size() < kMaxHeld) held_.push_back({entry, start});
+  wanted_ = true;
+  last_start_ = SteadyMicros();
+  EnsureThread();
+  wake_.notify_one();
 }
 
 void DeferredAudioSink::Stop() {
-  if (AudioSink* sink = Ready())
-    sink->Stop();
-  else
-    held_.clear();
+  std::lock_guard lock(mutex_);
+  held_.clear();
+  if (device_) device_->Stop();
 }
 
-void DeferredAudioSink::Tick(Micros spare) {
-  if (AudioSink* sink = Ready()) sink->Tick(spare);
+int64_t DeferredAudioSink::SilentFrom() {
+  std::lock_guard lock(mutex_);
+  return device_ ? std::max(device_->SilentFrom(), last_start_) : last_start_;
+}
+
+void DeferredAudioSink::WaitUntilOpen() {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [this] { return !busy_ && (!wanted_ || dead_); });
+}
+
+bool DeferredAudioSink::DeviceOpen() {
+  std::lock_guard lock(mutex_);
+  return device_ != nullptr;
+}
+
+void DeferredAudioSink::Run() {
+  std::unique_lock lock(mutex_);
+  while (!ending_) {
+    if (!device_ && !dead_ && wanted_) {
+      busy_ = true;
+      lock.unlock();
+      std::unique_ptr<AudioSink> opened = open_();
+      lock.lock();
+      busy_ = false;
+      if (opened) {
+        device_ = std::move(opened);
+        for (const Held& h : held_) device_->Start(h.entry, h.start);
+      } else {
+        dead_ = true;
+      }
+      held_.clear();
+      wanted_ = false;
+      done_.notify_all();
+      continue;
+    }
+    if (device_) {
+      // Released once nothing has played, and nothing arrived, for a while;
+      // the next check is when that would first be true.
+      const int64_t due = std::max(device_->SilentFrom(), last_start_) + release_after_;
+      const int64_t now = SteadyMicros();
+      if (now < due) {
+        wake_.wait_for(lock, std::chrono::microseconds(due - now));
+        continue;
+      }
+      std::unique_ptr<AudioSink> closing = std::move(device_);
+      busy_ = true;
+      lock.unlock();
+      closing.reset();
+      lock.lock();
+      busy_ = false;
+      done_.notify_all();
+      continue;
+    }
+    wake_.wait(lock);
+  }
+  std::unique_ptr<AudioSink> closing = std::move(device_);
+  lock.unlock();
+  closing.reset();
 }
 
 }  // namespace ff::platform

@@ -1,9 +1,9 @@
 #include "platform/audio/sdl_sink.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -16,9 +16,12 @@ int64_t SteadyMicros() {
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+int64_t SamplesToMicros(int64_t samples) { return samples * 1000000 / kAudioSampleRate; }
+
 // ALSA and some sound servers print diagnostics on stderr while a device is
-// probed; on a terminal in raw mode they would land in the middle of the
-// game screen. Opening is done with stderr pointed at /dev/null.
+// probed or closed; on a terminal in raw mode they would land in the middle
+// of the game screen. Both are done with stderr pointed at /dev/null (the
+// game itself writes only to stdout while it runs).
 class QuietStderr {
  public:
   QuietStderr() {
@@ -42,62 +45,56 @@ class QuietStderr {
   int saved_ = -1;
 };
 
-// The game must see SIGINT and SIGTERM itself: its own handlers save the
-// records and restore the terminal, and SDL's would swallow the signals.
-void PrepareSdl(const char* driver) {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
-  else SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-}
+// The lead covers one buffer of render-ahead plus 2 ms for the game thread's
+// wake-up jitter.
+int64_t LeadSamples(int bufferSamples) { return bufferSamples + kAudioSampleRate / 500; }
 
 }  // namespace
 
 std::unique_ptr<SdlAudioSink> SdlAudioSink::Open(const char* driver) {
   QuietStderr quiet;
-  PrepareSdl(driver);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
-  // The callback needs the sink, which needs the device id: the sink is made
-  // first and the id filled in after.
-  std::unique_ptr<SdlAudioSink> sink(new SdlAudioSink(0, kBufferSamples, ""));
-  int samples = kBufferSamples;
-  const SDL_AudioDeviceID dev = sink->OpenDevice(&samples);
-  if (dev == 0) return nullptr;  // the sink's destructor quits the subsystem
-  const char* name = SDL_GetCurrentAudioDriver();
-  sink->device_ = dev;
-  sink->driver_ = name ? name : "";
-  sink->buffer_samples_ = samples;
-  // The lead covers one buffer of render-ahead plus 2 ms for the game
-  // thread's wake-up jitter.
-  sink->stream_ = SoundStream(kAudioSampleRate, sink->buffer_samples_ + kAudioSampleRate / 500);
-  SDL_PauseAudioDevice(dev, 0);
-  return sink;
-}
-
-uint32_t SdlAudioSink::OpenDevice(int* gotSamples) {
+  const sdl::Library* sdl = sdl::Load();
+  if (!sdl) return nullptr;
+  // The game must see SIGINT and SIGTERM itself: its own handlers save the
+  // records and restore the terminal, and SDL's would swallow the signals.
+  sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (driver) sdl->SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+  else sdl->SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  // The callback needs the sink: the sink is made first and the device
+  // filled in after. Its destructor undoes whatever was done.
+  std::unique_ptr<SdlAudioSink> sink(new SdlAudioSink(*sdl));
+  if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+  sink->initialised_ = true;
   SDL_AudioSpec want{};
   want.freq = kAudioSampleRate;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = kBufferSamples;
   want.callback = &SdlAudioSink::Callback;
-  want.userdata = this;
+  want.userdata = sink.get();
   SDL_AudioSpec got{};
   // No changes allowed: SDL converts to whatever the hardware wants, so the
   // renderer always works at 48 kHz and its timing arithmetic holds.
-  const SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
-  if (dev != 0 && gotSamples) *gotSamples = got.samples > 0 ? got.samples : kBufferSamples;
-  return dev;
+  const SDL_AudioDeviceID dev = sdl->SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
+  if (dev == 0) return nullptr;
+  const char* name = sdl->SDL_GetCurrentAudioDriver();
+  sink->device_ = dev;
+  sink->driver_ = name ? name : "";
+  sink->buffer_samples_ = got.samples > 0 ? got.samples : kBufferSamples;
+  sink->stream_ = SoundStream(kAudioSampleRate, LeadSamples(sink->buffer_samples_));
+  sdl->SDL_PauseAudioDevice(dev, 0);
+  return sink;
 }
 
-SdlAudioSink::SdlAudioSink(uint32_t device, int bufferSamples, std::string driver)
-    : device_(device),
-      buffer_samples_(bufferSamples),
-      driver_(std::move(driver)),
-      stream_(kAudioSampleRate, bufferSamples + kAudioSampleRate / 500) {}
+SdlAudioSink::SdlAudioSink(const sdl::Library& sdl)
+    : sdl_(sdl), stream_(kAudioSampleRate, LeadSamples(kBufferSamples)) {}
 
 SdlAudioSink::~SdlAudioSink() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  QuietStderr quiet;
+  if (device_ != 0) sdl_.SDL_CloseAudioDevice(device_);
+  if (initialised_) sdl_.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // Closing may leave SDL's per-thread error state behind on this thread.
+  sdl_.SDL_TLSCleanup();
 }
 
 int64_t SdlAudioSink::NowSample() const {
@@ -106,47 +103,26 @@ int64_t SdlAudioSink::NowSample() const {
 }
 
 void SdlAudioSink::Start(const SoundEntry& entry, Micros start) {
-  if (device_ == 0) {
-    // Released while the game was quiet: open again, and let the stream
-    // start afresh from the renderer's own position.
-    QuietStderr quiet;
-    const uint32_t dev = OpenDevice(nullptr);
-    if (dev == 0) return;
-    {
-      std::lock_guard lock(mutex_);
-      called_back_ = false;
-      stream_.Stop();
-    }
-    device_ = dev;
-    SDL_PauseAudioDevice(dev, 0);
-  }
   std::lock_guard lock(mutex_);
-  idle_since_ = 0;
   stream_.Start(entry, start, NowSample());
-}
-
-void SdlAudioSink::Tick(Micros spare) {
-  if (device_ == 0 || spare < kReleaseSpareMicros) return;
-  {
-    std::lock_guard lock(mutex_);
-    if (!stream_.Renderer().Idle()) {
-      idle_since_ = 0;
-      return;
-    }
-    const int64_t now = SteadyMicros();
-    if (idle_since_ == 0) idle_since_ = now;
-    if (now - idle_since_ < kIdleReleaseMicros) return;
-  }
-  // Closing waits for the audio thread, which takes the lock in its
-  // callback: it is done with the lock released.
-  SDL_CloseAudioDevice(device_);
-  device_ = 0;
-  idle_since_ = 0;
 }
 
 void SdlAudioSink::Stop() {
   std::lock_guard lock(mutex_);
   stream_.Stop();
+}
+
+int64_t SdlAudioSink::SilentFrom() {
+  std::lock_guard lock(mutex_);
+  const SquareWaveRenderer& r = stream_.Renderer();
+  if (!called_back_) {
+    // Nothing rendered yet: all that is queued is still to come, after the
+    // buffer the device is about to ask for.
+    return SteadyMicros() + SamplesToMicros(std::max<int64_t>(0, r.LastEnd() - r.Position()) + buffer_samples_);
+  }
+  // The last queued sample is heard as far after the last callback as it
+  // lies after that callback's first sample (in the past once it has played).
+  return callback_wall_ + SamplesToMicros(r.LastEnd() - callback_position_);
 }
 
 void SdlAudioSink::Callback(void* self, uint8_t* stream, int len) {

@@ -48,6 +48,8 @@ struct SignalTerminal {
   std::atomic<int> writing{0};
   // Time spent stopped by Ctrl-Z, which the game's clock leaves out.
   std::atomic<Micros> stopped_micros{0};
+  // Set by our own stop, which re-enters the modes itself on resumption.
+  std::atomic<int> own_stop{0};
 };
 SignalTerminal g_term;
 
@@ -124,6 +126,7 @@ void EnterFromSignal() {
 // screen, or stop us only after its `fg` has already sent SIGCONT.
 void StopProcess() {
   const Micros stopped_at = RawNow();
+  g_term.own_stop = 1;
   LeaveFromSignal();
   struct sigaction dfl {};
   struct sigaction mine {};
@@ -246,6 +249,17 @@ TerminalPlatform::TerminalPlatform(std::unique_ptr<AudioSink> sink)
 
 TerminalPlatform::~TerminalPlatform() { Restore(); }
 
+// A private mode set for as long as the game has the terminal. The player's
+// own setting is saved first (CSI ? n s) and given back last (CSI ? n r);
+// a terminal that keeps no saved modes ignores both, so the mode is put to
+// its usual default just before, which that restore then overrides. These
+// are sent inside the alternate screen, where nothing a terminal might make
+// of them outlives the game.
+TerminalPlatform::Step TerminalPlatform::PrivateModeStep(int mode, bool on, bool usual) {
+  const std::string csi = "\x1b[?" + std::to_string(mode);
+  return {csi + "s" + csi + (on ? "h" : "l"), csi + (usual ? "h" : "l") + csi + "r", false, nullptr};
+}
+
 void TerminalPlatform::Push(Step step) {
   steps_.push_back(std::move(step));
   PrepareSignalTerminal();
@@ -347,10 +361,16 @@ bool TerminalPlatform::SetUp(std::string& error) {
   }
   Push({"", "", true, nullptr});
 
-  // The terminal modes, each left in the reverse order on the way out.
+  // The terminal modes, each left in the reverse order on the way out. The
+  // alternate screen is not saved like the others: leaving it is what
+  // brings the player's own screen back.
   Push({"\x1b[?1049h", "\x1b[?1049l", false, nullptr});  // alternate screen
-  Push({"\x1b[?25l", "\x1b[?25h", false, nullptr});      // cursor hidden
-  Push({"\x1b[?7l", "\x1b[?7h", false, nullptr});        // autowrap off: column 80 never scrolls
+  Push(PrivateModeStep(25, false, true));  // cursor hidden
+  Push(PrivateModeStep(7, false, true));   // autowrap off: column 80 never scrolls
+  // Alt + key as Esc and the key. Left to itself xterm sends Alt-S as "ó"
+  // (the key with the eighth bit set), which would make every Alt key a
+  // glyph; with this mode it sends what tmux and the other terminals send.
+  Push(PrivateModeStep(1036, true, false));
   Push({"", "\x1b[0m", false, nullptr});                 // the game's colours end with it
   std::string enter;
   for (const Step& s : steps_) enter += s.enter_bytes;
@@ -460,11 +480,16 @@ void TerminalPlatform::DrainWakePipe() {
 void TerminalPlatform::ServiceEvents() {
   if (g_stop_requested.exchange(0)) StopProcess();
   if (g_continued.exchange(0)) {
-    // Continued: after our own stop the handler has re-entered already;
-    // after a stop we did not ask for (kill -STOP), whoever had the
-    // terminal meanwhile may have changed its modes. Entering twice is
-    // harmless, and a full redraw follows either way.
-    EnterFromSignal();
+    // Continued: after our own stop the handler has re-entered already.
+    // After a stop we did not ask for (kill -STOP), whoever had the
+    // terminal meanwhile may have changed its modes: they are left and
+    // entered again. Not entered twice, which would save the game's own
+    // modes as the player's and leave them set after the game. A full
+    // redraw follows either way.
+    if (!g_term.own_stop.exchange(0)) {
+      LeaveFromSignal();
+      EnterFromSignal();
+    }
     g_resized = 1;
   }
   if (g_resized.exchange(0)) CheckSize();

@@ -27,8 +27,9 @@ class TerminalPlatform : public Platform {
   // can ask before it opens anything else.
   static bool CheckTerminal(std::string& error);
   // Takes over the terminal: raw mode (type-ahead kept), alternate screen,
-  // hidden cursor, autowrap off, signal handlers. Null with a one-line
-  // `error` when the terminal will not do; nothing is left changed then.
+  // hidden cursor, autowrap off, Alt sent as an Esc prefix, signal
+  // handlers. Null with a one-line `error` when the terminal will not do;
+  // nothing is left changed then.
   static std::unique_ptr<TerminalPlatform> Open(std::unique_ptr<AudioSink> sink, std::string& error);
 
   ~TerminalPlatform() override;
@@ -61,6 +62,10 @@ class TerminalPlatform : public Platform {
     bool raw_mode = false;
     void (*undo)(TerminalPlatform&) = nullptr;
   };
+
+  // Sets a private mode (DECSET `mode`, on or off) and gives back the
+  // player's own setting on the way out; `usual` is its common default.
+  static Step PrivateModeStep(int mode, bool on, bool usual);
 
   explicit TerminalPlatform(std::unique_ptr<AudioSink> sink);
   bool SetUp(std::string& error);
