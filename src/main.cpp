@@ -98,7 +98,7 @@ int RunInWindow(bool from_desktop) {
   ff::platform::DeferredAudioSink* audio = nullptr;
   auto window = ff::platform::WindowPlatform::Open(
       [&audio] {
-        auto deferred = std::make_unique<ff::platform::DeferredAudioSink>(OpenAudioQuietly);
+        auto deferred = std::make_unique<ff::platform::DeferredAudioSink>(ff::platform::OpenAudioDevice);
         audio = deferred.get();
         return deferred;
       },
