@@ -2,7 +2,7 @@
 # The installed game started from the desktop (no terminal, a display): its
 # files go to ~/.local/share/fingerfall, created when missing, and the
 # paragraph file is read from the installation. Minimised, the game's clock
-# stands still and keys are dropped; the window's close button, in a game,
+# stands still; the window's close button, in a game,
 # saves both files as EXIT does and ends with status 0; a kill ends as in
 # the terminal.
 set -u
@@ -62,8 +62,7 @@ for f in FF-C.TYP FF-H0.TYP; do
   cmp -s "$DATA/$f" "$E/$f" || fail "$f: $(od -An -tx1 "$DATA/$f" | head -2) differs from the headless $(od -An -tx1 "$E/$f" | head -2)"
 done
 
-# A kill from outside: saved as well, ended as the signal says. The files
-# are the ones just written, found again in the data folder.
+# A kill from outside: saved as well, ended as the signal says.
 rm -f "$DATA/FF-H0.TYP"
 start_game "$TMP/cwd" "$PREFIX/games/fingerfall"
 wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear again"
