@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/data_dir.h"
 #include "platform/window/key_map.h"
@@ -89,6 +90,46 @@ TEST(WindowPicture, FourToThreeInWholeStepsLetterboxed) {
   }
   // Just short of two steps: back to one, never an uneven step.
   EXPECT_EQ(FitPicture(1439, 1080), (PictureRect{359, 270, 720, 540}));
+}
+
+// Every output pixel shows the source pixel under its centre, and a band of
+// source rows lands on exactly the output rows that show them, no more:
+// a redraw of a few cells touches only their rows.
+TEST(WindowPicture, RowsScaleByNearestNeighbourAndBandsStayTheirOwn) {
+  std::vector<raster::Pixel> source(raster::kPixels);
+  for (int y = 0; y < raster::kHeight; ++y)
+    for (int x = 0; x < raster::kWidth; ++x) source[static_cast<size_t>(y) * raster::kWidth + x] = static_cast<raster::Pixel>(y * 1000 + x);
+  for (const PictureRect rect : {PictureRect{0, 0, 720, 540}, PictureRect{0, 0, 1440, 1080}, PictureRect{0, 0, 720, 400},
+                                 PictureRect{0, 0, 600, 450}}) {
+    std::vector<raster::Pixel> out(static_cast<size_t>(rect.w) * rect.h, 0xDEADBEEF);
+    int y0 = -1, y1 = -1;
+    ScaleRows(source.data(), 0, raster::kHeight - 1, rect, out.data(), rect.w, &y0, &y1);
+    ASSERT_EQ(y0, 0);
+    ASSERT_EQ(y1, rect.h);
+    int previous = -1;
+    for (int y = 0; y < rect.h; ++y) {
+      const int sy = static_cast<int>(out[static_cast<size_t>(y) * rect.w] / 1000);
+      EXPECT_EQ(sy, static_cast<int>((y + 0.5) * raster::kHeight / rect.h)) << rect.w << "x" << rect.h << " row " << y;
+      EXPECT_TRUE(sy == previous || sy == previous + 1 || rect.h < raster::kHeight) << "rows skipped at " << y;
+      previous = sy;
+      for (int x = 0; x < rect.w; ++x)
+        ASSERT_EQ(out[static_cast<size_t>(y) * rect.w + x] % 1000, static_cast<raster::Pixel>((x + 0.5) * raster::kWidth / rect.w));
+    }
+    // The band of cell row 12 alone.
+    std::vector<raster::Pixel> band(out.size(), 0xDEADBEEF);
+    ScaleRows(source.data(), 11 * 16, 12 * 16 - 1, rect, band.data(), rect.w, &y0, &y1);
+    for (int y = 0; y < rect.h; ++y) {
+      const bool inside = y >= y0 && y < y1;
+      const raster::Pixel p = band[static_cast<size_t>(y) * rect.w];
+      EXPECT_EQ(inside, p != 0xDEADBEEF) << "row " << y;
+      if (inside) {
+        EXPECT_EQ(p, out[static_cast<size_t>(y) * rect.w]);
+        EXPECT_EQ(static_cast<int>(p / 1000) / 16, 11);
+      } else {
+        EXPECT_NE(static_cast<int>(out[static_cast<size_t>(y) * rect.w] / 1000) / 16, 11) << "row " << y << " left out";
+      }
+    }
+  }
 }
 
 TEST(DataDir, XdgDataHomeElseTheHomesLocalShare) {

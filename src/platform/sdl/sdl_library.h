@@ -34,16 +34,14 @@ namespace ff::platform::sdl {
   X(SDL_SetWindowMinimumSize)   \
   X(SDL_SetWindowFullscreen)    \
   X(SDL_GetWindowFlags)         \
-  X(SDL_CreateRenderer)         \
-  X(SDL_DestroyRenderer)        \
-  X(SDL_GetRendererOutputSize)  \
-  X(SDL_SetRenderDrawColor)     \
-  X(SDL_RenderClear)            \
-  X(SDL_RenderCopy)             \
-  X(SDL_RenderPresent)          \
-  X(SDL_CreateTexture)          \
-  X(SDL_DestroyTexture)         \
-  X(SDL_UpdateTexture)          \
+  X(SDL_GetWindowSurface)       \
+  X(SDL_UpdateWindowSurface)    \
+  X(SDL_UpdateWindowSurfaceRects) \
+  X(SDL_FillRect)               \
+  X(SDL_MapRGB)                 \
+  X(SDL_ConvertPixels)          \
+  X(SDL_LockSurface)            \
+  X(SDL_UnlockSurface)          \
   X(SDL_StartTextInput)         \
   X(SDL_PollEvent)              \
   X(SDL_WaitEvent)              \

@@ -113,10 +113,6 @@ bool SameCursor(const CursorState& a, const CursorState& b) {
   return a.row == b.row && a.col == b.col && a.visible == b.visible;
 }
 
-bool SameCells(const VideoMemory& a, const VideoMemory& b) {
-  static_assert(sizeof(Cell) == 2, "cells compare as bytes");
-  return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0;
-}
 
 }  // namespace
 
@@ -158,10 +154,14 @@ bool WindowPlatform::SetUp(std::string& error) {
   }
   // The game's own signal handling, not SDL's (which would turn Ctrl-C into
   // a closed window); the screen saver stays allowed, as for any program
-  // that is not playing a film; and sharp pixels.
+  // that is not playing a film.
   sdl_->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   sdl_->SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  sdl_->SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The window's surface handed to the display as it is (on X11, shared
+  // memory), rather than through a renderer SDL would otherwise put behind
+  // it, which redraws the whole window for each change: without a GPU that
+  // costs a third of a core in play.
+  sdl_->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   sdl_->SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
   int init = 0;
   {
@@ -197,17 +197,12 @@ bool WindowPlatform::SetUp(std::string& error) {
     return false;
   }
   sdl_->SDL_SetWindowMinimumSize(window_, kAspectWidth / 2, kAspectHeight / 2);
-  // No vsync: a present returns at once and the display shows it at its
-  // next refresh, so the game's timing never waits for the monitor.
-  renderer_ = sdl_->SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) renderer_ = sdl_->SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
-    error = std::string("fingerfall: cannot draw in the window: ") + sdl_->SDL_GetError();
-    return false;
-  }
-  texture_ = sdl_->SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, raster::kWidth,
-                                     raster::kHeight);
-  if (!texture_) {
+  // The window's own surface, no renderer: the game changes a few cells at
+  // a time, and only the rows holding them are scaled and handed to the
+  // display (without a GPU, a renderer would redraw the whole window for
+  // each bomb's step). No vsync wait either: the display shows what it was
+  // handed at its next refresh.
+  if (!sdl_->SDL_GetWindowSurface(window_)) {
     error = std::string("fingerfall: cannot draw in the window: ") + sdl_->SDL_GetError();
     return false;
   }
@@ -218,17 +213,13 @@ bool WindowPlatform::SetUp(std::string& error) {
     return false;
   }
   // A black window until the game's first screen.
-  sdl_->SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  sdl_->SDL_RenderClear(renderer_);
-  sdl_->SDL_RenderPresent(renderer_);
+  Show(0, -1, true);
   return true;
 }
 
 WindowPlatform::~WindowPlatform() {
   sink_.reset();
   g_watcher.reset();
-  if (texture_) sdl_->SDL_DestroyTexture(texture_);
-  if (renderer_) sdl_->SDL_DestroyRenderer(renderer_);
   if (window_) sdl_->SDL_DestroyWindow(window_);
   // SDL's video stays initialised: the window is gone, and the process
   // ends next. Shutting it down would unload the display libraries SDL
@@ -252,31 +243,92 @@ void WindowPlatform::Present(const VideoMemory& video, const CursorState& cursor
 }
 
 void WindowPlatform::Refresh(bool force) {
-  if (!has_video_) return;
-  const bool blink = cursor_.visible && BlinkOn(MonotonicMicros());
-  const bool changed = !drawn_ || !SameCells(video_, drawn_video_) || !SameCursor(cursor_, drawn_cursor_) ||
-                       blink != drawn_blink_;
-  if (changed) {
-    raster::Draw(video_, cursor_, blink, pixels_.data());
-    sdl_->SDL_UpdateTexture(texture_, nullptr, pixels_.data(), raster::kWidth * static_cast<int>(sizeof(raster::Pixel)));
-    drawn_video_ = video_;
-    drawn_cursor_ = cursor_;
-    drawn_blink_ = blink;
-    drawn_ = true;
+  static_assert(sizeof(Cell) == 2, "rows of cells compare as bytes");
+  if (!has_video_) {
+    if (force) Show(0, -1, true);
+    return;
   }
-  if (changed || force) Show();
+  const bool blink = cursor_.visible && BlinkOn(MonotonicMicros());
+  const bool cursor_moved = !SameCursor(cursor_, drawn_cursor_) || blink != drawn_blink_;
+  int first = kRows + 1;
+  int last = 0;
+  for (int row = 1; row <= kRows; ++row) {
+    const bool cells = !drawn_ || std::memcmp(video_.cells[row - 1], drawn_video_.cells[row - 1],
+                                              sizeof video_.cells[row - 1]) != 0;
+    const bool cursor = cursor_moved && (row == cursor_.row || row == drawn_cursor_.row);
+    if (!cells && !cursor) continue;
+    for (int col = 1; col <= kCols; ++col) raster::DrawCell(video_.at(row, col), row, col, pixels_.data());
+    if (blink && row == cursor_.row) raster::DrawCursor(video_, cursor_, pixels_.data());
+    first = std::min(first, row);
+    last = std::max(last, row);
+  }
+  drawn_video_ = video_;
+  drawn_cursor_ = cursor_;
+  drawn_blink_ = blink;
+  drawn_ = true;
+  if (force) {
+    Show(0, raster::kHeight - 1, true);
+  } else if (last > 0) {
+    Show((first - 1) * raster::kCellHeight, last * raster::kCellHeight - 1, false);
+  }
 }
 
-void WindowPlatform::Show() {
-  int w = 0;
-  int h = 0;
-  sdl_->SDL_GetRendererOutputSize(renderer_, &w, &h);
-  const PictureRect fit = FitPicture(w, h);
-  const SDL_Rect dest{fit.x, fit.y, fit.w, fit.h};
-  sdl_->SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  sdl_->SDL_RenderClear(renderer_);
-  if (drawn_) sdl_->SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
-  sdl_->SDL_RenderPresent(renderer_);
+namespace {
+// The source row or column an output one shows: the one under its centre,
+// as a graphics card samples a texture by nearest neighbour.
+int SourceOf(int out, int out_size, int source_size) {
+  return static_cast<int>((2 * static_cast<int64_t>(out) + 1) * source_size / (2 * static_cast<int64_t>(out_size)));
+}
+}  // namespace
+
+void ScaleRows(const raster::Pixel* source, int first, int last, const PictureRect& rect, raster::Pixel* out,
+               int pitch, int* y0, int* y1) {
+  *y0 = *y1 = 0;
+  if (rect.w <= 0 || rect.h <= 0 || first > last) return;
+  // The output rows whose source row lies in [first, last].
+  int y = std::max(0, static_cast<int>(static_cast<int64_t>(first) * rect.h / raster::kHeight) - 1);
+  while (y < rect.h && SourceOf(y, rect.h, raster::kHeight) < first) ++y;
+  *y0 = y;
+  std::vector<int> columns(static_cast<size_t>(rect.w));
+  for (int x = 0; x < rect.w; ++x) columns[static_cast<size_t>(x)] = SourceOf(x, rect.w, raster::kWidth);
+  for (; y < rect.h; ++y) {
+    const int sy = SourceOf(y, rect.h, raster::kHeight);
+    if (sy > last) break;
+    const raster::Pixel* in = source + static_cast<size_t>(sy) * raster::kWidth;
+    raster::Pixel* o = out + static_cast<size_t>(y) * pitch;
+    for (int x = 0; x < rect.w; ++x) o[x] = in[columns[static_cast<size_t>(x)]];
+  }
+  *y1 = y;
+}
+
+void WindowPlatform::Show(int first, int last, bool whole) {
+  SDL_Surface* surface = sdl_->SDL_GetWindowSurface(window_);  // anew after a resize
+  if (!surface) return;
+  const PictureRect fit = FitPicture(surface->w, surface->h);
+  if (whole) sdl_->SDL_FillRect(surface, nullptr, sdl_->SDL_MapRGB(surface->format, 0, 0, 0));
+  int y0 = 0;
+  int y1 = 0;
+  if (drawn_ && fit.w > 0) {
+    scaled_.resize(static_cast<size_t>(fit.w) * fit.h);
+    ScaleRows(pixels_.data(), std::max(first, 0), std::min(last, raster::kHeight - 1), fit, scaled_.data(), fit.w, &y0, &y1);
+    if (y1 > y0) {
+      // Into the surface's own pixel format, whatever the display's is.
+      const bool lock = SDL_MUSTLOCK(surface);
+      if (lock) sdl_->SDL_LockSurface(surface);
+      auto* target = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(fit.y + y0) * surface->pitch +
+                     static_cast<size_t>(fit.x) * surface->format->BytesPerPixel;
+      sdl_->SDL_ConvertPixels(fit.w, y1 - y0, SDL_PIXELFORMAT_ARGB8888, scaled_.data() + static_cast<size_t>(y0) * fit.w,
+                              fit.w * static_cast<int>(sizeof(raster::Pixel)), surface->format->format, target,
+                              surface->pitch);
+      if (lock) sdl_->SDL_UnlockSurface(surface);
+    }
+  }
+  if (whole) {
+    sdl_->SDL_UpdateWindowSurface(window_);
+  } else if (y1 > y0) {
+    const SDL_Rect rows{fit.x, fit.y + y0, fit.w, y1 - y0};
+    sdl_->SDL_UpdateWindowSurfaceRects(window_, &rows, 1);
+  }
 }
 
 // ---- Events ----

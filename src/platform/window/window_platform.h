@@ -20,8 +20,7 @@
 #include "platform/raster/raster.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace ff::platform {
@@ -40,6 +39,14 @@ struct PictureRect {
   bool operator==(const PictureRect&) const = default;
 };
 PictureRect FitPicture(int w, int h);
+
+// Scales the source rows [first, last] of a 720x400 picture into `out`
+// (the rectangle's own pixels, `pitch` pixels a row, its top-left at the
+// rectangle's corner) by nearest neighbour: each output row and column
+// shows the source one under its centre. Returns the output rows written,
+// [*y0, *y1).
+void ScaleRows(const raster::Pixel* source, int first, int last, const PictureRect& rect, raster::Pixel* out,
+               int pitch, int* y0, int* y1);
 
 class WindowPlatform : public Platform {
  public:
@@ -88,22 +95,24 @@ class WindowPlatform : public Platform {
   bool EndPending() const;
   // Whether the blink is in its lit half at raw time `now`.
   static bool BlinkOn(Micros raw_now) { return (raw_now / kBlinkHalfPeriod) % 2 == 0; }
-  // Redraws the texture when the cells or the blink changed, then shows it.
+  // Redraws the rows of cells that changed (or the cursor's blink), and
+  // hands the display just those rows; `force` shows the whole window.
   void Refresh(bool force);
-  void Show();
+  // Copies the picture's rows [first, last] (source pixel rows) to the
+  // window, and the letterbox with them when `whole`.
+  void Show(int first, int last, bool whole);
 
   const sdl::Library* sdl_ = nullptr;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   bool video_up_ = false;
   std::unique_ptr<AudioSink> sink_ = std::make_unique<NullAudioSink>();
   std::vector<raster::Pixel> pixels_ = std::vector<raster::Pixel>(raster::kPixels);
+  std::vector<raster::Pixel> scaled_;  // the rows being handed to the window
 
   VideoMemory video_;
   CursorState cursor_;
   bool has_video_ = false;
-  // What the texture holds.
+  // What pixels_ holds.
   VideoMemory drawn_video_;
   CursorState drawn_cursor_;
   bool drawn_blink_ = false;
