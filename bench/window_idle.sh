@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
-# The window at its idle menu, against the terminal version at the same menu:
-# CPU and wake-ups of the whole process (all threads), taken from /proc while
-# nothing is typed. The window runs under Xvfb with a small window manager
+# The window at its idle menu, against the terminal version at the same menu,
+# and then in a game (PLAY, nothing typed, the bombs falling and landing):
+# CPU and wake-ups of the whole process (all threads), taken from /proc. The window runs under Xvfb with a small window manager
 # (evilwm), the terminal version in tmux at 80x25; both with the sound
 # through SDL's dummy driver, so that no sound card is needed.
 #
 #   bench/window_idle.sh        prints a Markdown table
 #
 # Environment: FF_BUILD (build folder, default build-perf, built as Release
-# if the game is missing), IDLE_S (seconds measured, default 30).
+# if the game is missing), IDLE_S and PLAY_S (seconds measured at the menu
+# and in play, default 30 and 10).
 set -euo pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(dirname "$HERE")
 BUILD=${FF_BUILD:-$ROOT/build-perf}
 IDLE_S=${IDLE_S:-30}
+PLAY_S=${PLAY_S:-10}
 if [ ! -x "$BUILD/fingerfall" ]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$BUILD" --target fingerfall >/dev/null
@@ -49,13 +51,13 @@ totals() {
   echo "$sum_ns $sum_sw"
 }
 
-# measure PID: "CPU% wake-ups/s" over IDLE_S seconds.
+# measure PID SECONDS: "CPU% wake-ups/s" over that many seconds.
 measure() {
   local a b
   a=$(totals "$1")
-  sleep "$IDLE_S"
+  sleep "$2"
   b=$(totals "$1")
-  awk -v a="$a" -v b="$b" -v s="$IDLE_S" 'BEGIN {
+  awk -v a="$a" -v b="$b" -v s="$2" 'BEGIN {
     split(a, x, " "); split(b, y, " ");
     printf "%.4f %.1f", (y[1] - x[1]) / (s * 1e9) * 100, (y[2] - x[2]) / s }'
 }
@@ -83,7 +85,10 @@ WID=$(xdotool search --name "Fingerfall Touch-Typing" | head -1)
 xdotool windowfocus "$WID"
 xdotool key space
 sleep 4  # the greeting's notes, then the menu waits
-read -r wcpu wwake <<<"$(measure "$WPID")"
+read -r wcpu wwake <<<"$(measure "$WPID" "$IDLE_S")"
+xdotool key Down Return
+sleep 3
+read -r wpcpu wpwake <<<"$(measure "$WPID" "$PLAY_S")"
 
 # ---- The terminal ----
 T new-session -d -x 80 -y 25 -s ff -c "$WORK/terminal" "exec env -u DISPLAY '$GAME'"
@@ -91,11 +96,19 @@ TPID=$(T display-message -p -t ff '#{pane_pid}')
 sleep 2
 T send-keys -t ff Space
 sleep 4
-read -r tcpu twake <<<"$(measure "$TPID")"
+read -r tcpu twake <<<"$(measure "$TPID" "$IDLE_S")"
+T send-keys -t ff Down Enter
+sleep 3
+read -r tpcpu tpwake <<<"$(measure "$TPID" "$PLAY_S")"
 
 cat <<TABLE
 | idle at the menu, ${IDLE_S} s | window | terminal | window beyond terminal |
 | --- | --- | --- | --- |
 | CPU, % of one core | $wcpu | $tcpu | $(awk -v a="$wcpu" -v b="$tcpu" 'BEGIN { printf "%.4f", a - b }') |
 | wake-ups a second | $wwake | $twake | $(awk -v a="$wwake" -v b="$twake" 'BEGIN { printf "%.1f", a - b }') |
+
+| in play, ${PLAY_S} s | window | terminal |
+| --- | --- | --- |
+| CPU, % of one core | $wpcpu | $tpcpu |
+| wake-ups a second | $wpwake | $tpwake |
 TABLE
