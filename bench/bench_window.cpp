@@ -1,7 +1,7 @@
-// The window's Present: from the call to the picture handed to the display
-// server (SDL_RenderPresent returned), for an unchanged screen, a one-cell
-// change and a full redraw; and the raster step alone. Needs a display
-// (DISPLAY); under Xvfb: xvfb-run -a build-bench/bench_window.
+// The window's Present: from the call until the changed rows of the window's
+// surface are handed to the display server, for an unchanged screen, a
+// one-cell change and a full redraw; and the raster step alone. Needs a
+// display (DISPLAY); under Xvfb: xvfb-run -a build-bench/bench_window.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
