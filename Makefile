@@ -5,6 +5,8 @@ BUILD_PKGS := cmake g++ ninja-build pkg-config libsdl2-dev console-data
 TEST_PKGS  := libgtest-dev tmux
 # The real terminals the key tests type into, on a virtual X server.
 TEST_PKGS  += xvfb xdotool xterm rxvt-unicode stterm python3
+# The window's tests: xwd for its shots, a small window manager.
+TEST_PKGS  += x11-apps evilwm
 # CI builds with warnings as errors.
 WERROR     := $(if $(CI),ON,OFF)
 

@@ -2,6 +2,7 @@
 // run of the program on it.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -13,7 +14,9 @@
 #include "keyboard/key_table.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/deferred_sink.h"
+#include "platform/data_dir.h"
 #include "platform/terminal/terminal_platform.h"
+#include "platform/window/window_platform.h"
 #include "records/data_files.h"
 #include "shell/program.h"
 
@@ -23,7 +26,9 @@ namespace {
 #define FF_VERSION "1.2"
 #endif
 
-constexpr const char* kUsage = "usage: fingerfall [--layout us|dvorak|colemak | --help | --version]\n";
+constexpr const char* kUsage =
+    "usage: fingerfall [--window] [--layout us|dvorak|colemak]\n"
+    "       fingerfall --help | --version\n";
 
 // What a player needs before the screen is taken over; the game itself has no
 // other settings, so this is all a command line can ask. The installed
@@ -35,6 +40,8 @@ constexpr const char* kHelpTop =
     "is a bonus round of paragraph typing.\n"
     "\n"
     "usage: fingerfall             play (needs a terminal of at least 80x25)\n"
+    "       fingerfall --window    play in a window of its own (the way it starts\n"
+    "                              from the desktop's menu)\n"
     "       fingerfall --help      show this text\n"
     "       fingerfall --version   show the version\n"
     "       fingerfall --layout L  play on keyboard layout L: us, dvorak (ANSI)\n"
@@ -57,7 +64,9 @@ constexpr const char* kHelpBottom =
     "  FF-C.TYP    the options (layout, skill, sound, starting level)\n"
     "  FF-H0.TYP   the hall of fame\n"
     "The last two are written when you leave through EXIT (or close the\n"
-    "terminal).\n"
+    "terminal or the window). Started from the desktop, the game keeps them in\n"
+    "$XDG_DATA_HOME/fingerfall (else ~/.local/share/fingerfall) and reads the\n"
+    "paragraph file there first.\n"
     "Each layout has its own paragraphs and hall of fame: FF-P0.TYP and\n"
     "FF-H0.TYP for us, FF-P1.TYP and FF-H1.TYP for dvorak, FF-P2.TYP and\n"
     "FF-H2.TYP for colemak.\n"
@@ -117,6 +126,44 @@ int PrintAndExit(const std::string& text) {
   return 0;
 }
 
+// The game in a window. From the desktop there is no current directory the
+// player chose, so the data files go to the player's data folder; and no
+// terminal to read a last message on, so it is shown in a box.
+int RunInWindow(bool from_desktop, std::optional<int16_t> layout) {
+  std::string error;
+  if (from_desktop && !ff::platform::EnterUserDataDir(error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  ff::platform::DeferredAudioSink* audio = nullptr;
+  auto window = ff::platform::WindowPlatform::Open(
+      [&audio] {
+        auto deferred = std::make_unique<ff::platform::DeferredAudioSink>(ff::platform::OpenAudioDevice);
+        audio = deferred.get();
+        return deferred;
+      },
+      error);
+  if (!window) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  ff::shell::ProgramResult result;
+  try {
+    ff::console::Attach(window.get());
+    result = ff::shell::RunProgram(*window, layout);
+  } catch (const std::exception& e) {
+    result = {1, std::string("fingerfall: ") + e.what()};
+  }
+  // Closing the window is an ordinary way out: both files were saved.
+  if (window->Closed() && result.status == 128 + SIGHUP) result.status = result.message.empty() ? 0 : 1;
+  if (audio) audio->WaitUntilOpen();
+  if (!result.message.empty()) {
+    std::fprintf(stderr, "%s\n", result.message.c_str());
+    if (from_desktop) window->ShowMessage(result.message);
+  }
+  return result.status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,10 +174,15 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return PrintAndExit("fingerfall Version " FF_VERSION "\n");
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
     return PrintAndExit(std::string(kHelpTop) + InstalledParagraphFile() + kHelpBottom);
-  if (argc > 1) {
+  bool window = argc == 2 && std::strcmp(argv[1], "--window") == 0;
+  if (argc > 1 && !window) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  // Started from the desktop's menu: no terminal at all, but a display.
+  const bool no_terminal = !isatty(STDIN_FILENO) && !isatty(STDOUT_FILENO);
+  if (no_terminal && ff::platform::WindowPlatform::DisplayAvailable()) window = true;
+  if (window) return RunInWindow(no_terminal, layout);
   std::string error;
   // Asked before anything is opened, so that a run that cannot start leaves
   // no trace and does not wait for the audio device.

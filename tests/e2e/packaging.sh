@@ -55,7 +55,7 @@ while read -r -a args; do
   [[ $status == 2 ]] || fail "$what: status $status, expected 2"
   [[ ! -s $TMP/quiet/bad.out ]] || fail "$what: something was written on stdout"
   [[ $(wc -l <"$TMP/quiet/bad.err") == 1 ]] || fail "$what: stderr is not one line: $(cat "$TMP/quiet/bad.err")"
-  grep -q "^usage: fingerfall \[--layout us|dvorak|colemak | --help | --version\]$" "$TMP/quiet/bad.err" ||
+  grep -qF "usage: fingerfall [--window] [--layout us|dvorak|colemak]" "$TMP/quiet/bad.err" ||
     fail "$what: not the usage line: $(cat "$TMP/quiet/bad.err")"
   rm -f "$TMP"/quiet/bad.*
 done <<'EOF'
@@ -104,6 +104,10 @@ cmp -s "$SRC/packaging/copyright" "$PREFIX/share/doc/fingerfall/copyright" ||
   fail "share/doc/fingerfall/copyright is missing or differs from packaging/copyright"
 zcat "$PREFIX/share/doc/fingerfall/changelog.gz" 2>/dev/null | cmp -s "$SRC/packaging/changelog" - ||
   fail "share/doc/fingerfall/changelog.gz is missing or differs from packaging/changelog"
+cmp -s "$SRC/data/fingerfall.desktop" "$PREFIX/share/applications/fingerfall.desktop" ||
+  fail "share/applications/fingerfall.desktop is missing or differs"
+cmp -s "$SRC/data/fingerfall.svg" "$PREFIX/share/icons/hicolor/scalable/apps/fingerfall.svg" ||
+  fail "share/icons/hicolor/scalable/apps/fingerfall.svg is missing or differs"
 if command -v man >/dev/null 2>&1; then
   page=$(MANWIDTH=80 man -l "$PREFIX/share/man/man6/fingerfall.6.gz" 2>&1)
   if ! grep -q "^NAME" <<<"$page" || ! grep -qE "fingerfall +- touch-typing tutor" <<<"$page"; then

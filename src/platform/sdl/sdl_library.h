@@ -26,7 +26,28 @@ namespace ff::platform::sdl {
   X(SDL_OpenAudioDevice)     \
   X(SDL_CloseAudioDevice)    \
   X(SDL_PauseAudioDevice)    \
-  X(SDL_GetCurrentAudioDriver)
+  X(SDL_GetCurrentAudioDriver)  \
+  X(SDL_GetCurrentVideoDriver)  \
+  X(SDL_GetDisplayUsableBounds) \
+  X(SDL_CreateWindow)           \
+  X(SDL_DestroyWindow)          \
+  X(SDL_SetWindowMinimumSize)   \
+  X(SDL_SetWindowFullscreen)    \
+  X(SDL_GetWindowFlags)         \
+  X(SDL_GetWindowSurface)       \
+  X(SDL_UpdateWindowSurface)    \
+  X(SDL_UpdateWindowSurfaceRects) \
+  X(SDL_FillRect)               \
+  X(SDL_MapRGB)                 \
+  X(SDL_ConvertPixels)          \
+  X(SDL_LockSurface)            \
+  X(SDL_UnlockSurface)          \
+  X(SDL_StartTextInput)         \
+  X(SDL_PollEvent)              \
+  X(SDL_WaitEvent)              \
+  X(SDL_WaitEventTimeout)       \
+  X(SDL_PushEvent)              \
+  X(SDL_ShowSimpleMessageBox)
 
 struct Library {
 #define FF_SDL_MEMBER(name) decltype(&::name) name = nullptr;

@@ -1,0 +1,31 @@
+// The window's key events as PC key values.
+//
+// Characters come from text input, so that whatever keyboard layout the
+// desktop has types what its keys show. The keys with no character (arrows,
+// PgUp/PgDn, Home/End, Ins/Del, F1-F10), Enter, Esc, Backspace, Tab and the
+// Ctrl and Alt combinations come from key codes. A key press that is taken
+// as a combination also swallows the text input the system sends after it
+// (Alt-S must not type an "s" as well).
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+namespace ff::platform::window {
+
+struct KeyPress {
+  std::string key;           // the PC key value ("" when the key's text input supplies it)
+  bool swallow_text = false;  // drop the text input that follows this press
+  bool toggle_full_screen = false;  // Alt-Enter
+};
+
+// A key press: its key code and the modifiers held.
+KeyPress MapKeyDown(SDL_Keycode sym, uint16_t mod);
+
+// Text input (UTF-8) as PC key values, one per character; characters code
+// page 437 has no glyph for, and the glyphs of the control codes, are
+// dropped.
+std::string MapTextInput(const char* utf8);
+
+}  // namespace ff::platform::window

@@ -1,0 +1,469 @@
+#include "platform/window/window_platform.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "platform/os_clock.h"
+#include "platform/sdl/sdl_library.h"
+#include "platform/window/key_map.h"
+
+namespace ff::platform {
+namespace {
+
+constexpr const char* kTitle = "Fingerfall Touch-Typing";
+// The picture at 4:3, as a monitor of the time showed the 720x400 mode.
+constexpr int kAspectWidth = raster::kWidth;          // 720
+constexpr int kAspectHeight = raster::kWidth * 3 / 4;  // 540
+// Keys not yet taken are dropped beyond this many, as the PC's type-ahead
+// buffer dropped keys when full.
+constexpr size_t kMaxQueuedKeys = 1024;
+
+// ---- Signals ----
+// A Ctrl-C or kill from the shell that started the window ends the run as
+// in the terminal (both files saved). The handler only flags and writes a
+// byte; a thread turns the byte into an SDL event, which is what wakes a
+// window that is waiting for its events.
+std::atomic<int> g_end_signal{0};
+int g_signal_pipe[2] = {-1, -1};
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_old_actions[std::size(kEndSignals)];
+
+void OnEndSignal(int sig) {
+  const int saved_errno = errno;
+  int none = 0;
+  g_end_signal.compare_exchange_strong(none, sig);
+  const char byte = 1;
+  [[maybe_unused]] ssize_t n = write(g_signal_pipe[1], &byte, 1);
+  errno = saved_errno;
+}
+
+class SignalWatcher {
+ public:
+  bool Start(const sdl::Library* sdl) {
+    if (pipe2(g_signal_pipe, O_CLOEXEC) != 0) return false;
+    g_end_signal = 0;
+    thread_ = std::thread([sdl] {
+      char byte = 0;
+      // A 0 byte is the destructor's: time to go.
+      while (read(g_signal_pipe[0], &byte, 1) == 1 && byte != 0) {
+        SDL_Event wake{};
+        wake.type = SDL_USEREVENT;
+        sdl->SDL_PushEvent(&wake);
+      }
+    });
+    for (size_t i = 0; i < std::size(kEndSignals); ++i) {
+      struct sigaction sa {};
+      sa.sa_handler = OnEndSignal;
+      sigemptyset(&sa.sa_mask);
+      sa.sa_flags = SA_RESTART;
+      sigaction(kEndSignals[i], &sa, &g_old_actions[i]);
+    }
+    return true;
+  }
+  ~SignalWatcher() {
+    if (!thread_.joinable()) return;
+    for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &g_old_actions[i], nullptr);
+    const char stop = 0;
+    [[maybe_unused]] ssize_t n = write(g_signal_pipe[1], &stop, 1);
+    thread_.join();
+    close(g_signal_pipe[0]);
+    close(g_signal_pipe[1]);
+    g_signal_pipe[0] = g_signal_pipe[1] = -1;
+  }
+
+ private:
+  std::thread thread_;
+};
+
+// Sends stderr to /dev/null for its lifetime: the display libraries SDL
+// tries print their own diagnostics there (no Wayland socket, say) before
+// SDL settles on one, and the error the player needs is SDL's own.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+bool SameCursor(const CursorState& a, const CursorState& b) {
+  return a.row == b.row && a.col == b.col && a.visible == b.visible;
+}
+
+
+}  // namespace
+
+PictureRect FitPicture(int w, int h) {
+  if (w <= 0 || h <= 0) return {};
+  // The widest 4:3 rectangle inside.
+  int pw = std::min(w, static_cast<int>(static_cast<int64_t>(h) * kAspectWidth / kAspectHeight));
+  if (pw >= kAspectWidth) pw -= pw % kAspectWidth;
+  const int ph = static_cast<int>(static_cast<int64_t>(pw) * kAspectHeight / kAspectWidth);
+  return {(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
+
+bool WindowPlatform::DisplayAvailable() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+std::unique_ptr<WindowPlatform> WindowPlatform::Open(const std::function<std::unique_ptr<AudioSink>()>& open_sink,
+                                                     std::string& error) {
+  std::unique_ptr<WindowPlatform> platform(new WindowPlatform());
+  if (!platform->SetUp(error)) return nullptr;
+  if (open_sink) {
+    if (auto sink = open_sink()) platform->sink_ = std::move(sink);
+  }
+  return platform;
+}
+
+namespace {
+// One watcher for the one window a process opens.
+std::unique_ptr<SignalWatcher> g_watcher;
+}  // namespace
+
+bool WindowPlatform::SetUp(std::string& error) {
+  sdl_ = sdl::Load();
+  if (!sdl_) {
+    error = "fingerfall: no window can be opened: SDL2's library (libSDL2-2.0.so.0) is missing";
+    return false;
+  }
+  // The game's own signal handling, not SDL's (which would turn Ctrl-C into
+  // a closed window); the screen saver stays allowed, as for any program
+  // that is not playing a film.
+  sdl_->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl_->SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window's surface handed to the display as it is (on X11, shared
+  // memory), rather than through a renderer SDL would otherwise put behind
+  // it, which redraws the whole window for each change: without a GPU that
+  // costs a third of a core in play.
+  sdl_->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  sdl_->SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
+  int init = 0;
+  {
+    QuietStderr quiet;
+    init = sdl_->SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (init != 0) {
+    error = std::string("fingerfall: no window can be opened: ") + sdl_->SDL_GetError();
+    return false;
+  }
+  video_up_ = true;
+  // With no desktop to reach, SDL falls back on drivers that show nothing
+  // (offscreen) or take over the console: a window nobody sees is no window.
+  // A driver the player asked for by SDL_VIDEODRIVER is theirs to choose.
+  const char* driver = sdl_->SDL_GetCurrentVideoDriver();
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  const bool desktop = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+  if (!desktop && !(chosen && *chosen)) {
+    error = std::string("fingerfall: no window can be opened: no desktop display (SDL found only ") +
+            (driver ? driver : "nothing") + ")";
+    return false;
+  }
+  // The largest whole multiple of 720x540 the desktop has room for.
+  int scale = 1;
+  SDL_Rect usable{};
+  if (sdl_->SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    scale = std::max(1, std::min(usable.w / kAspectWidth, usable.h / kAspectHeight));
+  }
+  window_ = sdl_->SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kAspectWidth * scale,
+                                   kAspectHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    error = std::string("fingerfall: cannot open a window: ") + sdl_->SDL_GetError();
+    return false;
+  }
+  sdl_->SDL_SetWindowMinimumSize(window_, kAspectWidth / 2, kAspectHeight / 2);
+  // The window's own surface, no renderer: the game changes a few cells at
+  // a time, and only the rows holding them are scaled and handed to the
+  // display (without a GPU, a renderer would redraw the whole window for
+  // each bomb's step). No vsync wait either: the display shows what it was
+  // handed at its next refresh.
+  if (!sdl_->SDL_GetWindowSurface(window_)) {
+    error = std::string("fingerfall: cannot draw in the window: ") + sdl_->SDL_GetError();
+    return false;
+  }
+  sdl_->SDL_StartTextInput();
+  g_watcher = std::make_unique<SignalWatcher>();
+  if (!g_watcher->Start(sdl_)) {
+    error = std::string("fingerfall: cannot create a pipe: ") + std::strerror(errno);
+    return false;
+  }
+  // A black window until the game's first screen.
+  Show(0, -1, true);
+  return true;
+}
+
+WindowPlatform::~WindowPlatform() {
+  sink_.reset();
+  g_watcher.reset();
+  if (window_) sdl_->SDL_DestroyWindow(window_);
+  // SDL's video stays initialised: the window is gone, and the process
+  // ends next. Shutting it down would unload the display libraries SDL
+  // brought in, with the allocations they keep for the process's life
+  // (the desktop bus's connection among them) still held: the leak checker
+  // then sees them orphaned.
+}
+
+void WindowPlatform::ShowMessage(const std::string& text) {
+  if (sdl_) sdl_->SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, text.c_str(), window_);
+}
+
+// ---- Screen ----
+
+void WindowPlatform::Present(const VideoMemory& video, const CursorState& cursor) {
+  video_ = video;
+  cursor_ = cursor;
+  has_video_ = true;
+  PumpEvents();
+  if (!Held()) Refresh(false);
+}
+
+void WindowPlatform::Refresh(bool force) {
+  static_assert(sizeof(Cell) == 2, "rows of cells compare as bytes");
+  if (!has_video_) {
+    if (force) Show(0, -1, true);
+    return;
+  }
+  const bool blink = cursor_.visible && BlinkOn(MonotonicMicros());
+  const bool cursor_moved = !SameCursor(cursor_, drawn_cursor_) || blink != drawn_blink_;
+  int first = kRows + 1;
+  int last = 0;
+  for (int row = 1; row <= kRows; ++row) {
+    const bool cells = !drawn_ || std::memcmp(video_.cells[row - 1], drawn_video_.cells[row - 1],
+                                              sizeof video_.cells[row - 1]) != 0;
+    const bool cursor = cursor_moved && (row == cursor_.row || row == drawn_cursor_.row);
+    if (!cells && !cursor) continue;
+    for (int col = 1; col <= kCols; ++col) raster::DrawCell(video_.at(row, col), row, col, pixels_.data());
+    if (blink && row == cursor_.row) raster::DrawCursor(video_, cursor_, pixels_.data());
+    first = std::min(first, row);
+    last = std::max(last, row);
+  }
+  drawn_video_ = video_;
+  drawn_cursor_ = cursor_;
+  drawn_blink_ = blink;
+  drawn_ = true;
+  if (force) {
+    Show(0, raster::kHeight - 1, true);
+  } else if (last > 0) {
+    Show((first - 1) * raster::kCellHeight, last * raster::kCellHeight - 1, false);
+  }
+}
+
+namespace {
+// The source row or column an output one shows: the one under its centre,
+// as a graphics card samples a texture by nearest neighbour.
+int SourceOf(int out, int out_size, int source_size) {
+  return static_cast<int>((2 * static_cast<int64_t>(out) + 1) * source_size / (2 * static_cast<int64_t>(out_size)));
+}
+}  // namespace
+
+void ScaleRows(const raster::Pixel* source, int first, int last, const PictureRect& rect, raster::Pixel* out,
+               int pitch, int* y0, int* y1) {
+  *y0 = *y1 = 0;
+  if (rect.w <= 0 || rect.h <= 0 || first > last) return;
+  // The output rows whose source row lies in [first, last].
+  int y = std::max(0, static_cast<int>(static_cast<int64_t>(first) * rect.h / raster::kHeight) - 1);
+  while (y < rect.h && SourceOf(y, rect.h, raster::kHeight) < first) ++y;
+  *y0 = y;
+  std::vector<int> columns(static_cast<size_t>(rect.w));
+  for (int x = 0; x < rect.w; ++x) columns[static_cast<size_t>(x)] = SourceOf(x, rect.w, raster::kWidth);
+  for (; y < rect.h; ++y) {
+    const int sy = SourceOf(y, rect.h, raster::kHeight);
+    if (sy > last) break;
+    const raster::Pixel* in = source + static_cast<size_t>(sy) * raster::kWidth;
+    raster::Pixel* o = out + static_cast<size_t>(y) * pitch;
+    for (int x = 0; x < rect.w; ++x) o[x] = in[columns[static_cast<size_t>(x)]];
+  }
+  *y1 = y;
+}
+
+void WindowPlatform::Show(int first, int last, bool whole) {
+  SDL_Surface* surface = sdl_->SDL_GetWindowSurface(window_);  // anew after a resize
+  if (!surface) return;
+  const PictureRect fit = FitPicture(surface->w, surface->h);
+  if (whole) sdl_->SDL_FillRect(surface, nullptr, sdl_->SDL_MapRGB(surface->format, 0, 0, 0));
+  int y0 = 0;
+  int y1 = 0;
+  if (drawn_ && fit.w > 0) {
+    scaled_.resize(static_cast<size_t>(fit.w) * fit.h);
+    ScaleRows(pixels_.data(), std::max(first, 0), std::min(last, raster::kHeight - 1), fit, scaled_.data(), fit.w, &y0, &y1);
+    if (y1 > y0) {
+      // Into the surface's own pixel format, whatever the display's is.
+      const bool lock = SDL_MUSTLOCK(surface);
+      if (lock) sdl_->SDL_LockSurface(surface);
+      auto* target = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(fit.y + y0) * surface->pitch +
+                     static_cast<size_t>(fit.x) * surface->format->BytesPerPixel;
+      sdl_->SDL_ConvertPixels(fit.w, y1 - y0, SDL_PIXELFORMAT_ARGB8888, scaled_.data() + static_cast<size_t>(y0) * fit.w,
+                              fit.w * static_cast<int>(sizeof(raster::Pixel)), surface->format->format, target,
+                              surface->pitch);
+      if (lock) sdl_->SDL_UnlockSurface(surface);
+    }
+  }
+  if (whole) {
+    sdl_->SDL_UpdateWindowSurface(window_);
+  } else if (y1 > y0) {
+    const SDL_Rect rows{fit.x, fit.y + y0, fit.w, y1 - y0};
+    sdl_->SDL_UpdateWindowSurfaceRects(window_, &rows, 1);
+  }
+}
+
+// ---- Events ----
+
+void WindowPlatform::PumpEvents() {
+  SDL_Event event;
+  while (sdl_->SDL_PollEvent(&event)) Handle(event);
+}
+
+void WindowPlatform::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT: closed_ = true; return;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: closed_ = true; return;
+        // Held while the window cannot be seen, as SDL's own flags tell
+        // (the events of hiding and minimising come in either order).
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_SHOWN: {
+          const Uint32 flags = sdl_->SDL_GetWindowFlags(window_);
+          SetHeld((flags & SDL_WINDOW_HIDDEN) != 0, (flags & SDL_WINDOW_MINIMIZED) != 0);
+          return;
+        }
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if (!Held()) Refresh(true);
+          return;
+        default: return;
+      }
+    case SDL_KEYDOWN: {
+      const window::KeyPress press = window::MapKeyDown(event.key.keysym.sym, event.key.keysym.mod);
+      swallow_text_ = press.swallow_text;
+      if (press.toggle_full_screen) {
+        if (event.key.repeat) return;
+        full_screen_ = !full_screen_;
+        sdl_->SDL_SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+      }
+      // A key typed while the game is held would act on a game nobody
+      // sees; it is dropped.
+      if (press.key.empty() || Held()) return;
+      if (keys_.size() < kMaxQueuedKeys) keys_.push_back(press.key);
+      return;
+    }
+    case SDL_TEXTINPUT: {
+      if (swallow_text_) {
+        swallow_text_ = false;
+        return;
+      }
+      if (Held()) return;
+      for (char c : window::MapTextInput(event.text.text)) {
+        if (keys_.size() < kMaxQueuedKeys) keys_.emplace_back(1, c);
+      }
+      return;
+    }
+    default: return;
+  }
+}
+
+void WindowPlatform::SetHeld(bool hidden, bool minimised) {
+  const bool was = Held();
+  hidden_ = hidden;
+  minimised_ = minimised;
+  if (!was && Held()) held_since_ = MonotonicMicros();
+  if (was && !Held()) {
+    held_total_ += MonotonicMicros() - held_since_;
+    Refresh(true);
+  }
+}
+
+bool WindowPlatform::EndPending() const { return closed_ || g_end_signal != 0; }
+
+int WindowPlatform::PendingSignal() {
+  if (g_end_signal) return g_end_signal;
+  // Closing the window is the desktop's hang-up.
+  if (closed_) return SIGHUP;
+  return 0;
+}
+
+// ---- Keys and time ----
+
+std::string WindowPlatform::ReadKey() {
+  PumpEvents();
+  if (keys_.empty()) return "";
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+Micros WindowPlatform::Now() {
+  if (Held()) return held_since_ - held_total_;
+  return MonotonicMicros() - held_total_;
+}
+
+void WindowPlatform::Wait(Micros t, bool until_key) {
+  for (;;) {
+    PumpEvents();
+    if (EndPending()) return;
+    if (Held()) {
+      // Nothing to draw and no clock running: sleep until the window
+      // comes back (or is closed, or a signal comes).
+      sdl_->SDL_WaitEvent(nullptr);
+      continue;
+    }
+    Refresh(false);  // the cursor's blink
+    const Micros now = Now();
+    if (until_key && !keys_.empty()) return;
+    if (now >= t) return;
+    sink_->Tick(t - now);
+    Micros wait = t - now;
+    if (has_video_ && cursor_.visible) {
+      const Micros raw = MonotonicMicros();
+      const Micros toggle = (raw / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod;
+      wait = std::min(wait, toggle - raw);
+    }
+    // Rounded up to SDL's milliseconds: a wake-up a little late, never a
+    // busy loop over the last fraction of one.
+    const Micros ms = std::min<Micros>((wait + 999) / 1000, 1 << 30);
+    sdl_->SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+  }
+}
+
+void WindowPlatform::SleepUntil(Micros t) { Wait(t, false); }
+
+void WindowPlatform::WaitForInput(Micros t) { Wait(t, true); }
+
+LocalTime WindowPlatform::LocalNow() { return LocalTimeNow(); }
+
+// ---- Sound ----
+
+void WindowPlatform::StartSound(const SoundEntry& entry, Micros start) { sink_->Start(entry, start); }
+
+void WindowPlatform::StopSound() { sink_->Stop(); }
+
+}  // namespace ff::platform

@@ -1,0 +1,131 @@
+// The game in a desktop window: the PC's colour text mode drawn pixel for
+// pixel (raster/), keys from the window's key events, the OS clocks, and an
+// audio sink for the speaker. SDL2 is reached through the run-time table of
+// sdl/sdl_library.h, so a player who never opens a window never maps it.
+//
+// The window is redrawn only when the picture changes: a new screen, the
+// cursor's blink, an expose or a resize. While it is minimised (or hidden)
+// the game's clock stands still, as it does while a terminal is too small.
+// Closing it ends the run as a hang-up does (both files saved).
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_sink.h"
+#include "platform/platform.h"
+#include "platform/raster/raster.h"
+
+struct SDL_Window;
+struct SDL_Surface;
+union SDL_Event;
+
+namespace ff::platform {
+
+namespace sdl {
+struct Library;
+}
+
+// Where the 720x400 picture goes in an output of w x h pixels: the largest
+// 4:3 rectangle that fits, its width a whole multiple of 720 when the
+// output is at least that wide (so that every pixel column has the same
+// width and no glyph column is thicker than another), centred; the rest is
+// black.
+struct PictureRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const PictureRect&) const = default;
+};
+PictureRect FitPicture(int w, int h);
+
+// Scales the source rows [first, last] of a 720x400 picture into `out`
+// (the rectangle's own pixels, `pitch` pixels a row, its top-left at the
+// rectangle's corner) by nearest neighbour: each output row and column
+// shows the source one under its centre. Returns the output rows written,
+// [*y0, *y1).
+void ScaleRows(const raster::Pixel* source, int first, int last, const PictureRect& rect, raster::Pixel* out,
+               int pitch, int* y0, int* y1);
+
+class WindowPlatform : public Platform {
+ public:
+  // Half a period of the cursor's blink. The VGA blinked faster (16 of its
+  // 70 frames a second); this keeps the blink to two redraws a second.
+  static constexpr Micros kBlinkHalfPeriod = 500000;
+
+  // Whether a desktop session is there to open a window on.
+  static bool DisplayAvailable();
+  // Opens the window; then `open_sink` is called for the speaker (after the
+  // video is up, so that the two never initialise SDL at the same time).
+  // Null with a one-line `error` when no window can be opened.
+  static std::unique_ptr<WindowPlatform> Open(const std::function<std::unique_ptr<AudioSink>()>& open_sink,
+                                              std::string& error);
+  ~WindowPlatform() override;
+  WindowPlatform(const WindowPlatform&) = delete;
+  WindowPlatform& operator=(const WindowPlatform&) = delete;
+
+  // Whether the player closed the window.
+  bool Closed() const { return closed_; }
+  // Shows a message box over the desktop (for messages after the run, when
+  // no terminal is there to read them).
+  void ShowMessage(const std::string& text);
+
+  // ---- Platform ----
+  void Present(const VideoMemory& video, const CursorState& cursor) override;
+  std::string ReadKey() override;
+  // Monotonic time, less the time the window was minimised.
+  Micros Now() override;
+  void SleepUntil(Micros t) override;
+  void WaitForInput(Micros t) override;
+  LocalTime LocalNow() override;
+  void StartSound(const SoundEntry& entry, Micros start) override;
+  void StopSound() override;
+  int PendingSignal() override;
+
+ private:
+  WindowPlatform() = default;
+  bool SetUp(std::string& error);
+  void Wait(Micros t, bool until_key);
+  // Handles every waiting event without blocking.
+  void PumpEvents();
+  void Handle(const SDL_Event& event);
+  void SetHeld(bool hidden, bool minimised);
+  bool Held() const { return hidden_ || minimised_; }
+  bool EndPending() const;
+  // Whether the blink is in its lit half at raw time `now`.
+  static bool BlinkOn(Micros raw_now) { return (raw_now / kBlinkHalfPeriod) % 2 == 0; }
+  // Redraws the rows of cells that changed (or the cursor's blink), and
+  // hands the display just those rows; `force` shows the whole window.
+  void Refresh(bool force);
+  // Copies the picture's rows [first, last] (source pixel rows) to the
+  // window, and the letterbox with them when `whole`.
+  void Show(int first, int last, bool whole);
+
+  const sdl::Library* sdl_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  bool video_up_ = false;
+  std::unique_ptr<AudioSink> sink_ = std::make_unique<NullAudioSink>();
+  std::vector<raster::Pixel> pixels_ = std::vector<raster::Pixel>(raster::kPixels);
+  std::vector<raster::Pixel> scaled_;  // the rows being handed to the window
+
+  VideoMemory video_;
+  CursorState cursor_;
+  bool has_video_ = false;
+  // What pixels_ holds.
+  VideoMemory drawn_video_;
+  CursorState drawn_cursor_;
+  bool drawn_blink_ = false;
+  bool drawn_ = false;
+
+  std::deque<std::string> keys_;
+  bool swallow_text_ = false;
+  bool full_screen_ = false;
+  bool closed_ = false;
+  bool hidden_ = false;
+  bool minimised_ = false;
+  Micros held_since_ = 0;  // raw clock
+  Micros held_total_ = 0;
+};
+
+}  // namespace ff::platform

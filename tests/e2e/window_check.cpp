@@ -1,0 +1,356 @@
+// The window's end-to-end tests read its screenshots with this tool, against
+// the raster module and the headless machine:
+//
+//   window_check expect DIR PARAGRAPHS KEY...
+//       Runs the program on the headless machine, typing the keys (xdotool
+//       names) one at a time: the first at 3 s of virtual time (on the title
+//       screen), the others 8 s apart. DIR/N.cells is the
+//       screen after N keys (the moment before key N+1 or the end).
+//   window_check compare SHOT.xwd N.cells [R1:C1-R2:C2]
+//       Whether the window shot shows exactly those cells as the raster
+//       draws them (cursor lit or not), scaled as the window scales: every
+//       pixel of the picture, the letterbox black. Cells inside the optional
+//       rectangle are left out (the panel clock shows real time). Exit 1 and
+//       the differing cells on a mismatch.
+//   window_check text SHOT.xwd
+//       The 25 rows of text read off the shot (each cell matched against
+//       every glyph of the raster), for waiting on a screen by its words.
+//   window_check show N.cells
+//       The cells' text, for reading a failure.
+//   window_check digest SHOT.xwd R1:C1-R2:C2
+//       A hash of the pixels of those cells, to tell whether they changed.
+//   window_check rect SHOT.xwd
+//       The picture's place in the shot: "x y w h".
+//   window_check close WINDOW-ID
+//       Asks the window to close, as a window manager's close button does
+//       (xdotool can only destroy a window, which no player does).
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+
+#include "console/console.h"
+#include "platform/cp437.h"
+#include "platform/headless/headless.h"
+#include "platform/raster/raster.h"
+#include "platform/window/window_platform.h"
+#include "shell/program.h"
+
+namespace {
+
+using namespace ff::platform;
+namespace raster = ff::platform::raster;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// ---- Keys by their xdotool names ----
+std::string PcKey(const std::string& name) {
+  static const std::map<std::string, std::string> named = {
+      {"space", " "},  {"Return", "\r"}, {"Escape", "\x1b"}, {"BackSpace", "\x08"}, {"Tab", "\t"},
+      {"Up", {'\0', 72}}, {"Down", {'\0', 80}}, {"Left", {'\0', 75}}, {"Right", {'\0', 77}},
+      {"Prior", {'\0', 73}}, {"Next", {'\0', 81}}, {"Home", {'\0', 71}}, {"End", {'\0', 79}},
+      {"ctrl+s", "\x13"}, {"alt+s", {'\0', 31}},
+  };
+  if (auto it = named.find(name); it != named.end()) return it->second;
+  if (name.size() >= 2 && name[0] == 'F') return {'\0', static_cast<char>(58 + std::stoi(name.substr(1)))};
+  if (name.size() == 1) return name;
+  std::cerr << "window_check: unknown key " << name << "\n";
+  std::exit(2);
+}
+
+// ---- Cells files: 2000 cells (character, attribute), then the cursor ----
+void WriteCells(const std::string& path, const VideoMemory& video, const CursorState& cursor) {
+  std::string bytes(reinterpret_cast<const char*>(video.cells), sizeof video.cells);
+  bytes += static_cast<char>(cursor.row);
+  bytes += static_cast<char>(cursor.col);
+  bytes += static_cast<char>(cursor.visible);
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool ReadCells(const std::string& path, VideoMemory& video, CursorState& cursor) {
+  const std::string bytes = ReadFile(path);
+  if (bytes.size() != sizeof video.cells + 3) return false;
+  std::memcpy(video.cells, bytes.data(), sizeof video.cells);
+  cursor.row = static_cast<uint8_t>(bytes[sizeof video.cells]);
+  cursor.col = static_cast<uint8_t>(bytes[sizeof video.cells + 1]);
+  cursor.visible = bytes[sizeof video.cells + 2] != 0;
+  return true;
+}
+
+int Expect(const std::string& dir, const std::string& paragraphs, std::vector<std::string> keys) {
+  HeadlessPlatform h;
+  // The first key at 3 s, inside the title's 8 s (which the window's test
+  // also waits for), then 8 s apart: time for every page to be drawn whole.
+  constexpr Micros kApart = 8000000;
+  size_t typed = 0;
+  Micros next = 3000000;
+  h.onWait = [&](HeadlessPlatform& p) {
+    if (p.VirtualNow() < next) return;
+    WriteCells(dir + "/" + std::to_string(typed) + ".cells", p.Screen(), p.Cursor());
+    if (typed < keys.size()) p.KeyAfter(0, PcKey(keys[typed]));
+    ++typed;
+    next += kApart;
+  };
+  h.StopAt(static_cast<Micros>(keys.size() + 2) * kApart);
+  std::ofstream(dir + "/FF-P0.TYP", std::ios::binary) << ReadFile(paragraphs);
+  if (chdir(dir.c_str()) != 0) return 2;
+  ff::shell::RunProgram(h);
+  // A run that ended first (EXIT) leaves its last screen as the rest.
+  for (; typed <= keys.size(); ++typed) WriteCells(std::to_string(typed) + ".cells", h.Screen(), h.Cursor());
+  return 0;
+}
+
+// ---- XWD screenshots (ZPixmap, 24 or 32 bits a pixel) ----
+struct Shot {
+  int w = 0, h = 0;
+  std::vector<uint32_t> rgb;  // 0xRRGGBB
+  uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * w + x]; }
+};
+
+bool ReadXwd(const std::string& path, Shot& shot) {
+  const std::string b = ReadFile(path);
+  auto card = [&](size_t i) -> uint32_t {
+    if (b.size() < 4 * i + 4) return 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(b.data()) + 4 * i;
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+  };
+  const uint32_t header = card(0), format = card(2), width = card(4), height = card(5), byte_order = card(7),
+                 bpp = card(11), line = card(12), red = card(14), green = card(15), blue = card(16), ncolors = card(19);
+  if (b.size() < 100 || card(1) != 7 || format != 2 || (bpp != 32 && bpp != 24)) return false;
+  const size_t start = header + static_cast<size_t>(ncolors) * 12;
+  if (b.size() < start + static_cast<size_t>(line) * height) return false;
+  shot.w = static_cast<int>(width);
+  shot.h = static_cast<int>(height);
+  shot.rgb.resize(static_cast<size_t>(width) * height);
+  auto channel = [](uint32_t v, uint32_t mask) {
+    if (!mask) return 0u;
+    while (!(mask & 1)) {
+      mask >>= 1;
+      v >>= 1;
+    }
+    return v & mask & 0xFF;
+  };
+  const size_t bytes = bpp / 8;
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      const auto* p = reinterpret_cast<const uint8_t*>(b.data()) + start + static_cast<size_t>(y) * line + x * bytes;
+      uint32_t v = 0;
+      for (size_t i = 0; i < bytes; ++i) v |= uint32_t{p[i]} << (byte_order == 0 ? 8 * i : 8 * (bytes - 1 - i));
+      shot.rgb[static_cast<size_t>(y) * width + x] =
+          (channel(v, red) << 16) | (channel(v, green) << 8) | channel(v, blue);
+    }
+  return true;
+}
+
+// The 720x400 picture read back from the shot: each source pixel sampled at
+// the middle of the span the scaling gave it.
+std::vector<uint32_t> Unscale(const Shot& shot, const PictureRect& r) {
+  std::vector<uint32_t> out(raster::kPixels);
+  for (int sy = 0; sy < raster::kHeight; ++sy) {
+    const int y = r.y + static_cast<int>((sy + 0.5) * r.h / raster::kHeight);
+    for (int sx = 0; sx < raster::kWidth; ++sx) {
+      const int x = r.x + static_cast<int>((sx + 0.5) * r.w / raster::kWidth);
+      out[static_cast<size_t>(sy) * raster::kWidth + sx] = shot.At(x, y);
+    }
+  }
+  return out;
+}
+
+std::vector<uint32_t> Expected(const VideoMemory& video, const CursorState& cursor, bool blink) {
+  std::vector<raster::Pixel> pixels(raster::kPixels);
+  raster::Draw(video, cursor, blink, pixels.data());
+  for (auto& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
+struct Ignore {
+  int r1 = 0, c1 = 0, r2 = -1, c2 = -1;
+  bool Has(int row, int col) const { return row >= r1 && row <= r2 && col >= c1 && col <= c2; }
+};
+
+// Every row of the window: black outside the picture; inside it, exactly one
+// of the source rows near its place, columns scaled by whole steps.
+std::string CheckScaling(const Shot& shot, const PictureRect& r, const std::vector<uint32_t>& source) {
+  for (int y = 0; y < shot.h; ++y)
+    for (int x = 0; x < shot.w; ++x) {
+      const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+      if (!inside && shot.At(x, y) != 0) return "the letterbox is not black at " + std::to_string(x) + "," + std::to_string(y);
+    }
+  if (r.w % raster::kWidth != 0) return "the picture is not a whole multiple of 720 wide";
+  const int k = r.w / raster::kWidth;
+  for (int y = 0; y < r.h; ++y) {
+    const int nominal = y * raster::kHeight / r.h;
+    bool found = false;
+    for (int sy = std::max(0, nominal - 1); sy <= std::min(raster::kHeight - 1, nominal + 1) && !found; ++sy) {
+      bool same = true;
+      for (int x = 0; x < r.w && same; ++x) same = shot.At(r.x + x, r.y + y) == source[static_cast<size_t>(sy) * raster::kWidth + x / k];
+      found = same;
+    }
+    if (!found) return "window row " + std::to_string(y) + " is no source row scaled";
+  }
+  return "";
+}
+
+int Compare(const std::string& shot_path, const std::string& cells_path, const Ignore& ignore) {
+  Shot shot;
+  VideoMemory video;
+  CursorState cursor;
+  if (!ReadXwd(shot_path, shot)) return std::cerr << "cannot read " << shot_path << "\n", 2;
+  if (!ReadCells(cells_path, video, cursor)) return std::cerr << "cannot read " << cells_path << "\n", 2;
+  const PictureRect r = FitPicture(shot.w, shot.h);
+  const std::vector<uint32_t> seen = Unscale(shot, r);
+  std::string report;
+  for (bool blink : {true, false}) {
+    const std::vector<uint32_t> want = Expected(video, cursor, blink);
+    report.clear();
+    int differing = 0;
+    for (int row = 1; row <= kRows; ++row)
+      for (int col = 1; col <= kCols; ++col) {
+        if (ignore.Has(row, col)) continue;
+        bool same = true;
+        for (int line = 0; line < raster::kCellHeight && same; ++line)
+          for (int x = 0; x < raster::kCellWidth && same; ++x) {
+            const size_t i = static_cast<size_t>((row - 1) * raster::kCellHeight + line) * raster::kWidth +
+                             static_cast<size_t>((col - 1) * raster::kCellWidth + x);
+            same = seen[i] == want[i];
+          }
+        if (!same && ++differing <= 12) {
+          char line[96];
+          std::snprintf(line, sizeof line, "  row %d col %d: expected %s (code %d) attr %02X\n", row, col,
+                        Cp437Glyph(video.at(row, col).ch), video.at(row, col).ch, video.at(row, col).attr);
+          report += line;
+        }
+      }
+    if (differing == 0) {
+      const std::string scaling = CheckScaling(shot, r, seen);
+      if (!scaling.empty()) return std::cerr << scaling << "\n", 1;
+      return 0;
+    }
+    report = std::to_string(differing) + " cells differ:\n" + report;
+  }
+  std::cerr << report;
+  return 1;
+}
+
+// The cell's text: the first code (fewest lit pixels first: a blank before
+// a full block) whose glyph in the cell's two colours gives its pixels.
+std::string Text(const std::string& shot_path) {
+  Shot shot;
+  if (!ReadXwd(shot_path, shot)) return "";
+  const PictureRect r = FitPicture(shot.w, shot.h);
+  const std::vector<uint32_t> seen = Unscale(shot, r);
+  std::string text;
+  for (int row = 1; row <= kRows; ++row) {
+    std::string line;
+    for (int col = 1; col <= kCols; ++col) {
+      auto px = [&](int l, int x) {
+        return seen[static_cast<size_t>((row - 1) * raster::kCellHeight + l) * raster::kWidth +
+                    static_cast<size_t>((col - 1) * raster::kCellWidth + x)];
+      };
+      const uint32_t bg = px(0, 8);  // the ninth column is the background but for the box codes
+      uint8_t found = '?';
+      for (int code = 0; code < 256; ++code) {
+        const uint8_t* g = raster::Glyph(static_cast<uint8_t>(code));
+        bool ok = true;
+        uint32_t fg = bg;
+        bool has_fg = false;
+        for (int l = 0; l < raster::kCellHeight - 2 && ok; ++l)  // the cursor's lines left out
+          for (int x = 0; x < 8 && ok; ++x) {
+            const bool lit = g[l] & (0x80 >> x);
+            const uint32_t p = px(l, x);
+            if (!lit) {
+              ok = p == bg;
+            } else if (!has_fg) {
+              fg = p;
+              has_fg = true;
+              ok = p != bg;
+            } else {
+              ok = p == fg;
+            }
+          }
+        if (ok) {
+          found = static_cast<uint8_t>(code == 0 || code == 255 ? 32 : code);
+          break;
+        }
+      }
+      line += Cp437Glyph(found);
+    }
+    text += line + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "expect" && argc >= 4) return Expect(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
+  if (command == "compare" && (argc == 4 || argc == 5)) {
+    Ignore ignore;
+    if (argc == 5 && std::sscanf(argv[4], "%d:%d-%d:%d", &ignore.r1, &ignore.c1, &ignore.r2, &ignore.c2) != 4) return 2;
+    return Compare(argv[2], argv[3], ignore);
+  }
+  if (command == "text" && argc == 3) {
+    std::fputs(Text(argv[2]).c_str(), stdout);
+    return 0;
+  }
+  if (command == "show" && argc == 3) {
+    VideoMemory video;
+    CursorState cursor;
+    if (!ReadCells(argv[2], video, cursor)) return 2;
+    for (int row = 1; row <= kRows; ++row) {
+      std::string line;
+      for (int col = 1; col <= kCols; ++col) line += Cp437Glyph(video.at(row, col).ch);
+      std::printf("%s\n", line.c_str());
+    }
+    return 0;
+  }
+  if (command == "digest" && argc == 4) {
+    Shot shot;
+    Ignore cells;
+    if (!ReadXwd(argv[2], shot) || std::sscanf(argv[3], "%d:%d-%d:%d", &cells.r1, &cells.c1, &cells.r2, &cells.c2) != 4)
+      return 2;
+    const std::vector<uint32_t> seen = Unscale(shot, FitPicture(shot.w, shot.h));
+    uint64_t hash = 14695981039346656037ull;
+    for (int y = 0; y < raster::kHeight; ++y)
+      for (int x = 0; x < raster::kWidth; ++x)
+        if (cells.Has(1 + y / raster::kCellHeight, 1 + x / raster::kCellWidth))
+          hash = (hash ^ seen[static_cast<size_t>(y) * raster::kWidth + x]) * 1099511628211ull;
+    std::printf("%016llx\n", static_cast<unsigned long long>(hash));
+    return 0;
+  }
+  if (command == "rect" && argc == 3) {
+    Shot shot;
+    if (!ReadXwd(argv[2], shot)) return 2;
+    const PictureRect r = FitPicture(shot.w, shot.h);
+    std::printf("%d %d %d %d\n", r.x, r.y, r.w, r.h);
+    return 0;
+  }
+  if (command == "close" && argc == 3) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 2;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>(std::stoul(argv[2]));
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XCloseDisplay(display);
+    return 0;
+  }
+  std::fputs("usage: window_check expect DIR PARAGRAPHS KEY... | compare SHOT CELLS [R1:C1-R2:C2] | text SHOT | rect SHOT | close ID\n", stderr);
+  return 2;
+}

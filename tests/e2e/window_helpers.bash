@@ -1,0 +1,125 @@
+# shellcheck shell=bash
+# Shared by the window's end-to-end scripts (sourced): a private X server
+# (Xvfb on a free display) with a small window manager (evilwm: full screen
+# and minimising are the window manager's doing on a desktop), the game
+# started in it without a terminal, real
+# key events through xdotool (XTEST), and screenshots (xwd) read by
+# window_check against the raster module and the headless machine.
+
+# [SCREEN=WxH] window_init <path-to-fingerfall> <source-dir>
+window_init() {
+  BIN=${1:-}
+  SRC=${2:-}
+  if [[ -z $BIN || -z $SRC || ! -x $BIN ]]; then
+    echo "usage: bash $0 <path-to-fingerfall> <source-dir>" >&2
+    exit 2
+  fi
+  BIN=$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")
+  # The program is built into games/ of the build directory, as installed.
+  BUILD=$(dirname "$BIN")
+  [[ -f $BUILD/cmake_install.cmake ]] || BUILD=$(dirname "$BUILD")
+  SRC=$(cd "$SRC" && pwd)
+  CHECK=$BUILD/window_check
+  local tool
+  for tool in Xvfb xdotool xwd evilwm; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is needed for the window tests" >&2; exit 1; }
+  done
+  [[ -x $CHECK ]] || { echo "FAIL: $CHECK was not built" >&2; exit 1; }
+  TMP=$(mktemp -d "${TMPDIR:-/tmp}/ff-window.XXXXXX")
+  GAME_PID=
+  XVFB_PID=
+  WM_PID=
+  trap window_cleanup EXIT
+  trap 'exit 1' INT TERM HUP
+  # By default a screen larger than two whole steps of the picture
+  # (1440x1080); SCREEN=WxH for another.
+  Xvfb -displayfd 3 -screen 0 "${SCREEN:-1600x1200}x24" -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.err" &
+  XVFB_PID=$!
+  local tries=100
+  while [[ ! -s $TMP/display ]] && ((tries-- > 0)); do sleep 0.05; done
+  [[ -s $TMP/display ]] || fail "Xvfb did not start: $(cat "$TMP/xvfb.err")"
+  export DISPLAY=:$(cat "$TMP/display")
+  unset WAYLAND_DISPLAY
+  evilwm --bw 0 --fn fixed >"$TMP/wm.log" 2>&1 &
+  WM_PID=$!
+  sleep 0.3
+  export SDL_AUDIODRIVER=dummy
+  # Under the sanitizers (make test-sanitize): the one leak of a desktop
+  # library that no program can free is not the game's.
+  export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$SRC/tests/e2e/lsan_desktop.supp:print_suppressions=0"
+}
+
+window_cleanup() {
+  if [[ -n $GAME_PID ]]; then kill -KILL "$GAME_PID" >/dev/null 2>&1 || true; fi
+  if [[ -n $WM_PID ]]; then kill "$WM_PID" >/dev/null 2>&1 || true; fi
+  if [[ -n $XVFB_PID ]]; then kill "$XVFB_PID" >/dev/null 2>&1 || true; wait "$XVFB_PID" 2>/dev/null; fi
+  rm -rf "$TMP"
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [[ -n ${WID:-} ]] && shot "$TMP/fail.xwd" 2>/dev/null; then
+    echo "---- window ----" >&2
+    "$CHECK" text "$TMP/fail.xwd" >&2
+    echo "----------------" >&2
+  fi
+  [[ -s $TMP/game.err ]] && echo "stderr: $(cat "$TMP/game.err")" >&2
+  exit 1
+}
+
+wait_until() {
+  local limit=$1
+  shift
+  local tries=$((limit * 10))
+  while ((tries-- > 0)); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# start_game <dir> <program> [args...]: started as the desktop starts it,
+# with no terminal (stdin /dev/null, output to files); WID is its window.
+start_game() {
+  local dir=$1
+  shift
+  (cd "$dir" && exec "$@" </dev/null >"$TMP/game.out" 2>"$TMP/game.err") &
+  GAME_PID=$!
+  WID=
+  find_window() { WID=$(xdotool search --name "Fingerfall Touch-Typing" 2>/dev/null | head -1); [[ -n $WID ]]; }
+  wait_until 40 find_window || fail "no window appeared"
+  xdotool windowfocus --sync "$WID" >/dev/null 2>&1 || true
+}
+
+# wait_game <seconds>: waits for the game to end; STATUS is its exit status.
+wait_game() {
+  local limit=$1 tries=$(($1 * 10))
+  while kill -0 "$GAME_PID" 2>/dev/null && ((tries-- > 0)); do sleep 0.1; done
+  kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end within $limit s"
+  wait "$GAME_PID"
+  STATUS=$?
+  GAME_PID=
+  WID=
+}
+
+shot() { xwd -silent -id "$WID" >"$1"; }
+window_text() { shot "$TMP/text.xwd" && "$CHECK" text "$TMP/text.xwd"; }
+window_has() { window_text | grep -qF -- "$1"; }
+# Real key events (XTEST) to the focused window, as a keyboard gives them.
+keys() { xdotool key --delay 60 "$@"; }
+
+# matches <cells-file> [ignored cells]: the window shows exactly those cells.
+matches() { shot "$TMP/match.xwd" && "$CHECK" compare "$TMP/match.xwd" "$@" 2>"$TMP/match.err"; }
+# expect_screen <cells-file> <what> [ignored cells]
+expect_screen() {
+  local cells=$1 what=$2
+  shift 2
+  # Generous: a loaded machine (the sanitizer build, parallel tests) is slow
+  # to draw, and a passing wait ends at the first match.
+  wait_until 30 matches "$cells" "$@" || fail "$what: the window does not show the headless screen: $(cat "$TMP/match.err")"
+}
+
+# The panel's clock and date show the real time of day: left out.
+CLOCK=1:16-2:30
+
+file_size() { stat -c %s "$1" 2>/dev/null || echo missing; }

@@ -1,0 +1,146 @@
+// The window's pure parts: key events to PC key values, where the picture
+// goes in the window, and the player's data folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/data_dir.h"
+#include "platform/window/key_map.h"
+#include "platform/window/window_platform.h"
+
+namespace {
+
+using namespace ff::platform;
+using namespace ff::platform::window;
+
+std::string Ext(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
+
+TEST(WindowKeys, KeyCodesGiveThePcValues) {
+  struct Case {
+    SDL_Keycode sym;
+    uint16_t mod;
+    std::string key;
+  };
+  const Case cases[] = {
+      {SDLK_UP, KMOD_NONE, Ext(72)},       {SDLK_DOWN, KMOD_NONE, Ext(80)},     {SDLK_LEFT, KMOD_NONE, Ext(75)},
+      {SDLK_RIGHT, KMOD_NONE, Ext(77)},    {SDLK_PAGEUP, KMOD_NONE, Ext(73)},   {SDLK_PAGEDOWN, KMOD_NONE, Ext(81)},
+      {SDLK_HOME, KMOD_NONE, Ext(71)},     {SDLK_END, KMOD_NONE, Ext(79)},      {SDLK_INSERT, KMOD_NONE, Ext(82)},
+      {SDLK_DELETE, KMOD_NONE, Ext(83)},   {SDLK_F1, KMOD_NONE, Ext(59)},       {SDLK_F10, KMOD_NONE, Ext(68)},
+      {SDLK_RETURN, KMOD_NONE, "\r"},      {SDLK_KP_ENTER, KMOD_NONE, "\r"},    {SDLK_ESCAPE, KMOD_NONE, "\x1b"},
+      {SDLK_BACKSPACE, KMOD_NONE, "\x08"}, {SDLK_TAB, KMOD_NONE, "\t"},         {SDLK_TAB, KMOD_LSHIFT, Ext(15)},
+      // The keypad: cursor keys with Num Lock off; digits by text with it on.
+      {SDLK_KP_8, KMOD_NONE, Ext(72)},     {SDLK_KP_3, KMOD_NONE, Ext(81)},     {SDLK_KP_8, KMOD_NUM, ""},
+      // Ctrl-letters are control codes (Ctrl-S switches the sound); Alt
+      // with a letter or digit is code 0 and the key's scan code.
+      {SDLK_s, KMOD_LCTRL, "\x13"},        {SDLK_a, KMOD_RCTRL, "\x01"},        {SDLK_2, KMOD_LCTRL, Ext(3)},
+      {SDLK_s, KMOD_LALT, Ext(31)},        {SDLK_q, KMOD_LALT, Ext(16)},        {SDLK_1, KMOD_LALT, Ext(120)},
+      // Plain keys and AltGr (the right Alt) type through text input.
+      {SDLK_s, KMOD_NONE, ""},             {SDLK_q, KMOD_RALT, ""},             {SDLK_a, KMOD_LSHIFT, ""},
+  };
+  for (const Case& c : cases) {
+    const KeyPress press = MapKeyDown(c.sym, c.mod);
+    EXPECT_EQ(press.key, c.key) << "key code " << c.sym << " mod " << c.mod;
+    EXPECT_FALSE(press.toggle_full_screen);
+  }
+}
+
+// A press taken as a key or a combination drops the text the system sends
+// after it (Alt-S types no "s"); a plain letter's text is the key.
+TEST(WindowKeys, CombinationsSwallowTheirTextAndAltEnterTogglesFullScreen) {
+  EXPECT_TRUE(MapKeyDown(SDLK_s, KMOD_LALT).swallow_text);
+  EXPECT_TRUE(MapKeyDown(SDLK_s, KMOD_LCTRL).swallow_text);
+  EXPECT_TRUE(MapKeyDown(SDLK_MINUS, KMOD_LALT).swallow_text);
+  EXPECT_FALSE(MapKeyDown(SDLK_s, KMOD_NONE).swallow_text);
+  EXPECT_FALSE(MapKeyDown(SDLK_q, KMOD_RALT).swallow_text);
+  for (uint16_t mod : {KMOD_LALT, KMOD_RALT}) {
+    const KeyPress press = MapKeyDown(SDLK_RETURN, mod);
+    EXPECT_TRUE(press.toggle_full_screen);
+    EXPECT_EQ(press.key, "");
+  }
+}
+
+TEST(WindowKeys, TextInputBecomesCodePageCharacters) {
+  EXPECT_EQ(MapTextInput("a"), "a");
+  EXPECT_EQ(MapTextInput(" ;"), " ;");
+  EXPECT_EQ(MapTextInput("é"), "\x82");   // a French layout's key
+  EXPECT_EQ(MapTextInput("ü"), "\x81");
+  EXPECT_EQ(MapTextInput("ñ¿"), "\xA4\xA8");
+  EXPECT_EQ(MapTextInput("€"), "");      // no glyph in the code page
+  EXPECT_EQ(MapTextInput("♥"), "");      // the glyph of code 3: not a control key in disguise
+  EXPECT_EQ(MapTextInput("\x7f"), "");
+}
+
+TEST(WindowPicture, FourToThreeInWholeStepsLetterboxed) {
+  struct Case {
+    int w, h;
+    PictureRect rect;
+  };
+  const Case cases[] = {
+      {720, 540, {0, 0, 720, 540}},          // one step
+      {1440, 1080, {0, 0, 1440, 1080}},      // two steps
+      {1600, 1200, {80, 60, 1440, 1080}},    // two steps, centred in black
+      {1920, 1080, {240, 0, 1440, 1080}},    // a wide screen: bars left and right
+      {800, 1000, {40, 230, 720, 540}},      // a tall window: bars above and below
+      {600, 450, {0, 0, 600, 450}},          // smaller than one step: the whole 4:3
+      {0, 0, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitPicture(c.w, c.h), c.rect) << c.w << "x" << c.h;
+  }
+  // Just short of two steps: back to one, never an uneven step.
+  EXPECT_EQ(FitPicture(1439, 1080), (PictureRect{359, 270, 720, 540}));
+}
+
+// Every output pixel shows the source pixel under its centre, and a band of
+// source rows lands on exactly the output rows that show them, no more:
+// a redraw of a few cells touches only their rows.
+TEST(WindowPicture, RowsScaleByNearestNeighbourAndBandsStayTheirOwn) {
+  std::vector<raster::Pixel> source(raster::kPixels);
+  for (int y = 0; y < raster::kHeight; ++y)
+    for (int x = 0; x < raster::kWidth; ++x) source[static_cast<size_t>(y) * raster::kWidth + x] = static_cast<raster::Pixel>(y * 1000 + x);
+  for (const PictureRect rect : {PictureRect{0, 0, 720, 540}, PictureRect{0, 0, 1440, 1080}, PictureRect{0, 0, 720, 400},
+                                 PictureRect{0, 0, 600, 450}}) {
+    std::vector<raster::Pixel> out(static_cast<size_t>(rect.w) * rect.h, 0xDEADBEEF);
+    int y0 = -1, y1 = -1;
+    ScaleRows(source.data(), 0, raster::kHeight - 1, rect, out.data(), rect.w, &y0, &y1);
+    ASSERT_EQ(y0, 0);
+    ASSERT_EQ(y1, rect.h);
+    int previous = -1;
+    for (int y = 0; y < rect.h; ++y) {
+      const int sy = static_cast<int>(out[static_cast<size_t>(y) * rect.w] / 1000);
+      EXPECT_EQ(sy, static_cast<int>((y + 0.5) * raster::kHeight / rect.h)) << rect.w << "x" << rect.h << " row " << y;
+      EXPECT_TRUE(sy == previous || sy == previous + 1 || rect.h < raster::kHeight) << "rows skipped at " << y;
+      previous = sy;
+      for (int x = 0; x < rect.w; ++x)
+        ASSERT_EQ(out[static_cast<size_t>(y) * rect.w + x] % 1000, static_cast<raster::Pixel>((x + 0.5) * raster::kWidth / rect.w));
+    }
+    // The band of cell row 12 alone.
+    std::vector<raster::Pixel> band(out.size(), 0xDEADBEEF);
+    ScaleRows(source.data(), 11 * 16, 12 * 16 - 1, rect, band.data(), rect.w, &y0, &y1);
+    for (int y = 0; y < rect.h; ++y) {
+      const bool inside = y >= y0 && y < y1;
+      const raster::Pixel p = band[static_cast<size_t>(y) * rect.w];
+      EXPECT_EQ(inside, p != 0xDEADBEEF) << "row " << y;
+      if (inside) {
+        EXPECT_EQ(p, out[static_cast<size_t>(y) * rect.w]);
+        EXPECT_EQ(static_cast<int>(p / 1000) / 16, 11);
+      } else {
+        EXPECT_NE(static_cast<int>(out[static_cast<size_t>(y) * rect.w] / 1000) / 16, 11) << "row " << y << " left out";
+      }
+    }
+  }
+}
+
+TEST(DataDir, XdgDataHomeElseTheHomesLocalShare) {
+  EXPECT_EQ(UserDataDir("/x/data", "/home/p"), "/x/data/fingerfall");
+  EXPECT_EQ(UserDataDir("/x/data/", "/home/p"), "/x/data/fingerfall");
+  EXPECT_EQ(UserDataDir(nullptr, "/home/p"), "/home/p/.local/share/fingerfall");
+  EXPECT_EQ(UserDataDir("", "/home/p"), "/home/p/.local/share/fingerfall");
+  // A relative XDG_DATA_HOME is not to be used.
+  EXPECT_EQ(UserDataDir("data", "/home/p"), "/home/p/.local/share/fingerfall");
+  EXPECT_EQ(UserDataDir(nullptr, nullptr), "");
+  EXPECT_EQ(UserDataDir(nullptr, "relative"), "");
+}
+
+}  // namespace
