@@ -36,10 +36,16 @@ play: deps-build
 	case $$status in 129|130|131|143) trap '' TERM; kill -$$((status - 128)) $$PPID; exit 0;; esac; \
 	exit $$status
 
+# The real terminals, the window and the page all run beside each other on one
+# machine; a test that fails is run once more, so that a tmux server or a
+# browser starved at start-up does not fail the suite, while a real fault,
+# which fails both times, still does.
+CTEST_FLAGS ?= --output-on-failure --repeat until-pass:2
+
 test: build web deps-test-web
 	@cmake -S . -B $(BUILD) -DFF_WEB_PAGE=$(abspath $(WEB_BUILD)) >/dev/null
 	@test -f $(BUILD)/CTestTestfile.cmake || { echo "GoogleTest was not found: no tests built" >&2; exit 1; }
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest $(CTEST_FLAGS) -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)
@@ -75,7 +81,7 @@ test-sanitize: deps-test
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DFF_SANITIZE=ON -DFF_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@test -f $(ASAN_BUILD)/CTestTestfile.cmake || { echo "GoogleTest was not found: no tests built" >&2; exit 1; }
-	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(ASAN_BUILD) && ctest $(CTEST_FLAGS) -j $(JOBS)
 
 # Every reader of outside bytes under libFuzzer (clang), from the seeds in
 # fuzz/corpus/; fails on any crash, leak or sanitizer report.

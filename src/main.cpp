@@ -26,9 +26,7 @@ namespace {
 #define FF_VERSION "1.2"
 #endif
 
-constexpr const char* kUsage =
-    "usage: fingerfall [--window] [--layout us|dvorak|colemak]\n"
-    "       fingerfall --help | --version\n";
+constexpr const char* kUsage = "usage: fingerfall [--window] [--layout us|dvorak|colemak] | --help | --version\n";
 
 // What a player needs before the screen is taken over; the game itself has no
 // other settings, so this is all a command line can ask. The installed

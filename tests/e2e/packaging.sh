@@ -55,7 +55,7 @@ while read -r -a args; do
   [[ $status == 2 ]] || fail "$what: status $status, expected 2"
   [[ ! -s $TMP/quiet/bad.out ]] || fail "$what: something was written on stdout"
   [[ $(wc -l <"$TMP/quiet/bad.err") == 1 ]] || fail "$what: stderr is not one line: $(cat "$TMP/quiet/bad.err")"
-  grep -qF "usage: fingerfall [--window] [--layout us|dvorak|colemak]" "$TMP/quiet/bad.err" ||
+  grep -qxF "usage: fingerfall [--window] [--layout us|dvorak|colemak] | --help | --version" "$TMP/quiet/bad.err" ||
     fail "$what: not the usage line: $(cat "$TMP/quiet/bad.err")"
   rm -f "$TMP"/quiet/bad.*
 done <<'EOF'
