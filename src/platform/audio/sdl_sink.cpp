@@ -1,11 +1,10 @@
 #include "platform/audio/sdl_sink.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+
+#include "platform/quiet_stderr.h"
 
 namespace ff::platform {
 
@@ -17,33 +16,6 @@ int64_t SteadyMicros() {
 }
 
 int64_t SamplesToMicros(int64_t samples) { return samples * 1000000 / kAudioSampleRate; }
-
-// ALSA and some sound servers print diagnostics on stderr while a device is
-// probed or closed; on a terminal in raw mode they would land in the middle
-// of the game screen. Both are done with stderr pointed at /dev/null (the
-// game itself writes only to stdout while it runs).
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~QuietStderr() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 // The lead covers one buffer of render-ahead plus 2 ms for the game thread's
 // wake-up jitter.

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/os_clock.h"
+
 namespace ff::platform {
 namespace {
 
@@ -614,22 +616,7 @@ void TerminalPlatform::SleepUntil(Micros t) { Wait(t, false); }
 
 void TerminalPlatform::WaitForInput(Micros t) { Wait(t, true); }
 
-LocalTime TerminalPlatform::LocalNow() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  LocalTime t;
-  t.year = local.tm_year + 1900;
-  t.month = local.tm_mon + 1;
-  t.day = local.tm_mday;
-  t.hour = local.tm_hour;
-  t.minute = local.tm_min;
-  // A leap second (60) would read as a 61st second; the PC's clock had none.
-  t.second = local.tm_sec > 59 ? 59 : local.tm_sec;
-  t.micros = static_cast<int>(ts.tv_nsec / 1000);
-  return t;
-}
+LocalTime TerminalPlatform::LocalNow() { return LocalTimeNow(); }
 
 // ---- Sound ----
 

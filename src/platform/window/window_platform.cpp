@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/os_clock.h"
+#include "platform/quiet_stderr.h"
 #include "platform/sdl/sdl_library.h"
 #include "platform/window/key_map.h"
 
@@ -81,32 +82,6 @@ class SignalWatcher {
 
  private:
   std::thread thread_;
-};
-
-// Sends stderr to /dev/null for its lifetime: the display libraries SDL
-// tries print their own diagnostics there (no Wayland socket, say) before
-// SDL settles on one, and the error the player needs is SDL's own.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~QuietStderr() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
 };
 
 bool SameCursor(const CursorState& a, const CursorState& b) {
