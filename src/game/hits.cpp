@@ -31,10 +31,7 @@ void ColumnUp(int col, int from, int to, const std::string& text) {
   for (int row = from; row >= to; --row) WriteAt(row, col, text);
 }
 
-void TwoFrames() {
-  WaitFrame();
-  WaitFrame();
-}
+void TwoFrames() { WaitFrames(2); }
 
 // On the PC the laser is written into screen memory and erased at once, and
 // the display catches it as a flash. A terminal shows only what is presented,

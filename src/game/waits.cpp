@@ -40,18 +40,22 @@ void WaitSeconds(int n) {
   CheckPauseKeys();
 }
 
-void WaitFrame() {
+void WaitFrame() { WaitFrames(1); }
+
+void WaitFrames(int n) {
   WritePort(Scheme.ModePort, Scheme.ModeValue);
   HideCursor();
   if (Scheme.DisplayKind != 0) {
     // The next start of the colour adapter's vertical retrace is the next
     // boundary of the 60 Hz frame clock that port 0x3DA follows.
     const Micros now = Now();
-    SleepUntil((now / kFrameMicros + 1) * kFrameMicros);
+    SleepUntil((now / kFrameMicros + n) * kFrameMicros);
   } else {
     // The monochrome adapter has no retrace bit: the busy wait of 550 delay
-    // units, a timed wait that no calibration scales.
-    DelayUnits(kMonochromeFrameUnits);
+    // units, a timed wait that no calibration scales; n of them end where n
+    // waits one after the other would, to the microsecond.
+    const Micros one = std::llround(kMonochromeFrameUnits * kMicrosPerDelayUnit);
+    SleepUntil(Now() + n * one);
   }
 }
 

@@ -21,6 +21,10 @@ inline constexpr long kMonochromeFrameUnits = 550;
 
 // Waits for the next display frame (60 Hz), showing the screen first.
 void WaitFrame();
+// n frame waits in a row with nothing drawn between them, as one sleep: the
+// picture is the same at the frames between, so waking for them would only
+// cost the machine a wake-up. Ends where the last of the n waits would.
+void WaitFrames(int n);
 // Shows the screen and keeps it one whole frame period from that moment:
 // 1/60 s on the colour scheme, the monochrome frame wait on that scheme. For
 // what is drawn and at once erased (the lasers), which a wait for the next

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -271,21 +273,21 @@ TEST(SdlSink, AQuietDeviceIsReleasedAndReopenedByTheNextNote) {
   EXPECT_TRUE(sink.DeviceOpen());
 }
 
-TEST(SdlSink, DiskDriverWritesTheRenderedTone) {
+// What SDL's disk driver wrote from the first buffer on, while `play` ran
+// against a sink opened on it: a file that grows in real time, read once it
+// holds `need` samples (bounded wait). Empty when this SDL has no disk driver.
+std::vector<int16_t> PlayToDisk(const std::function<void(SdlAudioSink&)>& play, int64_t need) {
   const std::string path =
       (std::filesystem::temp_directory_path() / ("ff-sound-" + std::to_string(getpid()) + ".raw")).string();
   ScopedEnv driver("SDL_AUDIODRIVER", "disk");
   ScopedEnv file("SDL_DISKAUDIOFILE", path);
   auto sink = SdlAudioSink::Open();
-  if (!sink) GTEST_SKIP() << "this SDL has no disk driver";
+  if (!sink) return {};
   EXPECT_EQ(sink->DriverName(), "disk");
-  sink->Start({2093, 60}, 0);
-  // The disk driver consumes samples in real time; wait (bounded) until the
-  // tone and some silence after it are in the file.
-  const auto need = static_cast<std::uintmax_t>(2 * (SamplesOf(60) + 4 * sink->BufferSamples() + kRate / 50));
+  play(*sink);
   for (int i = 0; i < 500; ++i) {
     std::error_code ec;
-    if (std::filesystem::file_size(path, ec) >= need && !ec) break;
+    if (std::filesystem::file_size(path, ec) >= static_cast<std::uintmax_t>(2 * need) && !ec) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   sink.reset();
@@ -294,12 +296,40 @@ TEST(SdlSink, DiskDriverWritesTheRenderedTone) {
   int16_t v;
   while (in.read(reinterpret_cast<char*>(&v), sizeof v)) s.push_back(v);
   std::filesystem::remove(path);
+  return s;
+}
+
+TEST(SdlSink, DiskDriverWritesTheRenderedTone) {
+  const int64_t n = SamplesOf(60);
+  const std::vector<int16_t> s =
+      PlayToDisk([](SdlAudioSink& sink) { sink.Start({2093, 60}, 0); },
+                 n + 4 * SdlAudioSink::kBufferSamples + kRate / 50);
+  if (s.empty()) GTEST_SKIP() << "this SDL has no disk driver";
   const int64_t onset = Onset(s);
   ASSERT_GE(onset, 0) << "no sound in " << s.size() << " samples";
-  const int64_t n = SamplesOf(60);
   ASSERT_GE(static_cast<int64_t>(s.size()), onset + n + 100);
   EXPECT_NEAR(Frequency(s, onset, onset + n), 2093, 10);
   EXPECT_TRUE(AllZero(s, onset + n, static_cast<int64_t>(s.size())));
+}
+
+// A note that waited for the device to open has had its lag already: it is
+// not given the whole lead again after the opening. One that waited longer
+// than the lead starts in the device's first buffer; given the lead again,
+// its onset would be past the first buffer (sample 1024 and more).
+TEST(SdlSink, ANoteHeldWhileTheDeviceOpenedIsPlacedByWhenItCame) {
+  const int64_t n = SamplesOf(60);
+  const std::vector<int16_t> s = PlayToDisk(
+      [](SdlAudioSink& sink) {
+        const int64_t arrived =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count() - 40000;
+        sink.StartHeld({2093, 60}, 0, arrived);
+      },
+      n + 4 * SdlAudioSink::kBufferSamples);
+  if (s.empty()) GTEST_SKIP() << "this SDL has no disk driver";
+  const int64_t onset = Onset(s);
+  ASSERT_GE(onset, 0) << "no sound in " << s.size() << " samples";
+  EXPECT_LT(onset, SdlAudioSink::kBufferSamples / 2);
 }
 
 }  // namespace

@@ -12,30 +12,54 @@ using namespace ff::platform;
 
 namespace {
 
+int64_t SteadyMicros() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 struct Recorder : AudioSink {
   std::vector<SoundEntry>* log;
   int* stops;
-  Recorder(std::vector<SoundEntry>* l, int* s) : log(l), stops(s) {}
-  void Start(const SoundEntry& e, Micros) override { log->push_back(e); }
+  std::vector<int64_t>* arrivals = nullptr;  // per entry; -1 when not held
+  Recorder(std::vector<SoundEntry>* l, int* s, std::vector<int64_t>* a = nullptr) : log(l), stops(s), arrivals(a) {}
+  void Start(const SoundEntry& e, Micros) override {
+    log->push_back(e);
+    if (arrivals) arrivals->push_back(-1);
+  }
+  void StartHeld(const SoundEntry& e, Micros, int64_t arrived) override {
+    log->push_back(e);
+    if (arrivals) arrivals->push_back(arrived);
+  }
   void Stop() override { ++*stops; }
 };
 
+// Held entries go over with the time each arrived, so that the device can
+// count the wait for it as part of their lag.
 TEST(DeferredSink, HoldsEntriesUntilTheDeviceIsOpenThenHandsThemOverInOrder) {
   std::vector<SoundEntry> log;
+  std::vector<int64_t> arrivals;
   int stops = 0;
   std::promise<void> release;
   auto gate = release.get_future().share();
   DeferredAudioSink sink([&, gate] {
     gate.wait();
-    return std::unique_ptr<AudioSink>(new Recorder(&log, &stops));
+    return std::unique_ptr<AudioSink>(new Recorder(&log, &stops, &arrivals));
   });
+  const int64_t before = SteadyMicros();
   sink.Start({440, 8}, 0);
   sink.Start({0, 2}, 10);
   EXPECT_TRUE(log.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const int64_t released = SteadyMicros();
   release.set_value();
   sink.WaitUntilOpen();
   sink.Start({880, 8}, 20);
   EXPECT_EQ(log, (std::vector<SoundEntry>{{440, 8}, {0, 2}, {880, 8}}));
+  ASSERT_EQ(arrivals.size(), 3u);
+  EXPECT_GE(arrivals[0], before);
+  EXPECT_LE(arrivals[0], arrivals[1]);
+  EXPECT_LT(arrivals[1], released) << "the held entries lost the time they came";
+  EXPECT_EQ(arrivals[2], -1) << "an entry for an open device is not held";
   sink.Stop();
   EXPECT_EQ(stops, 1);
 }

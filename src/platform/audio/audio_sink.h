@@ -15,6 +15,15 @@ class AudioSink {
   // One queue entry, starting at `start` on the platform's monotonic clock.
   // Entries arrive in timeline order and play back to back.
   virtual void Start(const SoundEntry& entry, Micros start) = 0;
+  // The same for an entry that arrived at `arrived` (steady clock, as
+  // SilentFrom) and was held while the device was being opened. The wait
+  // already counts towards the entry's lag: a sink that renders ahead places
+  // it that much sooner, so that a note which opened the device is heard no
+  // later than one that found it open.
+  virtual void StartHeld(const SoundEntry& entry, Micros start, int64_t arrived) {
+    (void)arrived;
+    Start(entry, start);
+  }
   // Silence at once; drop whatever is still to play.
   virtual void Stop() = 0;
   // When what has been handed over will have finished playing, in

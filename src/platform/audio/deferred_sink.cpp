@@ -45,9 +45,9 @@ void DeferredAudioSink::Start(const SoundEntry& entry, Micros start) {
     return;
   }
   if (held_.empty() && !SquareWaveRenderer::Audible(entry.frequency)) return;
-  if (held_.size() < kMaxHeld) held_.push_back({entry, start});
-  wanted_ = true;
   last_start_ = SteadyMicros();
+  if (held_.size() < kMaxHeld) held_.push_back({entry, start, last_start_});
+  wanted_ = true;
   EnsureThread();
   wake_.notify_one();
 }
@@ -84,7 +84,7 @@ void DeferredAudioSink::Run() {
       busy_ = false;
       if (opened) {
         device_ = std::move(opened);
-        for (const Held& h : held_) device_->Start(h.entry, h.start);
+        for (const Held& h : held_) device_->StartHeld(h.entry, h.start, h.arrived);
       } else {
         dead_ = true;
       }

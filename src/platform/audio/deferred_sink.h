@@ -68,6 +68,7 @@ class DeferredAudioSink : public AudioSink {
   struct Held {
     SoundEntry entry;
     Micros start;
+    int64_t arrived;  // steady clock
   };
   std::vector<Held> held_;
   int64_t last_start_ = 0;  // steady clock, when the last entry arrived

@@ -79,6 +79,16 @@ void SdlAudioSink::Start(const SoundEntry& entry, Micros start) {
   stream_.Start(entry, start, NowSample());
 }
 
+void SdlAudioSink::StartHeld(const SoundEntry& entry, Micros start, int64_t arrived) {
+  std::lock_guard lock(mutex_);
+  // Placed as if it had come when it arrived: the stream's lead, which
+  // covers the buffer rendered ahead, is taken from the time spent opening
+  // the device, and the renderer never places it before what it has already
+  // rendered.
+  const int64_t waited = MicrosToSamples(std::max<int64_t>(0, SteadyMicros() - arrived), kAudioSampleRate);
+  stream_.Start(entry, start, NowSample() - waited);
+}
+
 void SdlAudioSink::Stop() {
   std::lock_guard lock(mutex_);
   stream_.Stop();

@@ -34,6 +34,7 @@ class SdlAudioSink : public AudioSink {
   SdlAudioSink& operator=(const SdlAudioSink&) = delete;
 
   void Start(const SoundEntry& entry, Micros start) override;
+  void StartHeld(const SoundEntry& entry, Micros start, int64_t arrived) override;
   void Stop() override;
   int64_t SilentFrom() override;
 

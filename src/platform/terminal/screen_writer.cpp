@@ -163,6 +163,10 @@ void ScreenWriter::Render(const VideoMemory& video, const CursorState& cursor, s
     cursor_visible_ = -1;
   }
   for (int r = 1; r <= kRows; ++r) {
+    // Most presents change a cell or two: a row that is as shown is passed
+    // over whole rather than cell by cell (a cell is its two bytes, no padding).
+    static_assert(sizeof(Cell) == 2);
+    if (!full && std::memcmp(video.cells[r - 1], shown_.cells[r - 1], sizeof video.cells[0]) == 0) continue;
     for (int c = 1; c <= kCols; ++c) {
       const Cell& want = video.at(r, c);
       if (!full && want == shown_.at(r, c)) continue;
