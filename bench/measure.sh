@@ -19,7 +19,8 @@
 #             the program's menu on screen (the game with its title skipped
 #             by a space typed ahead, sound off); at that menu the CPU time
 #             since the exec, the shared libraries mapped and the peak RSS
-#   --version exec to exit of `PROGRAM --version`
+#   --version spawn to exit of `PROGRAM --version` (posix_spawn: no copy of
+#             this script's process is made first)
 #   idle      at the main menu, nothing typed
 #   play      a game running, nothing typed (the game's bombs fall and land,
 #             typespeed's words move; gtypist's drill waits)
@@ -29,6 +30,11 @@
 # The game plays twice, with the sound off and on, and a third time from the
 # starting level of eight keys, typed through its first level into the bonus
 # round, whose race is then measured with nothing typed (sound on).
+#   floor     after each typing state of the game, an empty C program
+#             (bench/tools/floor.c) with the same wake-ups and write calls a
+#             second, of the same size, thread by thread: what the machine
+#             charges for that pattern alone, against which the game's own
+#             share can be told
 set -euo pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -43,7 +49,15 @@ VERSIONS=${VERSIONS:-20}
 OUT=${OUT:-$(mktemp -d /tmp/ff-measure-XXXXXX)}
 mkdir -p "$OUT"
 
-"$ROOT/tools/ensure-packages.sh" tmux perl gtypist typespeed >&2
+"$ROOT/tools/ensure-packages.sh" tmux perl gtypist typespeed gcc libc6-dev >&2
+# The helpers in C (bench/tools): the launcher that times a start-up from
+# its exec, a timer of execs, and the empty program
+# that sets the machine's floor for a pattern of wake-ups.
+TOOLS=$OUT/tools
+mkdir -p "$TOOLS"
+cc -O2 -o "$TOOLS/spawn_time" "$HERE/tools/spawn_time.c"
+cc -O2 -o "$TOOLS/floor" "$HERE/tools/floor.c"
+cc -O2 -o "$TOOLS/launch" "$HERE/tools/launch.c"
 # Built every time (a no-op when it is up to date), so that a stale program
 # is never measured.
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFF_TESTS=OFF >/dev/null
@@ -71,7 +85,7 @@ start() {
   local cmd
   printf -v cmd '%q ' "$@"
   T new-session -d -x 80 -y 25 -s "$name" \
-    "cd $(printf %q "$dir") && stty raw -echo && while [ ! -e go ]; do sleep 0.005; done; exec perl $(printf %q "$HERE/tools/launch.pl") t0 $cmd"
+    "cd $(printf %q "$dir") && stty raw -echo && while [ ! -e go ]; do sleep 0.005; done; exec $(printf %q "$TOOLS/launch") t0 $cmd"
   T pipe-pane -o -t "$name" "exec perl $(printf %q "$HERE/tools/stamp.pl") > $(printf %q "$dir/out.log")"
 }
 go() { touch "$1/go"; }
@@ -138,22 +152,11 @@ startup() {
 shared_libraries() { awk '$6 ~ /\.so/ { print $6 }' "/proc/$1/maps" | sort -u | wc -l; }
 
 # version_ms PROGRAM: median of VERSIONS runs of `PROGRAM --version`, from
-# the fork to the exit, in ms; "n/a" when it does not exit with status 0.
-version_ms() {
-  perl -MTime::HiRes=time -e '
-    my ($n, @cmd) = @ARGV;
-    my @t;
-    for (1 .. $n) {
-      my $t0 = time;
-      my $pid = fork // die;
-      if (!$pid) { open(STDOUT, ">", "/dev/null"); open(STDERR, ">", "/dev/null"); open(STDIN, "<", "/dev/null"); exec { $cmd[0] } @cmd; exit 127 }
-      waitpid($pid, 0);
-      if ($?) { print "n/a\n"; exit }
-      push @t, (time - $t0) * 1000;
-    }
-    @t = sort { $a <=> $b } @t;
-    printf "%.2f\n", $t[$#t / 2];' "$VERSIONS" "$1" --version
-}
+# the spawn to the exit, in ms; "n/a" when it does not exit with status 0.
+# The program is started with posix_spawn (bench/tools/spawn_time.c): a fork
+# of this script's perl would first copy perl's address space, and that
+# copy, 1-2 ms on a virtual machine, is nobody's start-up but perl's.
+version_ms() { "$TOOLS/spawn_time" "$VERSIONS" "$1" --version; }
 
 # ---- /proc ----
 
@@ -201,15 +204,19 @@ sample_tasks() {
   done
 }
 
-# "time main_cpu_ns main_wakeups ticks": the main thread, and utime + stime
-# of the whole process (dead threads included) in clock ticks.
+# "time main_cpu_ns main_wakeups ticks writes": the main thread, utime +
+# stime of the whole process (dead threads included) in clock ticks, and its
+# write calls (/proc/PID/io's syscw).
 snap() {
   local pid=$1 mns ticks
   read -r mns _ < "/proc/$pid/task/$pid/schedstat"
   # Fields after the command name's closing parenthesis: utime is the 12th, stime the 13th.
   ticks=$(sed 's/.*) //' "/proc/$pid/stat" | awk '{ print $12 + $13 }')
-  echo "$(now) $mns $(switches "/proc/$pid/task/$pid") $ticks"
+  echo "$(now) $mns $(switches "/proc/$pid/task/$pid") $ticks $(awk '/^syscw:/ { print $2 }' "/proc/$pid/io")"
 }
+
+# field NAME STATE N: the Nth field of NAME's line for STATE in states.txt.
+field() { awk -v p="$1" -v s="$2" -v f="$3" '$1 == p && $2 == s { print $f }' "$OUT/states.txt"; }
 
 # Bytes the pane received between two times.
 bytes_between() { awk -v a="$2" -v b="$3" '$1 >= a && $1 < b { s += $2 } END { print s + 0 }' "$1/out.log"; }
@@ -229,7 +236,7 @@ bytes_off_minute() {
 # program counts: a bomb's key, a drill's or a word's character); appends a
 # line to states.txt:
 #   name state seconds cpu_ns wakeups main_cpu_ns main_wakeups ticks bytes
-#   bytes_off_minute keys counted preemptions
+#   bytes_off_minute keys counted preemptions writes
 measure() {
   local name=$1 dir=$2 state=$3 secs=$4 typer=${5:-}
   local pid s0 s1 end keys=0 counted=0 tick rest
@@ -256,12 +263,12 @@ measure() {
   done
   sample_tasks "$pid"
   s1=$(snap "$pid")
-  local t0 mc0 mw0 k0 t1 mc1 mw1 k1 bytes off
-  read -r t0 mc0 mw0 k0 <<< "$s0"
-  read -r t1 mc1 mw1 k1 <<< "$s1"
+  local t0 mc0 mw0 k0 w0 t1 mc1 mw1 k1 w1 bytes off
+  read -r t0 mc0 mw0 k0 w0 <<< "$s0"
+  read -r t1 mc1 mw1 k1 w1 <<< "$s1"
   bytes=$(bytes_between "$dir" "$t0" "$t1")
   off=$(bytes_off_minute "$dir" "$t0" "$t1")
-  echo "$name $state $(calc "$t1 - $t0" 6) $ACC_NS $ACC_SW $((mc1 - mc0)) $((mw1 - mw0)) $((k1 - k0)) $bytes $off $keys $counted $ACC_IV" >> "$OUT/states.txt"
+  echo "$name $state $(calc "$t1 - $t0" 6) $ACC_NS $ACC_SW $((mc1 - mc0)) $((mw1 - mw0)) $((k1 - k0)) $bytes $off $keys $counted $ACC_IV $((w1 - w0))" >> "$OUT/states.txt"
 }
 
 peak_rss_kb() { awk '/VmHWM/ { print $2 }' "/proc/$(pane_pid "$1")/status"; }
@@ -389,6 +396,7 @@ run_fingerfall() {
   measure ff "$d" play-mute "$PLAY_S"
   echo "fingerfall-mute $(peak_rss_kb ff)" >> "$OUT/rss.txt"
   stop ff
+  floor_of typing-mute "$TYPE_S"
 
   # The sound on: the menu's greeting opens the audio device, which is let
   # go 1.5 s after the last note.
@@ -401,6 +409,7 @@ run_fingerfall() {
   screen ff > "$OUT/fingerfall-end.txt"
   echo "fingerfall $(peak_rss_kb ff)" >> "$OUT/rss.txt"
   stop ff
+  floor_of typing "$TYPE_S"
 
   # The bonus race with nothing typed: from eight keys the first level ends
   # in a bonus round. The level is typed through; the race is measured from
@@ -418,6 +427,36 @@ run_fingerfall() {
   screen ff > "$OUT/fingerfall-race.txt"
   measure ff "$d" race "$RACE_S"
   stop ff
+}
+
+# floor_of STATE SECONDS: the empty program of bench/tools/floor.c in a pane
+# of its own, with the wake-ups, write calls and bytes a second of the game's
+# main thread in STATE (just measured), measured in the same way for as
+# long; then, if the game's other threads (the audio device's) woke too, the
+# same program again with their wake-ups and no writes. What they cost is
+# the machine's price for that pattern alone: the kernel's and the virtual
+# machine's share of each wake-up and each write to a terminal, with none of
+# the game's own work.
+floor_of() {
+  local state=$1 secs=$2 d=$OUT/floor t w wr b other
+  mkdir -p "$d"
+  t=$(field ff "$state" 3)
+  w=$(calc "$(field ff "$state" 7) / $t" 2)
+  wr=$(calc "$(field ff "$state" 14) / $t" 2)
+  b=$(calc "$(field ff "$state" 9) / ($(field ff "$state" 14) > 0 ? $(field ff "$state" 14) : 1)" 0)
+  other=$(calc "($(field ff "$state" 5) - $(field ff "$state" 7)) / $t" 2)
+  start fl "$d" "$TOOLS/floor" "$w" "$wr" "$b"
+  go "$d"
+  sleep 1
+  measure fl "$d" "floor-$state" "$secs"
+  stop fl
+  if awk -v o="$other" 'BEGIN { exit !(o >= 1) }'; then
+    start fl "$d" "$TOOLS/floor" "$other" 0 0
+    go "$d"
+    sleep 1
+    measure fl "$d" "floor-$state-others" "$secs"
+    stop fl
+  fi
 }
 
 run_gtypist() {
@@ -483,7 +522,6 @@ run_typespeed
 # ---- The table ----
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-field() { awk -v p="$1" -v s="$2" -v f="$3" '$1 == p && $2 == s { print $f }' "$OUT/states.txt"; }
 
 {
   echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(uname -r)"
@@ -560,6 +598,24 @@ field() { awk -v p="$1" -v s="$2" -v f="$3" '$1 == p && $2 == s { print $f }' "$
     row "$label: bytes a second to the terminal" bps "$s"
   done
   row "idle: bytes away from a change of the minute" off idle
+  # The empty program with the game's pattern in the bomb round: the same
+  # wake-ups and write calls a second, of the same size, thread by thread.
+  floor_row() {
+    local s=$1 label=$2 ns sw wr secs
+    [ -n "$(field fl "floor-$s" 3)" ] || return 0
+    secs=$(field fl "floor-$s" 3)
+    ns=$(field fl "floor-$s" 4)
+    sw=$(field fl "floor-$s" 5)
+    wr=$(field fl "floor-$s" 14)
+    if [ -n "$(field fl "floor-$s-others" 3)" ]; then
+      ns=$(calc "$ns + $(field fl "floor-$s-others" 4) * $secs / $(field fl "floor-$s-others" 3)" 0)
+      sw=$(calc "$sw + $(field fl "floor-$s-others" 5) * $secs / $(field fl "floor-$s-others" 3)" 0)
+    fi
+    echo "| $label: the same wake-ups and writes from an empty program (bench/tools/floor.c), this machine's floor: CPU, % of one core / wake-ups / writes a second | $(calc "$ns / 1e9 / $secs * 100" 3) / $(calc "$sw / $secs" 1) / $(calc "$wr / $secs" 1) | | |"
+    echo "| $label: the game's write calls a second | $(calc "$(field ff "$s" 14) / $(field ff "$s" 3)" 1) | | |"
+  }
+  floor_row typing-mute "typing, sound off"
+  floor_row typing "typing (the game: sound on)"
   for s in typing-mute typing; do
     pl=${s/typing/play}
     row "$s: keys sent / keys counted" keys "$s"
