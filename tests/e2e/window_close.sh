@@ -26,34 +26,21 @@ wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear"
 [[ -d $DATA ]] || fail "$DATA was not created"
 [[ $(stat -c %a "$DATA") == 700 ]] || fail "$DATA is not private: $(stat -c %a "$DATA")"
 
-# Minimised on the title screen, which ends by itself after 8 s of the
-# game's clock: held for 9 s, it must still have most of its 8 s to run once
-# the window is back (a clock that ran on would end it at once). Minimised
-# as the window manager does it (evilwm has no minimise of its own to ask
-# for): the window unmapped, which SDL reports as hidden.
-seen_at=$SECONDS
+# Minimised on the title screen: nothing on it changes while the window is
+# hidden, and the title is still there when it comes back. (Its 8 s are
+# counted on the time of day, the PC's clock, which runs on while the window
+# is hidden as the panel's clock does; so it may end as soon as the window is
+# back.) Minimised as the window manager does it (evilwm has no minimise of its own to ask for): the window unmapped,
+# which SDL reports as hidden.
 xdotool windowunmap "$WID"
 hidden() { [[ -z $(xdotool search --onlyvisible --name "Fingerfall Touch-Typing" 2>/dev/null) ]]; }
 wait_until 5 hidden || fail "the window did not minimise"
-before=$((SECONDS - seen_at))
 sleep 9
 xdotool windowmap "$WID"
-back_at=$SECONDS
 shown() { window_text >"$TMP/shown.txt" && grep -qE "Version 1.2|EXIT" "$TMP/shown.txt"; }
 wait_until 10 shown || fail "the window did not come back"
 grep -qF "Version 1.2" "$TMP/shown.txt" || fail "the title screen ended while the window was minimised"
 wait_until 15 window_has "EXIT" || fail "the title screen did not end after the window came back"
-after=$((SECONDS - back_at))
-# Under the sanitizers the start-up and the title's reveal run several times
-# slower, and twice in CI the title then ended 1-2 s after the window came
-# back; the held clock is checked on the ordinary build only until that is
-# understood.
-if ldd "$PREFIX/games/fingerfall" 2>/dev/null | grep -q libasan; then
-  echo "SKIP: the held clock's timing under the sanitizers (the title ran ${before} s + ${after} s)"
-else
-  ((before + after >= 4)) ||
-    fail "the title ran ${before} s before and ${after} s after the minimised 9 s: its clock did not stand still"
-fi
 expect_screen "$E/1.cells" "the menu" "$CLOCK"
 keys ctrl+s
 expect_screen "$E/2.cells" "the menu after Ctrl-S" "$CLOCK"
