@@ -383,15 +383,16 @@ void BM_TerminalGame(benchmark::State& state) {
     wrongErr.push_back(100.0 * (static_cast<double>(after.presented - read.presented) - nominal) / nominal);
   }
   // A hit: the step at which the shot was typed, the laser's hold, then the
-  // explosion's 32 frame waits.
+  // explosion's 16 waits, each to the second frame boundary ahead (a glyph
+  // stays two frames, and nothing is drawn at the frame between).
   for (size_t i = 0; i + 1 < w.size(); ++i) {
     if (!w[i].shotBefore || !w[i + 1].laser) continue;
     const size_t first = i + 2;
     size_t end = first;
     while (end < w.size() && w[end].frame) ++end;
-    if (end - first < 32 || end - first > 34 || end >= w.size()) continue;
-    const size_t blast = end - 32;
-    const Micros begin = w[blast].target - kFrame;
+    if (end - first < 16 || end - first > 18 || end >= w.size()) continue;
+    const size_t blast = end - 16;
+    const Micros begin = w[blast].target - 2 * kFrame;
     const double ms = static_cast<double>(w[end - 1].ret - begin) / 1000.0;
     blastMs.push_back(ms);
     blastErr.push_back(100.0 * (ms - 32 * kFrame / 1000.0) / (32 * kFrame / 1000.0));
@@ -428,7 +429,11 @@ void BM_TerminalGame(benchmark::State& state) {
   state.counters["terminal_bytes"] = static_cast<double>(run.terminalBytes);
   state.counters["device_opens"] = run.deviceOpens;
   state.counters["device_closes"] = run.deviceCloses;
-  if (stepErr.size() < 200 || blastMs.empty()) state.SkipWithError("too few steps or explosions were seen");
+  if (stepErr.size() < 200 || blastMs.empty()) {
+    const std::string why = "too few steps or explosions were seen: " + std::to_string(stepErr.size()) + " steps, " +
+                            std::to_string(blastMs.size()) + " explosions";
+    state.SkipWithError(why.c_str());
+  }
 }
 BENCHMARK(BM_TerminalGame)
     ->ArgName("skill")
