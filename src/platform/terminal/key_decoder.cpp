@@ -1,36 +1,12 @@
 #include "platform/terminal/key_decoder.h"
 
 #include "platform/cp437.h"
+#include "platform/pc_keys.h"
 
 namespace ff::platform {
 namespace {
 
-// PC scan codes of the keys that have no character code.
-constexpr int kScanF1 = 59;  // F1-F10 are 59-68
-constexpr int kScanF11 = 133;
-constexpr int kScanF12 = 134;
-constexpr int kScanHome = 71;
-constexpr int kScanUp = 72;
-constexpr int kScanPgUp = 73;
-constexpr int kScanLeft = 75;
-constexpr int kScanRight = 77;
-constexpr int kScanEnd = 79;
-constexpr int kScanDown = 80;
-constexpr int kScanPgDn = 81;
-constexpr int kScanIns = 82;
-constexpr int kScanDel = 83;
-constexpr int kScanBackTab = 15;  // Shift-Tab
-// Ctrl-2 (Ctrl-@): the one key whose character code is 0, so the PC reports
-// it as code 0 plus its scan code. A terminal sends it as a NUL byte.
-constexpr int kScanCtrlAt = 3;
 constexpr size_t kMaxParams = 16;
-
-// Scan codes of the letter keys, by letter, top row QWERTYUIOP from 16, home
-// row ASDFGHJKL from 30, bottom row ZXCVBNM from 44.
-constexpr int kLetterScan[26] = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A-M
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N-Z
-};
 
 bool IsFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 bool IsParamOrIntermediate(uint8_t b) { return b >= 0x20 && b <= 0x3F; }
@@ -87,26 +63,11 @@ int TildeScan(int n) {
 
 }  // namespace
 
-int AltScanCode(uint8_t ch) {
-  if (ch >= 'a' && ch <= 'z') return kLetterScan[ch - 'a'];
-  if (ch >= 'A' && ch <= 'Z') return kLetterScan[ch - 'A'];
-  // Alt-1 .. Alt-9 are 120-128, Alt-0 is 129, then Alt-- and Alt-=.
-  if (ch >= '1' && ch <= '9') return 120 + (ch - '1');
-  if (ch == '0') return 129;
-  if (ch == '-') return 130;
-  if (ch == '=') return 131;
-  return 0;
-}
-
 void KeyDecoder::Emit(std::string key) {
   if (keys_.size() < kMaxQueued) keys_.push_back(std::move(key));
 }
 
-void KeyDecoder::EmitScan(int scan_code) {
-  std::string key(2, '\0');
-  key[1] = static_cast<char>(scan_code);
-  Emit(std::move(key));
-}
+void KeyDecoder::EmitScan(int scan_code) { Emit(ScanKey(scan_code)); }
 
 std::string KeyDecoder::TakeKey() {
   if (keys_.empty()) return "";

@@ -77,8 +77,4 @@ class KeyDecoder {
   std::deque<std::string> keys_;
 };
 
-// The PC scan code of a key as Alt + that character produces it (letters in
-// either case and digits), or 0 when the PC keyboard has no Alt code for it.
-int AltScanCode(uint8_t ch);
-
 }  // namespace ff::platform

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/cp437.h"
-#include "platform/terminal/key_decoder.h"
+#include "platform/pc_keys.h"
 
 namespace ff::platform {
 namespace {
@@ -17,22 +17,17 @@ struct NamedScan {
 // (the same in `code` and `key` for these keys). F5, F11 and F12 are not
 // here: reload, full screen and the developer tools keep working.
 constexpr NamedScan kExtendedKeys[] = {
-    {"F1", 59},        {"F2", 60},       {"F3", 61},         {"F4", 62},          {"F6", 64},
-    {"F7", 65},        {"F8", 66},       {"F9", 67},         {"F10", 68},         {"Home", 71},
-    {"ArrowUp", 72},   {"PageUp", 73},   {"ArrowLeft", 75},  {"ArrowRight", 77},  {"End", 79},
-    {"ArrowDown", 80}, {"PageDown", 81}, {"Insert", 82},     {"Delete", 83},
+    {"F1", kScanF1},         {"F2", kScanF1 + 1},     {"F3", kScanF1 + 2},     {"F4", kScanF1 + 3},
+    {"F6", kScanF1 + 5},     {"F7", kScanF1 + 6},     {"F8", kScanF1 + 7},     {"F9", kScanF1 + 8},
+    {"F10", kScanF1 + 9},    {"Home", kScanHome},     {"ArrowUp", kScanUp},    {"PageUp", kScanPgUp},
+    {"ArrowLeft", kScanLeft}, {"ArrowRight", kScanRight}, {"End", kScanEnd},   {"ArrowDown", kScanDown},
+    {"PageDown", kScanPgDn}, {"Insert", kScanIns},    {"Delete", kScanDel},
 };
 
 int ExtendedScan(std::string_view name) {
   for (const auto& k : kExtendedKeys)
     if (k.name == name) return k.scan;
   return 0;
-}
-
-std::string Scan(int scan) {
-  std::string value(2, '\0');
-  value[1] = static_cast<char>(scan);
-  return value;
 }
 
 // The one code point of a UTF-8 text, or -1 when it holds none or several
@@ -90,21 +85,21 @@ KeyHandling KeyFromEvent(const BrowserKey& e) {
       // the sound switch, is kept from the browser (its "save page").
       return {std::string(1, static_cast<char>(c - 'a' + 1)), c == 's'};
     }
-    if (c == '2') return {Scan(3), true};  // Ctrl-@: the key whose character is code 0
+    if (c == '2') return {ScanKey(3), true};  // Ctrl-@: the key whose character is code 0
   }
   if (alt) {
-    if (const int scan = AltScanCode(static_cast<uint8_t>(CodeChar(e.code)))) return {Scan(scan), true};
+    if (const int scan = AltScanCode(static_cast<uint8_t>(CodeChar(e.code)))) return {ScanKey(scan), true};
   }
   if (e.key == "Enter") return {"\r", true};
   if (e.key == "Escape") return {"\x1b", true};
   if (e.key == "Backspace") return {"\b", true};
-  if (e.key == "Tab") return {e.shift ? Scan(15) : "\t", true};
+  if (e.key == "Tab") return {e.shift ? ScanKey(15) : "\t", true};
   // Alt with the cursor keys is the browser's history (Alt-Left is Back);
   // the game has no use for the chord, so it is left alone. Ctrl and Shift
   // with these keys act as the plain key, as on the terminal.
   int scan = ExtendedScan(e.code);
   if (scan == 0 && e.code.substr(0, 6) == "Numpad") scan = ExtendedScan(e.key);
-  if (scan != 0) return alt ? KeyHandling{} : KeyHandling{Scan(scan), true};
+  if (scan != 0) return alt ? KeyHandling{} : KeyHandling{ScanKey(scan), true};
   const int32_t cp = SingleCodePoint(e.key);
   if (cp < 32) return {};
   // Ctrl with a character key that is not a letter (Ctrl-+ zooms): the browser's.

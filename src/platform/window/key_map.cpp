@@ -3,26 +3,10 @@
 #include <string_view>
 
 #include "platform/cp437.h"
-#include "platform/terminal/key_decoder.h"
+#include "platform/pc_keys.h"
 
 namespace ff::platform::window {
 namespace {
-
-// PC scan codes of the keys that have no character code.
-constexpr int kScanF1 = 59;  // F1-F10 are 59-68
-constexpr int kScanHome = 71;
-constexpr int kScanUp = 72;
-constexpr int kScanPgUp = 73;
-constexpr int kScanLeft = 75;
-constexpr int kScanRight = 77;
-constexpr int kScanEnd = 79;
-constexpr int kScanDown = 80;
-constexpr int kScanPgDn = 81;
-constexpr int kScanIns = 82;
-constexpr int kScanDel = 83;
-constexpr int kScanBackTab = 15;  // Shift-Tab
-
-std::string Scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
 
 // The extended keys; the keypad's only while Num Lock is off (with it on
 // they type digits through text input).
@@ -67,12 +51,12 @@ KeyPress MapKeyDown(SDL_Keycode sym, uint16_t mod) {
   const bool any_alt = (mod & KMOD_ALT) != 0;
   const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
   if (enter && any_alt) return {"", true, true};
-  if (int scan = ExtendedScan(sym, (mod & KMOD_NUM) != 0)) return {Scan(scan), true};
+  if (int scan = ExtendedScan(sym, (mod & KMOD_NUM) != 0)) return {ScanKey(scan), true};
   if (enter) return {"\r", true};
   switch (sym) {
     case SDLK_ESCAPE: return {"\x1b", true};
     case SDLK_BACKSPACE: return {"\x08", true};
-    case SDLK_TAB: return {(mod & KMOD_SHIFT) ? Scan(kScanBackTab) : "\t", true};
+    case SDLK_TAB: return {(mod & KMOD_SHIFT) ? ScanKey(kScanBackTab) : "\t", true};
     default: break;
   }
   const bool letter = sym >= SDLK_a && sym <= SDLK_z;
@@ -80,11 +64,11 @@ KeyPress MapKeyDown(SDL_Keycode sym, uint16_t mod) {
     // Alt with a letter or a digit is code 0 and the key's scan code;
     // Alt with anything else types nothing on the PC.
     const int scan = (sym < 128) ? AltScanCode(static_cast<uint8_t>(sym)) : 0;
-    return {scan ? Scan(scan) : "", true};
+    return {scan ? ScanKey(scan) : "", true};
   }
   if (ctrl) {
     if (letter) return {std::string(1, static_cast<char>(sym - SDLK_a + 1)), true};
-    if (sym == SDLK_2) return {Scan(3), true};  // Ctrl-@, the PC's only code 0 character
+    if (sym == SDLK_2) return {ScanKey(3), true};  // Ctrl-@, the PC's only code 0 character
     return {"", true};
   }
   return {};
