@@ -29,37 +29,45 @@ function pageSize() {
 // The headless machine's virtual time at the first wait of the full menu:
 // what the game's own waits (title screen, frames) add up to.
 // The waits that run to a change of the clock's second depend on where in its
-// second the program started: the headless machine starts at the same point.
-function headlessMenuMs(startMicros) {
+// second the program started, and the frame waits on where the 60 Hz grid of
+// its monotonic clock falls: the headless machine starts at the same point of
+// both as the page's first picture.
+function headlessMenuMs(startMicros, clockMicros) {
   const script = path.join(require('node:os').tmpdir(), 'ff-bench-menu.script');
   fs.writeFileSync(script, 'menu|25|29|         EXIT         |\n');
-  const out = JSON.parse(execFileSync(b.referenceTool, ['screens', script, String(startMicros)],
+  const out = JSON.parse(execFileSync(b.referenceTool, ['screens', script, String(startMicros), String(clockMicros)],
     { encoding: 'utf8', maxBuffer: 8 << 20 }));
   return { ms: out[0].at_us / 1000, cells: Buffer.from(out[0].cells, 'hex') };
 }
 
 // Every draw: its time, where the bomb is (-1: none) and, until the menu is
-// up, the cells it showed.
+// up, the cells it showed. The hook goes in as the page defines its
+// interface, so that nothing polls the page while it loads.
 async function recordDraws(page) {
   await page.evaluateOnNewDocument(() => {
     window.__draws = [];
     window.__keepCells = true;
-    const install = () => {
-      if (!window.fingerfall) return setTimeout(install, 0);
-      window.fingerfall.onDraw = () => {
-        const t = performance.now();
-        const cells = window.fingerfall.cellBytes();
-        let bomb = -1;
-        for (let i = 3 * 80; i < 19 * 80; ++i) if (cells[2 * i] === 254) { bomb = i; break; }
-        const draw = { t, bomb };
-        if (window.__keepCells) {
-          draw.cells = Array.from(cells);
-          draw.date = Date.now();
-        }
-        window.__draws.push(draw);
-      };
+    const onDraw = () => {
+      const t = performance.now();
+      const cells = window.fingerfall.cellBytes();
+      let bomb = -1;
+      for (let i = 3 * 80; i < 19 * 80; ++i) if (cells[2 * i] === 254) { bomb = i; break; }
+      const draw = { t, bomb };
+      if (window.__keepCells) {
+        draw.cells = Array.from(cells);
+        draw.date = Date.now();
+      }
+      window.__draws.push(draw);
     };
-    install();
+    let api;
+    Object.defineProperty(window, 'fingerfall', {
+      configurable: true,
+      get: () => api,
+      set: (value) => {
+        api = value;
+        api.onDraw = onDraw;
+      },
+    });
   });
 }
 
@@ -75,20 +83,47 @@ function procSeconds(pid) {
     return 0;  // ended meanwhile
   }
 }
-async function processCpu(browser) {
+// The game's own renderer process: the one whose CPU time on /proc is what
+// the page itself reports (DevTools' ProcessTime). The browser runs other
+// renderers beside it (its own user interface, a spare one for the next
+// tab), which are not the page's.
+async function pageRenderer(browser, page) {
+  const session = await page.target().createCDPSession();
+  try {
+    await session.send('Performance.enable');
+    for (let attempt = 0; attempt < 10; ++attempt) {
+      const { metrics } = await session.send('Performance.getMetrics');
+      const own = metrics.find((m) => m.name === 'ProcessTime').value;
+      const renderers = (await processes(browser)).filter((p) => p.type === 'renderer')
+        .map((p) => ({ pid: p.id, off: Math.abs(procSeconds(p.id) - own) })).sort((a, c) => a.off - c.off);
+      // Unambiguous: the nearest within a few ticks, the next far from it.
+      if (renderers.length && renderers[0].off < 0.05 && (renderers.length === 1 || renderers[1].off > 0.1))
+        return renderers[0].pid;
+      await new Promise((r) => setTimeout(r, 200));
+    }
+    throw new Error("could not tell the page's renderer process from the others");
+  } finally {
+    await session.detach();
+  }
+}
+async function processes(browser) {
   const session = await browser.target().createCDPSession();
   const info = await session.send('SystemInfo.getProcessInfo');
   await session.detach();
-  const sum = (keep) => info.processInfo.filter(keep).reduce((s, p) => s + procSeconds(p.id), 0);
-  return { tab: sum((p) => p.type === 'renderer'), rest: sum((p) => p.type !== 'renderer') };
+  return info.processInfo;
+}
+async function processCpu(browser, tabPid) {
+  const all = await processes(browser);
+  const sum = (keep) => all.filter(keep).reduce((s, p) => s + procSeconds(p.id), 0);
+  return { tab: procSeconds(tabPid), rest: sum((p) => p.id !== tabPid) };
 }
 
 // Per cent of a core over `seconds`: the tab, the browser's other processes.
-async function idleCpu(browser, page, seconds) {
-  const before = await processCpu(browser);
+async function idleCpu(browser, tabPid, seconds) {
+  const before = await processCpu(browser, tabPid);
   const t0 = Date.now();
   await new Promise((r) => setTimeout(r, seconds * 1000));
-  const after = await processCpu(browser);
+  const after = await processCpu(browser, tabPid);
   const wall = (Date.now() - t0) / 1000;
   return { tab: (100 * (after.tab - before.tab)) / wall, rest: (100 * (after.rest - before.rest)) / wall };
 }
@@ -152,18 +187,19 @@ async function bombSteps(page, skill) {
       return window.__draws;
     });
     const start = draws[0];
-    const reference = headlessMenuMs(Math.round((start.date % 1000) * 1000));
+    const reference = headlessMenuMs(Math.round((start.date % 1000) * 1000), Math.round(start.t * 1000));
     const same = (d) => d.cells.every((v, i) => clockCell(i >> 1) || v === reference.cells[i]);
     const full = draws.find(same);
     results.menu = { page_ms: full.t, start_ms: start.t, headless_ms: reference.ms, over_ms: full.t - start.t - reference.ms };
 
-    results.idle_before_key_pct = await idleCpu(browser, page, IDLE_S);
+    const tabPid = await pageRenderer(browser, page);
+    results.idle_before_key_pct = await idleCpu(browser, tabPid, IDLE_S);
     // After a key the sound runs; once quiet for 1.5 s the audio context is
     // suspended again. The key is one the menu refuses (a beep).
     await b.press(page, ['x']);
     await new Promise((r) => setTimeout(r, 3000));
     results.audio = await page.evaluate(() => window.fingerfall.audio());
-    results.idle_after_key_pct = await idleCpu(browser, page, IDLE_S);
+    results.idle_after_key_pct = await idleCpu(browser, tabPid, IDLE_S);
 
     results.steps = [await bombSteps(page, 'Beginner')];
     await page.reload({ waitUntil: 'load' });
