@@ -10,7 +10,7 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const b = require('../tests/page/browser.js');
 
-const IDLE_S = Number(process.argv[2] || 20);
+const IDLE_S = Number(process.argv[2] || 60);
 const STEPS = Number(process.argv[3] || 120);
 const UNIT_US = 1e6 / 45201;  // a delay unit
 const SKILL_DELAY = { Beginner: 3000, Advanced: 800 };
@@ -118,14 +118,25 @@ async function processCpu(browser, tabPid) {
   return { tab: procSeconds(tabPid), rest: sum((p) => p.id !== tabPid) };
 }
 
-// Per cent of a core over `seconds`: the tab, the browser's other processes.
+// Per cent of a core over `seconds`: the tab, the browser's other processes,
+// and the tab in each 20 s of it (a one-off cost, such as the collection of
+// garbage the browser makes some seconds after a key, stands out there).
+const SLICE_S = 20;
 async function idleCpu(browser, tabPid, seconds) {
   const before = await processCpu(browser, tabPid);
   const t0 = Date.now();
-  await new Promise((r) => setTimeout(r, seconds * 1000));
+  const slices = [];
+  let last = { tab: before.tab, at: t0 };
+  while (Date.now() - t0 < seconds * 1000 - 50) {
+    const left = seconds * 1000 - (Date.now() - t0);
+    await new Promise((r) => setTimeout(r, Math.min(SLICE_S * 1000, left)));
+    const tab = procSeconds(tabPid), at = Date.now();
+    slices.push((100 * (tab - last.tab)) / ((at - last.at) / 1000));
+    last = { tab, at };
+  }
   const after = await processCpu(browser, tabPid);
   const wall = (Date.now() - t0) / 1000;
-  return { tab: (100 * (after.tab - before.tab)) / wall, rest: (100 * (after.rest - before.rest)) / wall };
+  return { tab: (100 * (after.tab - before.tab)) / wall, rest: (100 * (after.rest - before.rest)) / wall, slices };
 }
 
 // A game at the skill: the period of each bomb step (one picture of the
@@ -224,9 +235,10 @@ async function bombSteps(page, skill) {
     `${m.start_ms.toFixed(0)} ms, the game's own waits ${m.headless_ms.toFixed(0)} ms, beyond them ` +
     `${(m.page_ms - m.headless_ms).toFixed(0)} ms (target < 300 ms), of which the waits ran over ${m.over_ms.toFixed(0)} ms`);
   const i0 = results.idle_before_key_pct, i1 = results.idle_after_key_pct;
-  console.log(`CPU idle at the menu, % of a core: the tab ${i0.tab.toFixed(2)} before any key, ${i1.tab.toFixed(2)} after ` +
-    `one (sound started, then quiet: audio ${results.audio && results.audio.state}) (target < 0.5 %); ` +
-    `the browser's other processes ${i0.rest.toFixed(2)} and ${i1.rest.toFixed(2)}`);
+  const slices = (i) => (i.slices.length > 1 ? ` (${i.slices.map((v) => v.toFixed(2)).join(', ')} in each ${SLICE_S} s)` : '');
+  console.log(`CPU idle at the menu over ${IDLE_S} s, % of a core: the tab ${i0.tab.toFixed(2)} before any key${slices(i0)}, ` +
+    `${i1.tab.toFixed(2)} after one${slices(i1)} (sound started, then quiet: audio ${results.audio && results.audio.state}) ` +
+    `(target < 0.5 %); the browser's other processes ${i0.rest.toFixed(2)} and ${i1.rest.toFixed(2)}`);
   for (const s of results.steps) {
     console.log(`bomb steps, ${s.skill} (${s.want_ms.toFixed(2)} ms): ${s.steps} steps, error mean ${s.mean_pct.toFixed(2)} %, ` +
       `median ${s.p50_pct.toFixed(2)} %, max ${s.max_pct.toFixed(2)} % (target: mean within 2 %)`);
