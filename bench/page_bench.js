@@ -10,7 +10,7 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const b = require('../tests/page/browser.js');
 
-const IDLE_S = Number(process.argv[2] || 20);
+const IDLE_S = Number(process.argv[2] || 60);
 const STEPS = Number(process.argv[3] || 120);
 const UNIT_US = 1e6 / 45201;  // a delay unit
 const SKILL_DELAY = { Beginner: 3000, Advanced: 800 };
@@ -29,37 +29,45 @@ function pageSize() {
 // The headless machine's virtual time at the first wait of the full menu:
 // what the game's own waits (title screen, frames) add up to.
 // The waits that run to a change of the clock's second depend on where in its
-// second the program started: the headless machine starts at the same point.
-function headlessMenuMs(startMicros) {
+// second the program started, and the frame waits on where the 60 Hz grid of
+// its monotonic clock falls: the headless machine starts at the same point of
+// both as the page's first picture.
+function headlessMenuMs(startMicros, clockMicros) {
   const script = path.join(require('node:os').tmpdir(), 'ff-bench-menu.script');
   fs.writeFileSync(script, 'menu|25|29|         EXIT         |\n');
-  const out = JSON.parse(execFileSync(b.referenceTool, ['screens', script, String(startMicros)],
+  const out = JSON.parse(execFileSync(b.referenceTool, ['screens', script, String(startMicros), String(clockMicros)],
     { encoding: 'utf8', maxBuffer: 8 << 20 }));
   return { ms: out[0].at_us / 1000, cells: Buffer.from(out[0].cells, 'hex') };
 }
 
 // Every draw: its time, where the bomb is (-1: none) and, until the menu is
-// up, the cells it showed.
+// up, the cells it showed. The hook goes in as the page defines its
+// interface, so that nothing polls the page while it loads.
 async function recordDraws(page) {
   await page.evaluateOnNewDocument(() => {
     window.__draws = [];
     window.__keepCells = true;
-    const install = () => {
-      if (!window.fingerfall) return setTimeout(install, 0);
-      window.fingerfall.onDraw = () => {
-        const t = performance.now();
-        const cells = window.fingerfall.cellBytes();
-        let bomb = -1;
-        for (let i = 3 * 80; i < 19 * 80; ++i) if (cells[2 * i] === 254) { bomb = i; break; }
-        const draw = { t, bomb };
-        if (window.__keepCells) {
-          draw.cells = Array.from(cells);
-          draw.date = Date.now();
-        }
-        window.__draws.push(draw);
-      };
+    const onDraw = () => {
+      const t = performance.now();
+      const cells = window.fingerfall.cellBytes();
+      let bomb = -1;
+      for (let i = 3 * 80; i < 19 * 80; ++i) if (cells[2 * i] === 254) { bomb = i; break; }
+      const draw = { t, bomb };
+      if (window.__keepCells) {
+        draw.cells = Array.from(cells);
+        draw.date = Date.now();
+      }
+      window.__draws.push(draw);
     };
-    install();
+    let api;
+    Object.defineProperty(window, 'fingerfall', {
+      configurable: true,
+      get: () => api,
+      set: (value) => {
+        api = value;
+        api.onDraw = onDraw;
+      },
+    });
   });
 }
 
@@ -75,22 +83,60 @@ function procSeconds(pid) {
     return 0;  // ended meanwhile
   }
 }
-async function processCpu(browser) {
+// The game's own renderer process: the one whose CPU time on /proc is what
+// the page itself reports (DevTools' ProcessTime). The browser runs other
+// renderers beside it (its own user interface, a spare one for the next
+// tab), which are not the page's.
+async function pageRenderer(browser, page) {
+  const session = await page.target().createCDPSession();
+  try {
+    await session.send('Performance.enable');
+    for (let attempt = 0; attempt < 10; ++attempt) {
+      const { metrics } = await session.send('Performance.getMetrics');
+      const own = metrics.find((m) => m.name === 'ProcessTime').value;
+      const renderers = (await processes(browser)).filter((p) => p.type === 'renderer')
+        .map((p) => ({ pid: p.id, off: Math.abs(procSeconds(p.id) - own) })).sort((a, c) => a.off - c.off);
+      // Unambiguous: the nearest within a few ticks, the next far from it.
+      if (renderers.length && renderers[0].off < 0.05 && (renderers.length === 1 || renderers[1].off > 0.1))
+        return renderers[0].pid;
+      await new Promise((r) => setTimeout(r, 200));
+    }
+    throw new Error("could not tell the page's renderer process from the others");
+  } finally {
+    await session.detach();
+  }
+}
+async function processes(browser) {
   const session = await browser.target().createCDPSession();
   const info = await session.send('SystemInfo.getProcessInfo');
   await session.detach();
-  const sum = (keep) => info.processInfo.filter(keep).reduce((s, p) => s + procSeconds(p.id), 0);
-  return { tab: sum((p) => p.type === 'renderer'), rest: sum((p) => p.type !== 'renderer') };
+  return info.processInfo;
+}
+async function processCpu(browser, tabPid) {
+  const all = await processes(browser);
+  const sum = (keep) => all.filter(keep).reduce((s, p) => s + procSeconds(p.id), 0);
+  return { tab: procSeconds(tabPid), rest: sum((p) => p.id !== tabPid) };
 }
 
-// Per cent of a core over `seconds`: the tab, the browser's other processes.
-async function idleCpu(browser, page, seconds) {
-  const before = await processCpu(browser);
+// Per cent of a core over `seconds`: the tab, the browser's other processes,
+// and the tab in each 20 s of it (a one-off cost, such as the collection of
+// garbage the browser makes some seconds after a key, stands out there).
+const SLICE_S = 20;
+async function idleCpu(browser, tabPid, seconds) {
+  const before = await processCpu(browser, tabPid);
   const t0 = Date.now();
-  await new Promise((r) => setTimeout(r, seconds * 1000));
-  const after = await processCpu(browser);
+  const slices = [];
+  let last = { tab: before.tab, at: t0 };
+  while (Date.now() - t0 < seconds * 1000 - 50) {
+    const left = seconds * 1000 - (Date.now() - t0);
+    await new Promise((r) => setTimeout(r, Math.min(SLICE_S * 1000, left)));
+    const tab = procSeconds(tabPid), at = Date.now();
+    slices.push((100 * (tab - last.tab)) / ((at - last.at) / 1000));
+    last = { tab, at };
+  }
+  const after = await processCpu(browser, tabPid);
   const wall = (Date.now() - t0) / 1000;
-  return { tab: (100 * (after.tab - before.tab)) / wall, rest: (100 * (after.rest - before.rest)) / wall };
+  return { tab: (100 * (after.tab - before.tab)) / wall, rest: (100 * (after.rest - before.rest)) / wall, slices };
 }
 
 // A game at the skill: the period of each bomb step (one picture of the
@@ -152,18 +198,19 @@ async function bombSteps(page, skill) {
       return window.__draws;
     });
     const start = draws[0];
-    const reference = headlessMenuMs(Math.round((start.date % 1000) * 1000));
+    const reference = headlessMenuMs(Math.round((start.date % 1000) * 1000), Math.round(start.t * 1000));
     const same = (d) => d.cells.every((v, i) => clockCell(i >> 1) || v === reference.cells[i]);
     const full = draws.find(same);
     results.menu = { page_ms: full.t, start_ms: start.t, headless_ms: reference.ms, over_ms: full.t - start.t - reference.ms };
 
-    results.idle_before_key_pct = await idleCpu(browser, page, IDLE_S);
+    const tabPid = await pageRenderer(browser, page);
+    results.idle_before_key_pct = await idleCpu(browser, tabPid, IDLE_S);
     // After a key the sound runs; once quiet for 1.5 s the audio context is
     // suspended again. The key is one the menu refuses (a beep).
     await b.press(page, ['x']);
     await new Promise((r) => setTimeout(r, 3000));
     results.audio = await page.evaluate(() => window.fingerfall.audio());
-    results.idle_after_key_pct = await idleCpu(browser, page, IDLE_S);
+    results.idle_after_key_pct = await idleCpu(browser, tabPid, IDLE_S);
 
     results.steps = [await bombSteps(page, 'Beginner')];
     await page.reload({ waitUntil: 'load' });
@@ -188,9 +235,10 @@ async function bombSteps(page, skill) {
     `${m.start_ms.toFixed(0)} ms, the game's own waits ${m.headless_ms.toFixed(0)} ms, beyond them ` +
     `${(m.page_ms - m.headless_ms).toFixed(0)} ms (target < 300 ms), of which the waits ran over ${m.over_ms.toFixed(0)} ms`);
   const i0 = results.idle_before_key_pct, i1 = results.idle_after_key_pct;
-  console.log(`CPU idle at the menu, % of a core: the tab ${i0.tab.toFixed(2)} before any key, ${i1.tab.toFixed(2)} after ` +
-    `one (sound started, then quiet: audio ${results.audio && results.audio.state}) (target < 0.5 %); ` +
-    `the browser's other processes ${i0.rest.toFixed(2)} and ${i1.rest.toFixed(2)}`);
+  const slices = (i) => (i.slices.length > 1 ? ` (${i.slices.map((v) => v.toFixed(2)).join(', ')} in each ${SLICE_S} s)` : '');
+  console.log(`CPU idle at the menu over ${IDLE_S} s, % of a core: the tab ${i0.tab.toFixed(2)} before any key${slices(i0)}, ` +
+    `${i1.tab.toFixed(2)} after one${slices(i1)} (sound started, then quiet: audio ${results.audio && results.audio.state}) ` +
+    `(target < 0.5 %); the browser's other processes ${i0.rest.toFixed(2)} and ${i1.rest.toFixed(2)}`);
   for (const s of results.steps) {
     console.log(`bomb steps, ${s.skill} (${s.want_ms.toFixed(2)} ms): ${s.steps} steps, error mean ${s.mean_pct.toFixed(2)} %, ` +
       `median ${s.p50_pct.toFixed(2)} %, max ${s.max_pct.toFixed(2)} % (target: mean within 2 %)`);

@@ -24,6 +24,13 @@ target_link_options(fingerfall_web PRIVATE
   # The game's blocking waits become browser sleeps: only ff_js_sleep puts
   # the stack aside.
   -sASYNCIFY -sASYNCIFY_IMPORTS=[ff_js_sleep]
+  # The optimiser would otherwise fold every function called from one place
+  # into its caller: the menu became one function of 72 KB, with ASYNCIFY's
+  # code around each of its calls. It is on the stack while the game waits at
+  # the menu, so the browser compiled it again with its optimising compiler
+  # after a minute there: a third of a second of the tab's CPU when it should
+  # be idle. Small functions are still folded in.
+  -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=100
   --js-library ${FF_WEB_DIR}/browser/library.js
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1

@@ -1,9 +1,14 @@
 // What the page is compared against, from the native build:
 //
-//   page_reference screens SCRIPT [MICROS]
+//   page_reference screens SCRIPT [MICROS [CLOCK]]
 //                                   the headless machine's screens for a
 //                                   script of steps (JSON on stdout); the
-//                                   local time starts MICROS into a second
+//                                   local time starts MICROS into a second,
+//                                   and the monotonic clock at CLOCK
+//                                   microseconds (0), as the page's does at
+//                                   its first picture: the frame waits end
+//                                   on its 60 Hz grid, so where the grid
+//                                   falls matters by up to a frame
 //   page_reference raster           the cells-to-pixels module's picture of
 //                                   4000 bytes of cells (hex on stdin), as
 //                                   RGBA bytes on stdout
@@ -14,6 +19,7 @@
 // the browser's KeyboardEvent.key gives them, separated by blanks). The page
 // test runs the same script on the page.
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -92,7 +98,14 @@ std::string JsonString(const std::string& s) {
 // Takes each step at the first wait for a key that finds its text on screen.
 class ScriptedMachine : public HeadlessPlatform {
  public:
-  explicit ScriptedMachine(std::vector<Step>& steps) : steps_(steps) {}
+  ScriptedMachine(std::vector<Step>& steps, ff::platform::Micros clock) : steps_(steps), clock_(clock) {}
+  // The program's clock reads `clock_` more than the virtual one, which
+  // still starts at 0 (the steps' times count from the start).
+  ff::platform::Micros Now() override { return HeadlessPlatform::Now() + clock_; }
+  void SleepUntil(ff::platform::Micros t) override { HeadlessPlatform::SleepUntil(t - clock_); }
+  void StartSound(const ff::platform::SoundEntry& entry, ff::platform::Micros start) override {
+    HeadlessPlatform::StartSound(entry, start - clock_);
+  }
   void WaitForInput(ff::platform::Micros t) override {
     if (next_ < steps_.size() && !KeysPending()) {
       Step& step = steps_[next_];
@@ -103,16 +116,17 @@ class ScriptedMachine : public HeadlessPlatform {
         if (++next_ == steps_.size()) StopAt(VirtualNow() + 1);
       }
     }
-    HeadlessPlatform::WaitForInput(t);
+    HeadlessPlatform::WaitForInput(t == INT64_MAX ? t : t - clock_);
   }
   size_t taken() const { return next_; }
 
  private:
   std::vector<Step>& steps_;
+  ff::platform::Micros clock_;
   size_t next_ = 0;
 };
 
-int Screens(const char* path, int startMicros) {
+int Screens(const char* path, int startMicros, ff::platform::Micros clock) {
   std::ifstream in(path);
   if (!in) {
     std::cerr << "cannot read " << path << "\n";
@@ -134,7 +148,7 @@ int Screens(const char* path, int startMicros) {
   }
   fft::TempDir dir;
   dir.CopyParagraphs();
-  ScriptedMachine machine(steps);
+  ScriptedMachine machine(steps, clock);
   machine.SetLocalTime({2026, 12, 22, 10, 0, 0, startMicros});
   machine.StopAt(600 * fft::kSecond);
   ff::shell::RunProgram(machine);
@@ -178,9 +192,9 @@ int Raster() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if ((argc == 3 || argc == 4) && std::string(argv[1]) == "screens")
-    return Screens(argv[2], argc == 4 ? std::stoi(argv[3]) % 1000000 : 0);
+  if (argc >= 3 && argc <= 5 && std::string(argv[1]) == "screens")
+    return Screens(argv[2], argc >= 4 ? std::stoi(argv[3]) % 1000000 : 0, argc == 5 ? std::stoll(argv[4]) : 0);
   if (argc == 2 && std::string(argv[1]) == "raster") return Raster();
-  std::cerr << "usage: page_reference screens SCRIPT | page_reference raster < CELLS\n";
+  std::cerr << "usage: page_reference screens SCRIPT [MICROS [CLOCK]] | page_reference raster < CELLS\n";
   return 2;
 }

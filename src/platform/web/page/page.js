@@ -17,6 +17,25 @@
   const keptFile = /^FF-(C|H[0-9])\.TYP$/;
   const storagePrefix = 'fingerfall:file:';
 
+  // The game's code is compiled from here on, on the browser's own threads,
+  // while the rest of the page and emscripten's loader are set up on this
+  // one; emscripten's loader would ask for it only once it has run itself.
+  // A server that does not call the file application/wasm gets it compiled
+  // from its bytes instead.
+  const gameCode = (function () {
+    const wasm = 'fingerfall.wasm';
+    const fromBytes = function () {
+      return fetch(wasm, { credentials: 'same-origin' })
+        .then(function (r) {
+          if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+          return r.arrayBuffer();
+        })
+        .then(function (bytes) { return WebAssembly.compile(bytes); });
+    };
+    if (!WebAssembly.compileStreaming) return fromBytes();
+    return WebAssembly.compileStreaming(fetch(wasm, { credentials: 'same-origin' })).catch(fromBytes);
+  })();
+
   const canvas = document.getElementById('screen');
   const statusLine = document.getElementById('status');
   const context = canvas.getContext('2d', { alpha: false });
@@ -431,6 +450,15 @@
     onRuntimeInitialized: function () {
       ready = true;
       canvas.focus();
+    },
+    // Emscripten's loader hands over what the game imports and takes the
+    // instance back.
+    instantiateWasm: function (imports, receiveInstance) {
+      gameCode
+        .then(function (code) { return WebAssembly.instantiate(code, imports); })
+        .then(function (instance) { receiveInstance(instance); })
+        .catch(function (e) { say('The game could not start: ' + e.message, true); });
+      return {};
     },
     print: function (t) { console.log(t); },
     printErr: function (t) { console.warn(t); },
