@@ -77,6 +77,9 @@ Micros RawNow() {
   return static_cast<Micros>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
+// The raw clock less the time the process spent stopped by Ctrl-Z.
+Micros UnstoppedNow() { return RawNow() - g_term.stopped_micros; }
+
 void Wake() {
   if (g_wake_pipe[1] >= 0) {
     const char byte = 0;
@@ -507,8 +510,7 @@ void TerminalPlatform::CheckSize() {
       // comes from here on is dropped (see HoldWhileTooSmall).
       if (!hung_up_) PollOnce(0, true);
       too_small_ = true;
-      held_since_ = RawNow();
-      stopped_at_hold_ = g_term.stopped_micros;
+      held_.Hold(UnstoppedNow());
     }
     writer_.Invalidate();
     DrawNotice(rows, cols);
@@ -516,8 +518,7 @@ void TerminalPlatform::CheckSize() {
   }
   if (too_small_) {
     too_small_ = false;
-    // The hold, less any stop within it (the stop is counted already).
-    held_total_ += RawNow() - held_since_ - (g_term.stopped_micros - stopped_at_hold_);
+    held_.Release(UnstoppedNow());
   }
   // A resize may have reflowed or cleared the picture on some terminals.
   Redraw();
@@ -590,8 +591,7 @@ std::string TerminalPlatform::ReadKey() {
 }
 
 Micros TerminalPlatform::Now() {
-  if (too_small_) return held_since_ - held_total_ - stopped_at_hold_;
-  return RawNow() - held_total_ - g_term.stopped_micros;
+  return held_.Now(UnstoppedNow());
 }
 
 void TerminalPlatform::Wait(Micros t, bool until_key) {

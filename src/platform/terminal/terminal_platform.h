@@ -14,6 +14,7 @@
 #include <termios.h>
 
 #include "platform/audio/audio_sink.h"
+#include "platform/held_clock.h"
 #include "platform/platform.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/screen_writer.h"
@@ -104,9 +105,9 @@ class TerminalPlatform : public Platform {
   bool has_video_ = false;
   bool too_small_ = false;
   bool hung_up_ = false;
-  Micros held_since_ = 0;  // raw clock, while too small
-  Micros stopped_at_hold_ = 0;  // time stopped by Ctrl-Z when the hold began
-  Micros held_total_ = 0;
+  // Held while the terminal is too small, on the raw clock less the time
+  // stopped by Ctrl-Z (a stop within a hold is counted once).
+  HeldClock held_;
 };
 
 }  // namespace ff::platform

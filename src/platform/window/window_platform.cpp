@@ -370,9 +370,9 @@ void WindowPlatform::SetHeld(bool hidden, bool minimised) {
   const bool was = Held();
   hidden_ = hidden;
   minimised_ = minimised;
-  if (!was && Held()) held_since_ = MonotonicMicros();
+  if (!was && Held()) held_clock_.Hold(MonotonicMicros());
   if (was && !Held()) {
-    held_total_ += MonotonicMicros() - held_since_;
+    held_clock_.Release(MonotonicMicros());
     Refresh(true);
   }
 }
@@ -397,8 +397,7 @@ std::string WindowPlatform::ReadKey() {
 }
 
 Micros WindowPlatform::Now() {
-  if (Held()) return held_since_ - held_total_;
-  return MonotonicMicros() - held_total_;
+  return held_clock_.Now(MonotonicMicros());
 }
 
 void WindowPlatform::Wait(Micros t, bool until_key) {

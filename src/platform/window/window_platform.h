@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/audio/audio_sink.h"
+#include "platform/held_clock.h"
 #include "platform/platform.h"
 #include "platform/raster/raster.h"
 
@@ -124,8 +125,7 @@ class WindowPlatform : public Platform {
   bool closed_ = false;
   bool hidden_ = false;
   bool minimised_ = false;
-  Micros held_since_ = 0;  // raw clock
-  Micros held_total_ = 0;
+  HeldClock held_clock_;  // held while hidden or minimised
 };
 
 }  // namespace ff::platform
