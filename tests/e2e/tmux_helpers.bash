@@ -3,6 +3,8 @@
 # takes only *.sh). Each script gets its own tmux server, socket and
 # temporary directory, removed on every way out.
 
+source "$(dirname "${BASH_SOURCE[0]}")/wait_helpers.bash"
+
 # e2e_init <path-to-fingerfall> <source-dir>
 e2e_init() {
   BIN=${1:-}
@@ -45,18 +47,6 @@ fail() {
     echo "----------------" >&2
   fi
   exit 1
-}
-
-# wait_until <seconds> <command...>: polls the command every 0.1 s.
-wait_until() {
-  local limit=$1
-  shift
-  local tries=$((limit * 10))
-  while ((tries-- > 0)); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
 }
 
 screen_has() { screen_text | grep -qF -- "$1"; }

@@ -6,6 +6,8 @@
 # key events through xdotool (XTEST), and screenshots (xwd) read by
 # window_check against the raster module and the headless machine.
 
+source "$(dirname "${BASH_SOURCE[0]}")/wait_helpers.bash"
+
 # [SCREEN=WxH] window_init <path-to-fingerfall> <source-dir>
 window_init() {
   BIN=${1:-}
@@ -65,17 +67,6 @@ fail() {
   fi
   [[ -s $TMP/game.err ]] && echo "stderr: $(cat "$TMP/game.err")" >&2
   exit 1
-}
-
-wait_until() {
-  local limit=$1
-  shift
-  local tries=$((limit * 10))
-  while ((tries-- > 0)); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
 }
 
 # start_game <dir> <program> [args...]: started as the desktop starts it,

@@ -1,11 +1,9 @@
 #include "platform/web/browser/web_platform.h"
 
-#include <sys/time.h>
-
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
+#include "platform/os_clock.h"
 #include "platform/web/browser/page_calls.h"
 #include "platform/raster/raster.h"
 
@@ -104,22 +102,7 @@ void WebPlatform::WaitUntilKey() {
   while (keys_.empty() && !end_requested_) Wait(INT64_MAX, true);
 }
 
-LocalTime WebPlatform::LocalNow() {
-  timeval tv{};
-  gettimeofday(&tv, nullptr);
-  const time_t secs = tv.tv_sec;
-  tm local{};
-  localtime_r(&secs, &local);
-  LocalTime t;
-  t.year = local.tm_year + 1900;
-  t.month = local.tm_mon + 1;
-  t.day = local.tm_mday;
-  t.hour = local.tm_hour;
-  t.minute = local.tm_min;
-  t.second = local.tm_sec > 59 ? 59 : local.tm_sec;
-  t.micros = static_cast<int>(tv.tv_usec);
-  return t;
-}
+LocalTime WebPlatform::LocalNow() { return LocalTimeNow(); }
 
 // ---- Sound ----
 
