@@ -11,7 +11,7 @@ endif()
 target_compile_options(fingerfall_core PUBLIC -fexceptions)
 
 set(FF_WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
-add_executable(fingerfall_web ${FF_WEB_DIR}/browser/web_main.cpp ${FF_WEB_DIR}/browser/web_platform.cpp)
+add_executable(fingerfall_web ${CMAKE_SOURCE_DIR}/src/main_web.cpp ${FF_WEB_DIR}/browser/web_platform.cpp)
 target_link_libraries(fingerfall_web PRIVATE fingerfall_core)
 set_target_properties(fingerfall_web PROPERTIES OUTPUT_NAME fingerfall SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${FF_WEB_OUT})
