@@ -4,8 +4,9 @@
 # prefix lays out the program, the paragraph file, the manual page and the
 # package's documents, and the installed program started in an empty
 # directory finds its paragraph file, shows the menu and leaves through EXIT.
-# The build tree's program does the same from anywhere. The Debian package
-# passes lintian without an error.
+# The build tree's program does the same from anywhere. The program is
+# built hardened, and the Debian package passes lintian without an error or
+# a hardening tag.
 set -u
 source "$(dirname "$0")/tmux_helpers.bash"
 e2e_init "$@"
@@ -170,14 +171,37 @@ done
 [[ -z $(ls -A "$TMP/empty") ]] || fail "a start-up that stopped left: $(ls -A "$TMP/empty")"
 tm kill-server >/dev/null 2>&1
 
+# ---- Hardened as Debian builds its games ----
+# Every build but the sanitizers' is: position-independent, its relocations
+# read-only and bound at start, a stack protector; and where the optimiser
+# runs (all but Debug) the checked variants of the C library's calls.
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$BUILD/CMakeCache.txt"; }
+hardened=yes fortified=yes
+[[ $(cached FF_SANITIZE) == ON ]] && hardened= fortified=
+[[ $(cached CMAKE_BUILD_TYPE) == Debug ]] && fortified=
+if [[ $hardened ]]; then
+  readelf -hW "$BIN" | grep -q 'Type: *DYN' || fail "the program is not position-independent"
+  readelf -lW "$BIN" | grep -q GNU_RELRO || fail "the program has no read-only relocations (RELRO)"
+  readelf -dW "$BIN" | grep -qE 'BIND_NOW|FLAGS_1.* NOW' || fail "the program's symbols are not bound at start (BIND_NOW)"
+  symbols=$(readelf --dyn-syms -W "$BIN")
+  grep -q __stack_chk_fail <<<"$symbols" || fail "the program has no stack protector"
+  if [[ $fortified ]]; then
+    grep -qE '__[a-z_]+_chk@' <<<"$symbols" || fail "the program calls none of the C library's checked functions (_FORTIFY_SOURCE)"
+  fi
+fi
+
 # ---- The Debian package ----
 if command -v lintian >/dev/null 2>&1 && command -v cpack >/dev/null 2>&1; then
   cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$TMP/deb" >"$TMP/cpack.log" 2>&1 ||
     fail "cpack failed: $(tail -5 "$TMP/cpack.log")"
   deb=$(ls "$TMP"/deb/*.deb)
-  lintian --fail-on error "$deb" >"$TMP/lintian.log" 2>&1 ||
+  lintian --pedantic --display-info --fail-on error "$deb" >"$TMP/lintian.log" 2>&1 ||
     fail "lintian finds errors in the package: $(grep '^E:' "$TMP/lintian.log" | tr '\n' ' ')"
-  dpkg-deb -c "$deb" | grep -q " ./usr/games/fingerfall$" || fail "the package has no /usr/games/fingerfall"
+  if [[ $hardened ]]; then
+    unhardened=$(grep ' hardening-' "$TMP/lintian.log" | { [[ $fortified ]] && cat || grep -v no-fortify-functions; })
+    [[ -z $unhardened ]] || fail "lintian finds the package unhardened: $(tr '\n' ' ' <<<"$unhardened")"
+  fi
+  dpkg-deb -c "$deb" | grep " ./usr/games/fingerfall$" >/dev/null || fail "the package has no /usr/games/fingerfall"
 else
   echo "SKIP: the Debian package: lintian or cpack is not installed"
 fi
