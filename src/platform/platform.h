@@ -3,8 +3,24 @@
 // The game was written for a PC: an 80x25 text screen in video memory, a
 // keyboard type-ahead buffer, the BIOS clock and the speaker. Everything above
 // this folder talks to one Platform object and never to a terminal, an audio
-// device or an OS clock directly. Backends: terminal/ (the real game),
-// headless/ (the test machine with a virtual clock).
+// device or an OS clock directly; nothing in this folder includes the game.
+//
+// The backends, each a Platform:
+//   terminal/  the game in a terminal: raw mode, escape sequences both ways
+//   window/    the game in a desktop window of its own, through SDL
+//   web/       the page: browser/ the emscripten backend with its JavaScript
+//              half (library.js), page/ the page itself, and the browser's
+//              key events as PC keys (web_keys, pure, tested natively)
+//   headless/  the test machine, with a virtual clock
+// What they share:
+//   raster/    the text mode as pixels, for the window, the page and the
+//              tests of their screenshots
+//   audio/     the speaker's note queue as samples, and the sinks they go
+//              to: the sound device, nothing, or memory for the tests
+//   sdl/       SDL mapped at run time, only once sound or a window is wanted
+// and, here, code page 437, the PC's key values, the OS clocks and the clock
+// that stands still while the game is held out of sight, and the data
+// files' folder and their reading and writing.
 #pragma once
 
 #include <cstdint>
