@@ -101,7 +101,7 @@ uint32_t ReadTickCount();
 struct ProgramExit {
   int status;
 };
-// Length of one pass of the calibrated delay loop.
+// Length of one delay unit, a pass of the PC's delay loop: a fixed 1/45201 s.
 inline constexpr double kMicrosPerDelayUnit = 1e6 / 45201.0;
 // Length of one display frame (60 Hz).
 inline constexpr Micros kFrameMicros = 16667;
@@ -113,7 +113,8 @@ void Present();
 void SleepUntil(Micros t);
 // Shows the screen, then sleeps until a key is waiting or t is reached.
 void WaitForKeyUntil(Micros t);
-// A busy wait of n passes of the calibrated loop, as a timed wait.
+// The PC's delay loop of n passes, as a timed wait of n delay units: no
+// calibration scales it and it never spins.
 void DelayUnits(long passes);
 // The empty poll of a loop that only polls keys: sleeps until a key arrives
 // or the seconds of the clock (as SecondsNow rounds them) next change.

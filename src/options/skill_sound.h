@@ -3,8 +3,9 @@
 
 namespace ff::options {
 
-// Sets SkillName, SkillDelay (calibrated), RoundLength and MaxStartKeys from
-// SkillLevel and rewrites the panel's skill field.
+// Sets SkillName, SkillDelay (in delay units, which nothing scales),
+// RoundLength and MaxStartKeys from SkillLevel and rewrites the panel's skill
+// field.
 void ApplySkill();
 void ToggleSound();
 void ShowSoundState();
