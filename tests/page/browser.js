@@ -78,6 +78,13 @@ function showsAt(grid, row, col, codes) {
 }
 const ascii = (text) => Array.from(text, (c) => c.charCodeAt(0));
 
+// The status panel's clock and date (rows 1 and 2 from column 21, with a
+// margin): the page shows the real time, so two screens taken a moment apart
+// may differ there and nowhere else.
+const panelClock = (row, col) => (row === 1 || row === 2) && col >= 19 && col <= 30;
+// The cells with the clock's blanked, for comparing whole screens.
+const withoutClock = (grid) => grid.map((line, r) => line.map((cell, c) => (panelClock(r + 1, c + 1) ? [0, 0] : cell)));
+
 // Waits until the game waits for a key with the codes at (row, col) and the
 // screen has stood still for `settleMs`; returns the cells.
 async function waitForScreen(page, row, col, codes, { timeout = 30000, settleMs = 150 } = {}) {
@@ -117,7 +124,8 @@ async function press(page, keys) {
   }
 }
 
-module.exports = { pageDir, referenceTool, serve, launch, openGame, cells, showsAt, ascii, waitForScreen, screenText, press };
+module.exports = { pageDir, referenceTool, serve, launch, openGame, cells, showsAt, ascii, waitForScreen, screenText, press,
+  panelClock, withoutClock };
 
 // A PNG screenshot as { width, height, rgba } (8-bit RGB or RGBA, not
 // interlaced: what chromium writes).

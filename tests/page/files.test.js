@@ -73,7 +73,8 @@ test('files under the canvas and a hidden page', async () => {
       assert.deepStrictEqual(await b.storedFile(page, 'FF-C.TYP'), options, name);
     }
     await new Promise((r) => setTimeout(r, 500));
-    assert.deepStrictEqual(await b.cells(page), grid, 'the game was disturbed by a refused file');
+    // The panel's clock may have moved on a minute meanwhile.
+    assert.deepStrictEqual(b.withoutClock(await b.cells(page)), b.withoutClock(grid), 'the game was disturbed by a refused file');
 
     // The download link gives the kept bytes.
     const client = await page.createCDPSession();

@@ -9,9 +9,6 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const b = require('./browser.js');
 
-// The status panel's clock and date: the page shows the real time.
-const clock = (row, col) => (row === 1 || row === 2) && col >= 19 && col <= 30;
-
 test('the page shows the headless machine\'s screens', async () => {
   const steps = JSON.parse(execFileSync(b.referenceTool, ['screens', path.join(__dirname, 'parity.script')], {
     encoding: 'utf8',
@@ -28,7 +25,7 @@ test('the page shows the headless machine\'s screens', async () => {
         const differ = [];
         for (let r = 1; r <= 25; ++r) {
           for (let c = 1; c <= 80; ++c) {
-            if (clock(r, c)) continue;
+            if (b.panelClock(r, c)) continue;
             const i = ((r - 1) * 80 + (c - 1)) * 2;
             const [ch, attr] = grid[r - 1][c - 1];
             if (ch !== want[i] || attr !== want[i + 1]) differ.push(`(${r},${c})`);
