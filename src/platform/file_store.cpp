@@ -1,6 +1,8 @@
 #include "platform/file_store.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 namespace ff::platform {
@@ -52,6 +55,89 @@ int OpenDirectory(const std::string& dir) { return ::open(dir.c_str(), O_PATH | 
 bool MayFollow(const struct stat& dir, const struct stat& link) {
   const bool openToAll = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
   return !openToAll || link.st_uid == ::geteuid() || link.st_uid == dir.st_uid;
+}
+
+// The player's own links and files, and root's, are the only ones nobody
+// else could have put there.
+bool Trusted(uid_t owner) { return owner == ::geteuid() || owner == 0; }
+
+// "uid 1001's" reads as well as "mallory's", and is what a player sees when
+// the owner has no name here.
+std::string Whose(uid_t uid) {
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char buf[1024];
+  if (::getpwuid_r(uid, &entry, buf, sizeof buf, &found) == 0 && found) return std::string(found->pw_name) + "'s";
+  return "uid " + std::to_string(uid) + "'s";
+}
+
+// The kernel gives up after 40 links in a row; so does the walk below.
+constexpr int kMaxLinks = 40;
+
+// Follows the link `name` in `dir` one link at a time, each held to the
+// player's-or-root's rule, and opens the regular file it leads to (with
+// `flags`). Each link is read through a descriptor of its own, so that one
+// swapped in between the look and the read is never the one read; the file
+// at the end is checked on the very descriptor that is read. -1 when the
+// file cannot be reached or is not a regular file, with `refused` set when
+// it was refused by the rule.
+int OpenThroughOwnLinks(int dir, const std::string& name, int flags, std::string& refused) {
+  Fd here{::fcntl(dir, F_DUPFD_CLOEXEC, 0)};
+  if (here.fd < 0) return -1;
+  std::string entry = name;
+  for (int hop = 0; hop <= kMaxLinks; ++hop) {
+    Fd link{::openat(here.fd, entry.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+    struct stat st {};
+    if (link.fd < 0 || ::fstat(link.fd, &st) != 0) return -1;
+    if (!S_ISLNK(st.st_mode)) {
+      // Looked at before it is opened: opening a device can have effects of
+      // its own.
+      if (!S_ISREG(st.st_mode)) return -1;
+      Fd file{::openat(here.fd, entry.c_str(), flags | O_NOFOLLOW)};
+      struct stat opened {};
+      if (file.fd < 0 || ::fstat(file.fd, &opened) != 0) return -1;
+      if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) return -1;  // swapped meanwhile
+      if (!Trusted(opened.st_uid)) {
+        refused = "the file it leads to is " + Whose(opened.st_uid);
+        return -1;
+      }
+      const int fd = file.fd;
+      file.fd = -1;
+      return fd;
+    }
+    if (!Trusted(st.st_uid)) {
+      refused = (hop == 0 ? "it is a link of " : "it leads through a link of ") + Whose(st.st_uid);
+      return -1;
+    }
+    char target[PATH_MAX];
+    const ssize_t n = ::readlinkat(link.fd, "", target, sizeof target);
+    if (n <= 0 || static_cast<size_t>(n) == sizeof target) return -1;
+    const std::string to(target, static_cast<size_t>(n));
+    const auto slash = to.rfind('/');
+    entry = slash == std::string::npos ? to : to.substr(slash + 1);
+    if (slash != std::string::npos) {
+      // The folders on the way are the kernel's to resolve, as for any path
+      // the player gives.
+      Fd next{::openat(here.fd, slash == 0 ? "/" : to.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+      if (next.fd < 0) return -1;
+      std::swap(here.fd, next.fd);
+    }
+    if (entry.empty()) return -1;  // "name/": a folder, never a file
+  }
+  return -1;
+}
+
+// Why a save was refused. In a sticky folder only an entry's owner (or the
+// folder's, or root) may replace it, so a refusal there is about whose entry
+// holds the name, which the system's "Operation not permitted" does not say.
+std::string Refusal(int dir, const std::string& name, int error) {
+  struct stat folder {};
+  struct stat entry {};
+  if ((error == EPERM || error == EACCES) && ::fstat(dir, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+      ::fstatat(dir, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && entry.st_uid != ::geteuid())
+    return std::string(S_ISLNK(entry.st_mode) ? "a link" : "a file") + " of " + Whose(entry.st_uid) +
+           " holds the name, and in this sticky folder only its owner may replace it";
+  return Reason(error);
 }
 
 bool WriteAll(int fd, std::string_view bytes, off_t at = -1) {
@@ -113,35 +199,44 @@ std::string WriteInPlace(int dir, const std::string& name, std::string_view byte
 
 }  // namespace
 
-std::optional<std::string> ReadFileBytes(const std::string& path, size_t limit, bool createIfMissing, bool* created) {
-  if (created) *created = false;
+FileRead ReadFileBytes(const std::string& path, size_t limit, bool createIfMissing, LinkRule rule) {
+  FileRead out;
   const Entry entry = Split(path);
   Fd dir{OpenDirectory(entry.dir)};
-  if (dir.fd < 0) return std::nullopt;
+  if (dir.fd < 0) return out;
   const char* name = entry.name.c_str();
   // Non-blocking, so that a FIFO or device under the file's name cannot hang
   // the start-up; it is refused below as not a regular file.
-  int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  Fd file;
   struct stat st {};
   if (::fstatat(dir.fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-    struct stat folder {};
-    if (::fstat(dir.fd, &folder) != 0 || !MayFollow(folder, st)) return std::nullopt;
-    // What the link names is looked at before it is opened: opening a
-    // device can have effects of its own.
-    struct stat target {};
-    if (::fstatat(dir.fd, name, &target, 0) == 0 && !S_ISREG(target.st_mode)) return std::nullopt;
+    if (rule == LinkRule::OwnOnly) {
+      file.fd = OpenThroughOwnLinks(dir.fd, entry.name, flags, out.refused);
+    } else {
+      struct stat folder {};
+      if (::fstat(dir.fd, &folder) != 0 || !MayFollow(folder, st)) return out;
+      // What the link names is looked at before it is opened: opening a
+      // device can have effects of its own.
+      struct stat target {};
+      if (::fstatat(dir.fd, name, &target, 0) == 0 && !S_ISREG(target.st_mode)) return out;
+      file.fd = ::openat(dir.fd, name, flags);
+    }
   } else {
-    flags |= O_NOFOLLOW;
+    // A link swapped in since the look above is not followed.
+    file.fd = ::openat(dir.fd, name, flags | O_NOFOLLOW);
+    if (file.fd < 0 && errno == ENOENT && createIfMissing) {
+      // O_EXCL: a dangling link under the name is not followed either.
+      file.fd = ::openat(dir.fd, name, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+      if (file.fd < 0) {
+        out.bytes = std::string();
+        return out;
+      }
+      out.created = true;
+    }
   }
-  Fd file{::openat(dir.fd, name, flags)};
-  if (file.fd < 0 && errno == ENOENT && createIfMissing) {
-    // O_EXCL: a dangling link under the name is not followed either.
-    file.fd = ::openat(dir.fd, name, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (file.fd < 0) return std::string();
-    if (created) *created = true;
-  }
-  if (file.fd < 0) return std::nullopt;
-  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (file.fd < 0) return out;
+  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return out;
   std::string bytes;
   std::vector<char> chunk(64 * 1024);
   while (bytes.size() < limit) {
@@ -151,7 +246,8 @@ std::optional<std::string> ReadFileBytes(const std::string& path, size_t limit, 
     if (n <= 0) break;  // the end, or a read error: what was read stands
     bytes.append(chunk.data(), static_cast<size_t>(n));
   }
-  return bytes;
+  out.bytes = std::move(bytes);
+  return out;
 }
 
 std::string ReplaceFile(const std::string& path, std::string_view bytes) {
@@ -163,7 +259,7 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes) {
   const bool regular = ::fstatat(dir.fd, name, &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
   // A file the player made read-only is left alone, as a file that cannot be
   // opened for writing would be; rename alone would not stop at it.
-  if (regular && ::faccessat(dir.fd, name, W_OK, AT_EACCESS) != 0) return Reason(errno);
+  if (regular && ::faccessat(dir.fd, name, W_OK, AT_EACCESS) != 0) return Refusal(dir.fd, entry.name, errno);
   // A link or anything else under the name gets the permissions a new file
   // would: never those of what a link names.
   const mode_t mode = regular ? (old.st_mode & 07777) : NewFileMode();
@@ -204,7 +300,7 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes) {
   if (::renameat(dir.fd, temp.c_str(), dir.fd, name) != 0) {
     const int error = errno;
     ::unlinkat(dir.fd, temp.c_str(), 0);
-    return Reason(error);
+    return Refusal(dir.fd, entry.name, error);
   }
   // The rename itself lasts only once the directory is on the disk; failing
   // that here costs nothing the player could act on.

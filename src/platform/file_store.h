@@ -5,8 +5,10 @@
 // A data file's name is never written through: the game is often played in a
 // folder others can write to (a shared hall of fame), where a symbolic link
 // planted under the file's name must not make the player's save overwrite
-// some other file of theirs. A save replaces the folder's entry itself; a
-// read follows a link only where the kernel's protected-symlink rule would.
+// some other file of theirs. A save replaces the folder's entry itself.
+// Nor is a planted link read through where the bytes read are written back:
+// they would carry a private file of the player's into a new file others
+// can read.
 #pragma once
 
 #include <cstddef>
@@ -16,25 +18,44 @@
 
 namespace ff::platform {
 
-// The first `limit` bytes of a regular file (fewer when it is shorter), or
-// nothing when it cannot be opened or is not a regular file. A symbolic link
-// under the name is followed only when the folder is not both sticky and
-// world-writable, or the link belongs to the user running the game or to the
-// folder's owner; a link that is not followed reads as nothing. With
-// `createIfMissing`, a missing file is first created empty (never through a
-// dangling link); when that fails (a read-only directory) the file simply
-// reads as empty. `created`, when given, tells whether the file was created.
-std::optional<std::string> ReadFileBytes(const std::string& path, size_t limit, bool createIfMissing,
-                                         bool* created = nullptr);
+// Whose symbolic links a read follows.
+enum class LinkRule {
+  // For the files the game writes back (the options, the hall of fame): a
+  // link under the name, and every link it leads through, is followed only
+  // when it belongs to the player (the effective user) or to root, and the
+  // file it leads to does too. Anyone else's could have been planted.
+  OwnOnly,
+  // For a file only ever read (the paragraphs): the kernel's protected-
+  // symlink rule. A link is followed unless the folder is both sticky and
+  // world-writable and the link belongs to neither the player nor the
+  // folder's owner.
+  AsTheKernel,
+};
+
+struct FileRead {
+  // The first `limit` bytes of the regular file (fewer when it is shorter),
+  // or nothing when it cannot be opened, is not a regular file or lies
+  // behind a link that is not followed.
+  std::optional<std::string> bytes;
+  bool created = false;  // the file was missing and is now there, empty
+  // Why a link under the name was not followed, as the end of a sentence
+  // ("it is a link of uid 1001's"); "" when nothing was refused.
+  std::string refused;
+};
+
+// Reads the file `path`. With `createIfMissing`, a missing file is first
+// created empty (never through a dangling link); when that fails (a read-only
+// directory) the file simply reads as empty.
+FileRead ReadFileBytes(const std::string& path, size_t limit, bool createIfMissing, LinkRule rule);
 
 // Writes `bytes` to a fresh temporary file in the same directory, flushes it
 // to the disk and renames it over the directory entry `path` (a symbolic
 // link there is replaced, its target never touched). A regular file that is
 // there keeps its permissions; one the player made read-only is refused.
 // When the directory takes no new file but the file itself is writable, the
-// file is written in place instead and flushed. Returns "" or the system's
-// reason for the failure; on failure the old file is untouched and the
-// temporary file removed.
+// file is written in place instead and flushed. Returns "" or the reason
+// for the failure (the system's, or in a sticky folder whose entry holds the
+// name); on failure the old file is untouched and the temporary file removed.
 std::string ReplaceFile(const std::string& path, std::string_view bytes);
 
 // Removes the file `path` when it is an empty regular file (what a start-up

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "console/console.h"
@@ -65,6 +66,7 @@ void DecodeOptions(std::string_view bytes) {
 }
 
 void ChooseLayout(int16_t layoutNumber) {
+  Rec.LayoutChosen = true;
   Rec.LayoutNumber = (layoutNumber >= 0 && layoutNumber < keyboard::kLayoutCount) ? layoutNumber : int16_t{0};
   Rec.LayoutDigit = Chr(48 + Rec.LayoutNumber);
 }
@@ -178,19 +180,45 @@ void MergeHallOfFame(std::string_view current) {
     if (const int place = WpmPlaceFor(entry.Speed)) InsertWpm(place, entry);
 }
 
+namespace {
+
+// The rule a refused link broke, said once for every notice.
+constexpr const char* kLinkRule = " (only links of yours or root's, to files of yours or root's, are followed)";
+
+// Reads one of the two files the game writes back; a link that is not
+// followed reads as nothing and leaves a notice ending in `consequence`, one
+// for each file: start-up's, or else the save's.
+std::optional<std::string> ReadWrittenFile(const std::string& name, size_t limit, bool atStart,
+                                           const std::string& consequence) {
+  const platform::FileRead read = platform::ReadFileBytes(name, limit, atStart, platform::LinkRule::OwnOnly);
+  if (read.created) Rec.CreatedFiles.push_back(name);
+  const std::string about = "fingerfall: " + name + " was not read";
+  const auto known = [&](const std::string& line) { return line.rfind(about, 0) == 0; };
+  if (!read.refused.empty() && std::none_of(Rec.Notices.begin(), Rec.Notices.end(), known))
+    Rec.Notices.push_back(about + (atStart ? ": " : " again at EXIT: ") + read.refused + kLinkRule + "; " + consequence);
+  return read.bytes;
+}
+
+}  // namespace
+
 void LoadOptions() {
-  bool created = false;
-  const auto bytes = platform::ReadFileBytes(OptionsFileName(), kOptionsFileSize, true, &created);
-  if (created) Rec.CreatedFiles.push_back(OptionsFileName());
-  DecodeOptions(bytes.value_or(""));
+  DecodeOptions(
+      ReadWrittenFile(OptionsFileName(), kOptionsFileSize, true,
+                      "the options started from their first-run values, and EXIT saves them in the link's place")
+          .value_or(""));
 }
 
 void LoadHallOfFame() {
-  bool created = false;
-  const auto bytes = platform::ReadFileBytes(HallFileName(), kHallFileSize, true, &created);
-  if (created) Rec.CreatedFiles.push_back(HallFileName());
-  Rec.HallFileAtStart = bytes.value_or("");
+  Rec.HallFileAtStart =
+      ReadWrittenFile(HallFileName(), kHallFileSize, true, "the hall of fame started empty, and EXIT saves it in the link's place")
+          .value_or("");
   DecodeHallOfFame(Rec.HallFileAtStart);
+}
+
+std::string NoticeLines() {
+  std::string lines;
+  for (const std::string& line : Rec.Notices) lines += (lines.empty() ? "" : "\n") + line;
+  return lines;
 }
 
 std::vector<std::string> ParagraphFilePaths(const std::string& name, const std::string& programPath) {
@@ -212,7 +240,7 @@ std::string RunningProgramPath() {
 
 bool LoadParagraphsFrom(const std::vector<std::string>& paths) {
   for (const auto& path : paths) {
-    const auto text = platform::ReadFileBytes(path, kParagraphFileLimit, false);
+    const auto text = platform::ReadFileBytes(path, kParagraphFileLimit, false, platform::LinkRule::AsTheKernel).bytes;
     if (!text) continue;
     FillParagraphLines(*text);
     return true;
@@ -229,6 +257,11 @@ std::string ParagraphFileNotFound() {
   std::string text = "fingerfall: no readable " + ParagraphFileName() + " in the current directory";
   if (!error) text += " (" + here + ")";
   if (paths.size() > 1) text += " nor at " + paths.back();
+  // A layout a previous run chose is not what the player asked for now: the
+  // way back to the paragraphs every installation has is worth a line.
+  if (!Rec.LayoutChosen && Rec.LayoutNumber != 0)
+    text += "\nthe " + std::string(keyboard::LayoutOf(Rec.LayoutNumber).Name) + " layout was kept in " +
+            OptionsFileName() + " by an earlier run; `fingerfall --layout us` plays on the U.S. layout";
   return text;
 }
 
@@ -242,7 +275,8 @@ std::string SaveHallOfFame() {
   // Held from the re-read to the rename, so that two games leaving at once
   // each see the other's save.
   const platform::DirectoryLock lock(name);
-  if (const auto now = platform::ReadFileBytes(name, kHallFileSize, false); now && *now != Rec.HallFileAtStart)
+  if (const auto now = ReadWrittenFile(name, kHallFileSize, false, "this run's hall of fame is saved in the link's place");
+      now && *now != Rec.HallFileAtStart)
     MergeHallOfFame(*now);
   const std::string bytes = EncodeHallOfFame();
   const std::string reason = platform::ReplaceFile(name, bytes);

@@ -36,11 +36,19 @@ struct Records {
   std::string HallFileAtStart;
   // The files start-up created (empty), which a start-up that stops removes.
   std::vector<std::string> CreatedFiles;
+  // The command line chose the layout; else it is the options file's.
+  bool LayoutChosen = false;
+  // What the player is told about the files when the program ends, one line
+  // each: a link under a file's name that was not followed.
+  std::vector<std::string> Notices;
 };
 
 // Start-up, in this order. Each opens its file, does its work, closes it.
 // A missing options or hall-of-fame file is created empty; one that cannot be
-// created or read loads as empty, which gives the first-run values.
+// created or read loads as empty, which gives the first-run values. A link
+// under either name is followed only when it is the player's or root's and
+// leads to a file of theirs (LinkRule::OwnOnly); one that is not followed
+// loads as empty and leaves a line in Notices.
 void LoadOptions();
 // The layout asked for on the command line replaces the stored one (before
 // the hall of fame and the paragraphs are loaded, which carry its digit), and
@@ -55,6 +63,7 @@ bool LoadParagraphs();
 // not be written (the old file is then left as it was). The hall of fame is
 // saved under a lock on its directory; when another game has saved it since
 // start-up, that game's entries and this run's are merged (MergeHallOfFame).
+// The re-read holds to the same rule for links as start-up's.
 // The options are simply the last writer's.
 std::string SaveHallOfFame();
 std::string SaveOptions();
@@ -63,8 +72,11 @@ std::string SaveBoth();
 // After a start-up that stopped: removes the empty files it created.
 void RemoveCreatedFiles();
 // The paragraph file could not be found: a line saying which file was
-// looked for, and where.
+// looked for, and where; for a layout kept in the options file, a second
+// saying so and how to play on.
 std::string ParagraphFileNotFound();
+// Notices, one line each ("" when there are none).
+std::string NoticeLines();
 
 // ---- The pieces the loaders and savers are made of ----
 

@@ -83,7 +83,7 @@ void SetGameDefaults() {
   G.KeyRight = std::string("\0\x4d", 2);
 }
 
-ProgramResult RunProgram(platform::Platform& host, std::optional<int16_t> layout) {
+static ProgramResult RunOnce(platform::Platform& host, std::optional<int16_t> layout) {
   ResetProgramState();
   Attach(&host);
   bool loaded = false;
@@ -137,6 +137,15 @@ ProgramResult RunProgram(platform::Platform& host, std::optional<int16_t> layout
     }
     return result;
   }
+}
+
+ProgramResult RunProgram(platform::Platform& host, std::optional<int16_t> layout) {
+  ProgramResult result = RunOnce(host, layout);
+  // What start-up and the save noticed about the files (a link that was not
+  // followed) is said however the run ended, once the screen is given back.
+  const std::string notices = records::NoticeLines();
+  if (!notices.empty()) result.message += (result.message.empty() ? "" : "\n") + notices;
+  return result;
 }
 
 }  // namespace ff::shell

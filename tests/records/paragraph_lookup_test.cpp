@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "keyboard/key_table.h"
 #include "records/data_files.h"
 #include "temp_dir.h"
 
@@ -79,6 +80,42 @@ TEST_F(InstalledLookup, NeitherPlaceHasItAndTheLoadFails) {
   Rec.ParagraphLines[1][1] = "untouched";
   EXPECT_FALSE(LoadParagraphsFrom(PathsHere()));
   EXPECT_EQ(Rec.ParagraphLines[1][1], "untouched");
+}
+
+// A layout kept in the options file by an earlier run, whose paragraphs are
+// nowhere: the message says where the layout came from and how to play on.
+// A layout the command line asked for needs no such line.
+using StoredLayout = InTempDir;
+
+TEST_F(StoredLayout, WithoutItsParagraphsSaysWhereItCameFromAndHowToPlayOn) {
+  const struct {
+    const char* what;
+    std::string options;       // FF-C.TYP
+    const char* commandLine;   // --layout, or nothing
+    bool told;
+  } cases[] = {
+      {"dvorak kept in the options file", Bytes({1, 0, 0, 0, 1, 0, 0, 0, 2, 0}), nullptr, true},
+      {"dvorak asked for now", Bytes({0, 0, 0, 0, 1, 0, 0, 0, 2, 0}), "dvorak", false},
+      {"dvorak asked for again", Bytes({1, 0, 0, 0, 1, 0, 0, 0, 2, 0}), "dvorak", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetProgramState();
+    WriteFile("FF-C.TYP", c.options);
+    LoadOptions();
+    if (c.commandLine) ChooseLayout(static_cast<int16_t>(ff::keyboard::LayoutNumberOf(c.commandLine)));
+    ASSERT_FALSE(LoadParagraphsFrom({ParagraphFileName()}));
+    const std::string text = ParagraphFileNotFound();
+    EXPECT_EQ(text.rfind("fingerfall: no readable FF-P1.TYP in the current directory", 0), 0u) << text;
+    const auto line = text.find('\n');
+    if (c.told) {
+      EXPECT_EQ(text.substr(line + 1),
+                "the dvorak layout was kept in FF-C.TYP by an earlier run; `fingerfall --layout us` plays on the U.S. "
+                "layout");
+    } else {
+      EXPECT_EQ(line, std::string::npos) << text;
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Data files in a folder others can write to: a symbolic link planted under a
 // data file's name is never written through, and is followed on reading only
-// where the kernel's protected-symlink rule would follow it. Each case runs
+// when it is the player's or root's and leads to a file of theirs. Each case runs
 // in a child process as the player it is about: root, and an ordinary user
 // (nobody) when the tests run as root; as an ordinary user otherwise. Links
 // owned by someone else need root to be set up.
@@ -76,15 +76,34 @@ std::string RunAs(uid_t uid, const fs::path& dir, const std::function<std::strin
   return report.empty() ? "!" : report;
 }
 
+// What one game's files came to, as the child reports it.
+struct Report {
+  std::string shown;    // the first name of the hall of fame at start-up
+  std::string failure;  // the save's message
+  std::string notices;  // what the player is told about the files
+};
+
+Report Parse(const std::string& report) {
+  const auto bar = report.find('|');
+  const auto hash = report.find('#', bar);
+  return {report.substr(0, bar), report.substr(bar + 1, hash - bar - 1), report.substr(hash + 1)};
+}
+
 // One game's start-up and EXIT, as far as the two files go: load both, take
-// a score, save both. Reports the first name shown and the save's message.
-std::string LoadAndSave() {
+// a score, save both (`meanwhile` runs between). Reports as Parse reads it.
+std::string LoadAndSave(const std::function<void()>& meanwhile) {
   ResetProgramState();
   LoadOptions();
   LoadHallOfFame();
   const std::string shown = Rec.ScoreList[1].Name;
   Rec.ScoreList[1] = {"PLAYER", 100.0f, "B", true};
-  return shown + "|" + SaveBoth();
+  meanwhile();
+  const std::string failure = SaveBoth();
+  return shown + "|" + failure + "#" + NoticeLines();
+}
+
+std::string LoadAndSave() {
+  return LoadAndSave([] {});
 }
 
 struct FileState {
@@ -177,11 +196,12 @@ TEST_F(PlantedLinks, ASaveReplacesTheLinkAndNeverWhatItPointsAt) {
       ASSERT_EQ(::lchown((dir / t.linkName).c_str(), player, GroupOf(player)), 0);
       const FileState before = StateOf(target);
 
-      const std::string report = RunAs(player, dir, LoadAndSave);
+      const std::string report = RunAs(player, dir, [] { return LoadAndSave(); });
       ASSERT_NE(report, "!") << "could not run as " << Who(player);
-      const std::string shown = report.substr(0, report.find('|'));
-      EXPECT_EQ(report.substr(report.find('|') + 1), "") << "the save failed";
-      EXPECT_EQ(shown == kNotes.substr(0, 16), t.readable) << "first name shown: '" << shown << "'";
+      const Report r = Parse(report);
+      EXPECT_EQ(r.failure, "") << "the save failed";
+      EXPECT_EQ(r.notices, "");
+      EXPECT_EQ(r.shown == kNotes.substr(0, 16), t.readable) << "first name shown: '" << r.shown << "'";
 
       EXPECT_EQ(StateOf(target), before) << "what the link points at was changed";
       for (const char* name : {"FF-H0.TYP", "FF-C.TYP"}) {
@@ -194,60 +214,145 @@ TEST_F(PlantedLinks, ASaveReplacesTheLinkAndNeverWhatItPointsAt) {
   }
 }
 
-// ---- Whose link, in what folder: followed on reading or not ----
+// ---- Whose link, to whose file: followed on reading or not ----
 
-TEST_F(PlantedLinks, AreFollowedOnReadingOnlyWhereTheKernelWouldFollowThem) {
-  if (::geteuid() != 0) GTEST_SKIP() << "links owned by another user need root to be set up";
-  enum Owner { Player, Stranger, FolderOwner };
+// A stranger shares the folder with the player and plants links in it. The
+// player's own links and root's are followed, and only to a file of the
+// player's or root's; whatever is not followed shows nothing of what it
+// leads to, leaves none of it in the saved file, and is named in a notice.
+TEST_F(PlantedLinks, AreFollowedOnlyWhenThePlayersOrRootsAndSoIsTheFileTheyLeadTo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "links and files owned by another user need root to be set up";
+  enum Owner { Player, Root, Stranger, FolderOwner };
   struct Case {
     const char* what;
+    std::vector<Owner> links;  // the link under the name first, then each link it leads through
+    Owner target;
     mode_t folderMode;
-    Owner linkOwner;
-    bool followed;
+    const char* refusal;  // what the notice says, "" when followed
   };
   const std::vector<Case> cases = {
-      {"a stranger's link in a sticky shared folder", 01777, Stranger, false},
-      {"the player's own link in a sticky shared folder", 01777, Player, true},
-      {"the folder owner's link in a sticky shared folder", 01777, FolderOwner, true},
-      {"a stranger's link in a shared folder without the sticky bit", 0777, Stranger, true},
-      {"a stranger's link in a group-shared folder", 01775, Stranger, true},
+      {"the player's own link to the player's file", {Player}, Player, 0777, ""},
+      {"root's link to the player's file", {Root}, Player, 0777, ""},
+      {"the player's own link to root's file", {Player}, Root, 0777, ""},
+      {"the player's link through the player's link", {Player, Player}, Player, 0777, ""},
+      {"a stranger's link to the player's file, open folder", {Stranger}, Player, 0777, "it is a link of uid 12345's"},
+      {"a stranger's link to the player's file, group folder", {Stranger}, Player, 02775, "it is a link of uid 12345's"},
+      {"a stranger's link to the player's file, sticky folder", {Stranger}, Player, 01777, "it is a link of uid 12345's"},
+      {"the folder owner's link in a sticky folder", {FolderOwner}, Player, 01777, "it is a link of uid 12346's"},
+      {"a stranger's link to root's file", {Stranger}, Root, 0777, "it is a link of uid 12345's"},
+      {"the player's link to a stranger's file", {Player}, Stranger, 0777, "the file it leads to is uid 12345's"},
+      {"the player's link through a stranger's link",
+       {Player, Stranger},
+       Player,
+       0777,
+       "it leads through a link of uid 12345's"},
   };
   for (const uid_t player : Players()) {
+    const auto uidOf = [&](Owner o) {
+      return o == Player ? player : o == Root ? uid_t{0} : o == Stranger ? kStranger : kFolderOwner;
+    };
     for (size_t i = 0; i < cases.size(); ++i) {
       const Case& c = cases[i];
+      // As root, root's and the player's are one; a stranger's is refused all the same.
       SCOPED_TRACE(std::string(c.what) + ", as " + Who(player));
       const std::string tag = std::to_string(player) + "-" + std::to_string(i);
-      const fs::path dir = Folder("shared-" + tag, c.folderMode, kFolderOwner);
+      // The folder's group is the player's, so that a group folder is theirs to write in.
+      const fs::path dir = Folder("shared-" + tag, 0755, kFolderOwner);
+      ASSERT_EQ(::chown(dir.c_str(), kFolderOwner, GroupOf(player)), 0);
+      ASSERT_EQ(::chmod(dir.c_str(), c.folderMode), 0);
       const fs::path home = Folder("home-" + tag, 0755, player);
       const fs::path target = home / "notes.txt";
       WriteFile(target.string(), kNotes);
-      ASSERT_EQ(::chown(target.c_str(), player, GroupOf(player)), 0);
+      ASSERT_EQ(::chown(target.c_str(), uidOf(c.target), 0), 0);
+      ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+      // The chain, from the last link (next to the file) back to the name.
+      fs::path next = target;
+      for (size_t k = c.links.size(); k-- > 1;) {
+        const fs::path hop = home / ("hop" + std::to_string(k));
+        fs::create_symlink(next, hop);
+        ASSERT_EQ(::lchown(hop.c_str(), uidOf(c.links[k]), 0), 0);
+        next = hop;
+      }
       const fs::path link = dir / "FF-H0.TYP";
-      fs::create_symlink(target, link);
-      const uid_t owner = c.linkOwner == Player ? player : c.linkOwner == Stranger ? kStranger : kFolderOwner;
-      ASSERT_EQ(::lchown(link.c_str(), owner, owner), 0);
+      fs::create_symlink(next, link);
+      ASSERT_EQ(::lchown(link.c_str(), uidOf(c.links[0]), 0), 0);
       const FileState before = StateOf(target);
 
-      const std::string report = RunAs(player, dir, LoadAndSave);
+      const std::string report = RunAs(player, dir, [] { return LoadAndSave(); });
       ASSERT_NE(report, "!") << "could not run as " << Who(player);
-      const std::string shown = report.substr(0, report.find('|'));
-      const std::string failure = report.substr(report.find('|') + 1);
-      EXPECT_EQ(shown == kNotes.substr(0, 16), c.followed) << "first name shown: '" << shown << "'";
+      const Report r = Parse(report);
+      const bool followed = std::string(c.refusal).empty();
+      EXPECT_EQ(r.shown == kNotes.substr(0, 16), followed) << "first name shown: '" << r.shown << "'";
       EXPECT_EQ(StateOf(target), before) << "what the link points at was changed";
-      // The player is neither the folder's owner nor in its group. In a
-      // sticky folder only the entry's owner (or the folder's, or root) may
-      // replace it; where the save cannot, it says so and leaves the link.
-      const bool writable = (c.folderMode & S_IWOTH) != 0;
-      const bool replaceable = player == 0 || (writable && (!(c.folderMode & S_ISVTX) || owner == player));
-      if (replaceable) {
-        EXPECT_EQ(failure, "");
+      if (followed) {
+        EXPECT_EQ(r.notices, "");
+      } else {
+        EXPECT_EQ(r.notices, std::string("fingerfall: FF-H0.TYP was not read: ") + c.refusal +
+                                 " (only links of yours or root's, to files of yours or root's, are followed); the "
+                                 "hall of fame started empty, and EXIT saves it in the link's place");
+        EXPECT_EQ(StateOf(link).bytes.find("DIARY"), std::string::npos) << "the notes were saved";
+      }
+      // In a sticky folder another's link may be replaced only by root (or
+      // its owner); elsewhere the save puts the player's file in its place.
+      if (c.folderMode & S_ISVTX && player != 0) {
+        EXPECT_NE(r.failure.find("holds the name, and in this sticky folder only its owner may replace it"),
+                  std::string::npos)
+            << r.failure;
+        EXPECT_EQ(StateOf(link).type, static_cast<mode_t>(S_IFLNK));
+      } else {
+        EXPECT_EQ(r.failure, "");
         EXPECT_EQ(StateOf(link).type, static_cast<mode_t>(S_IFREG));
         EXPECT_EQ(StateOf(link).bytes.substr(0, 6), "PLAYER");
-      } else {
-        EXPECT_EQ(failure.rfind("cannot save the hall of fame in FF-H0.TYP: ", 0), 0u) << failure;
-        EXPECT_EQ(StateOf(link).type, static_cast<mode_t>(S_IFLNK));
       }
     }
+  }
+}
+
+// The save reads the hall again under its lock, to merge what another game
+// saved meanwhile: a link planted during the game is held to start-up's rule.
+TEST_F(PlantedLinks, ALinkPlantedDuringTheGameIsNotMergedAtExit) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a link owned by another user needs root to be set up";
+  const fs::path dir = Folder("shared", 0777, kFolderOwner);
+  const fs::path target = Folder("home", 0755, 0) / "notes.txt";
+  WriteFile(target.string(), kNotes);
+  const auto plant = [&] {
+    const fs::path link = dir / "FF-H0.TYP";
+    fs::remove(link);
+    fs::create_symlink(target, link);
+    ::lchown(link.c_str(), kStranger, kStranger);
+  };
+  const Report r = Parse(RunAs(0, dir, [&] { return LoadAndSave(plant); }));
+  EXPECT_EQ(r.failure, "");
+  EXPECT_EQ(r.notices,
+            "fingerfall: FF-H0.TYP was not read again at EXIT: it is a link of uid 12345's (only links of yours or "
+            "root's, to files of yours or root's, are followed); this run's hall of fame is saved in the link's place");
+  const std::string saved = ReadFile((dir / "FF-H0.TYP").string());
+  EXPECT_EQ(saved.substr(0, 6), "PLAYER");
+  EXPECT_EQ(saved.find("DIARY"), std::string::npos) << "the notes were merged into the save";
+  EXPECT_EQ(ReadFile(target.string()), kNotes);
+}
+
+// In a sticky folder a save may not replace another user's entry: the
+// refusal says whose entry holds the name rather than the system's bare
+// "Operation not permitted".
+TEST_F(PlantedLinks, ASaveRefusedInAStickyFolderSaysAnotherUsersFileHoldsTheName) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file owned by another user needs root to be set up";
+  struct Case {
+    const char* what;
+    mode_t mode;  // of the stranger's file
+    const char* entry;
+  };
+  for (const Case& c : {Case{"a file the player may write", 0666, "a file"},
+                        Case{"a file the player may only read", 0644, "a file"}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = Folder(std::string("sticky-") + std::to_string(c.mode), 01777, kFolderOwner);
+    WriteFile((dir / "FF-H0.TYP").string(), std::string(432, '\0'));
+    ASSERT_EQ(::chown((dir / "FF-H0.TYP").c_str(), kStranger, kStranger), 0);
+    ASSERT_EQ(::chmod((dir / "FF-H0.TYP").c_str(), c.mode), 0);
+    const Report r = Parse(RunAs(kNobody, dir, [] { return LoadAndSave(); }));
+    EXPECT_EQ(r.failure, "cannot save the hall of fame in FF-H0.TYP: " + std::string(c.entry) +
+                             " of uid 12345's holds the name, and in this sticky folder only its owner may replace it");
+    EXPECT_EQ(ReadFile((dir / "FF-H0.TYP").string()), std::string(432, '\0'));
   }
 }
 
@@ -257,10 +362,10 @@ TEST_F(PlantedLinks, AFolderThatCannotBeListedStillLoadsAndSaves) {
   const uid_t player = ::geteuid() == 0 ? kNobody : ::geteuid();
   const fs::path dir = Folder("unlisted", 0755, ::geteuid());
   ASSERT_EQ(::chmod(dir.c_str(), ::geteuid() == 0 ? 0733 : 0300), 0);
-  const std::string report = RunAs(player, dir, LoadAndSave);
+  const std::string report = RunAs(player, dir, [] { return LoadAndSave(); });
   ::chmod(dir.c_str(), 0755);
   ASSERT_NE(report, "!");
-  EXPECT_EQ(report.substr(report.find('|') + 1), "");
+  EXPECT_EQ(Parse(report).failure, "");
   EXPECT_EQ(ReadFile((dir / "FF-H0.TYP").string()).substr(0, 6), "PLAYER");
 }
 
@@ -275,9 +380,9 @@ TEST_F(PlantedLinks, AReadOnlyFolderWithWritableFilesIsSavedInPlaceAndBothFailur
   for (const char* name : {"FF-H0.TYP", "FF-C.TYP"})
     ASSERT_EQ(::chown((dir / name).c_str(), player, GroupOf(player)), 0);
   ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
-  const std::string report = RunAs(player, dir, LoadAndSave);
+  const std::string report = RunAs(player, dir, [] { return LoadAndSave(); });
   ASSERT_NE(report, "!");
-  EXPECT_EQ(report.substr(report.find('|') + 1), "");
+  EXPECT_EQ(Parse(report).failure, "");
   EXPECT_EQ(ReadFile((dir / "FF-H0.TYP").string()).substr(0, 6), "PLAYER");
   EXPECT_EQ(ReadFile((dir / "FF-H0.TYP").string()).size(), 432u);
   EXPECT_EQ(ReadFile((dir / "FF-C.TYP").string()), Bytes({0, 0, 0, 0, 1, 0, 0, 0, 0, 0}));
@@ -285,8 +390,8 @@ TEST_F(PlantedLinks, AReadOnlyFolderWithWritableFilesIsSavedInPlaceAndBothFailur
 
   // Neither file writable either: both failures, one line each.
   for (const char* name : {"FF-H0.TYP", "FF-C.TYP"}) ASSERT_EQ(::chmod((dir / name).c_str(), 0444), 0);
-  const std::string refused = RunAs(player, dir, LoadAndSave);
-  EXPECT_EQ(refused.substr(refused.find('|') + 1),
+  const std::string refused = RunAs(player, dir, [] { return LoadAndSave(); });
+  EXPECT_EQ(Parse(refused).failure,
             "cannot save the hall of fame in FF-H0.TYP: Permission denied\n"
             "cannot save the options in FF-C.TYP: Permission denied");
   ::chmod(dir.c_str(), 0755);

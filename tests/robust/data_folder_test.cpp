@@ -1,0 +1,118 @@
+// The data folder a game started from the desktop keeps its files in: the
+// folders below HOME (or XDG_DATA_HOME) are made as needed, but never HOME
+// itself, whose absence (a home not mounted, a stale variable) is the
+// player's to see. Each case runs in a child process, which may change its
+// environment and current directory freely.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/data_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DataFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "ff-datadir-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    base_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(base_, ignored);
+  }
+
+  struct Outcome {
+    bool entered = false;
+    std::string error;  // or, when entered, the current directory
+  };
+
+  // EnterUserDataDir with the two variables (nullptr: unset), in a child.
+  Outcome Enter(const char* xdg, const std::string& home) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {false, "no pipe"};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      if (xdg) ::setenv("XDG_DATA_HOME", xdg, 1);
+      else ::unsetenv("XDG_DATA_HOME");
+      ::setenv("HOME", home.c_str(), 1);
+      std::string error;
+      const bool entered = ff::platform::EnterUserDataDir(error);
+      const std::string report = (entered ? "1" : "0") + (entered ? fs::current_path().string() : error);
+      const ssize_t n = ::write(fds[1], report.data(), report.size());
+      ::_exit(n == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (report.empty()) return {false, "the child said nothing"};
+    return {report[0] == '1', report.substr(1)};
+  }
+
+  fs::perms PermsOf(const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; }
+
+  fs::path base_;
+};
+
+TEST_F(DataFolder, TheFoldersBelowAnExistingHomeAreMadePrivate) {
+  const fs::path home = base_ / "home";
+  fs::create_directory(home);
+  // A trailing slash, as a hand-set HOME may have, changes nothing.
+  const Outcome o = Enter(nullptr, home.string() + "/");
+  ASSERT_TRUE(o.entered) << o.error;
+  EXPECT_EQ(o.error, (home / ".local/share/fingerfall").string());
+  for (const char* made : {".local", ".local/share", ".local/share/fingerfall"})
+    EXPECT_EQ(PermsOf(home / made), fs::perms::owner_all) << made;
+}
+
+TEST_F(DataFolder, OnlyTheGamesOwnFolderIsMadeInAnExistingXdgDataHome) {
+  const fs::path data = base_ / "data";
+  fs::create_directory(data);
+  const Outcome o = Enter(data.c_str(), (base_ / "nohome").string());
+  ASSERT_TRUE(o.entered) << o.error;
+  EXPECT_EQ(o.error, (data / "fingerfall").string());
+  EXPECT_FALSE(fs::exists(base_ / "nohome"));
+}
+
+TEST_F(DataFolder, AMissingHomeIsAnErrorAndNothingIsMade) {
+  const struct {
+    const char* what;
+    bool xdg;  // the missing folder is XDG_DATA_HOME's, else HOME's
+    bool file;  // a file stands under the name
+    const char* says;
+  } cases[] = {
+      {"a missing home folder", false, false, "the home folder, BASE/gone, is missing"},
+      {"a home that is a file", false, true, "the home folder, BASE/gone, is not a folder"},
+      {"a missing XDG_DATA_HOME", true, false, "XDG_DATA_HOME, BASE/gone, is missing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path gone = base_ / "gone";
+    fs::remove_all(gone);
+    if (c.file) std::ofstream(gone.string()) << "not a folder";
+    const std::string where = c.xdg ? (gone / "fingerfall").string() : (gone / ".local/share/fingerfall").string();
+    const Outcome o = c.xdg ? Enter(gone.c_str(), base_.string()) : Enter(nullptr, gone.string());
+    EXPECT_FALSE(o.entered);
+    std::string says = c.says;
+    says.replace(says.find("BASE"), 4, base_.string());
+    EXPECT_EQ(o.error, "fingerfall: cannot keep the options and the hall of fame in " + where + ": " + says);
+    EXPECT_EQ(fs::is_directory(gone), false) << "the missing folder was made";
+  }
+}
+
+}  // namespace
