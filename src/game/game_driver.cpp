@@ -11,6 +11,7 @@
 #include "game/waits.h"
 #include "keyboard/key_table.h"
 #include "records/game_over.h"
+#include "records/hall_entry.h"
 #include "state/colors.h"
 #include "state/globals.h"
 
@@ -73,7 +74,16 @@ void PlayGame() {
   SetUpGame();
   for (;;) {
     AdvanceKeys();
-    PlayRound();
+    try {
+      PlayRound();
+    } catch (const ProgramExit&) {
+      // The last shield ends the game and makes its score final, though the
+      // landing it fell to is still being drawn: a run ended there keeps the
+      // score as one ended in the game-over sequence does (which catches the
+      // rest of the way to the name entry).
+      if (G.GameOver != FALSE) records::TakeIntoLists();
+      throw;
+    }
     if (G.GameOver != FALSE) {
       records::GameOverSequence();
       return;

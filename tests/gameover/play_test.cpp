@@ -6,6 +6,7 @@
 #include <string>
 
 #include "harness.h"
+#include "state/globals.h"
 
 using namespace fft;
 
@@ -126,6 +127,63 @@ TEST(WholeGame, ASignalDuringTheNameEntryKeepsWhatWasTyped) {
   ASSERT_EQ(hall.size(), 432u);
   EXPECT_EQ(hall.substr(0, 16), "Ju" + std::string(14, ' '));
   EXPECT_EQ(hall[26], 'B');
+}
+
+
+// The last shield ends the game and makes its score final, though the landing
+// it fell to is still being drawn: an end signal at any wait from there until
+// the name entry opens saves the score with a blank name.
+TEST(WholeGame, ASignalAtAnyWaitFromTheLastShieldOnKeepsTheScore) {
+  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  struct Run {
+    ff::shell::ProgramResult result;
+    std::string hall;
+    long lastShield = 0;  // the first wait with the game over
+    long nameEntry = 0;   // the first wait with the name entry open
+  };
+  // Plays the same game each time (the same bombs, the same three hits);
+  // signalAt 0 plays it through to the name entry.
+  auto play = [&](long signalAt, int signal) {
+    Run run;
+    Session s;
+    s.dir.Write("FF-C.TYP", kOptions);
+    Shooter shooter;
+    s.When([](const HeadlessPlatform& h) { return MenuShown(h, 1); }, {kDown, kEnter});
+    auto steps = s.h.onWait;
+    s.h.onWait = [&](HeadlessPlatform& h) {
+      steps(h);
+      if (ff::G.GameOver == ff::FALSE) {
+        shooter.OnWait(h);
+      } else {
+        if (!run.lastShield) run.lastShield = h.waits;
+        if (!run.nameEntry && ShowsAt(h, 23, 9, "Type your name in the space provided.")) run.nameEntry = h.waits;
+        if (!h.KeysPending() && ShowsAt(h, 23, 20, "(Please press the space bar to continue.)")) h.KeyAfter(0, " ");
+      }
+      if (h.waits == signalAt || (signalAt == 0 && run.nameEntry)) h.RaiseSignal(signal);
+    };
+    s.h.StopAt(3600 * kSecond);
+    run.result = s.Run();
+    run.hall = s.dir.Read("FF-H0.TYP");
+    return run;
+  };
+  const Run whole = play(0, SIGTERM);
+  ASSERT_GT(whole.lastShield, 0) << "the game never ended";
+  ASSERT_GT(whole.nameEntry, whole.lastShield) << "the name entry never opened";
+  ASSERT_EQ(whole.hall.size(), 432u);
+  EXPECT_EQ(whole.hall.substr(0, 16), std::string(16, ' '));
+  EXPECT_EQ(whole.hall.substr(16, 4), std::string("\x00\x00\x70\x86", 4)) << "60 points";
+  EXPECT_EQ(whole.hall[26], 'B');
+  int failures = 0;
+  for (long at = whole.lastShield; at <= whole.nameEntry && failures < 5; ++at) {
+    const int signal = kSignals[at % 4];
+    const Run run = play(at, signal);
+    EXPECT_EQ(run.result.status, 128 + signal) << "signal at wait " << at;
+    if (run.hall != whole.hall) {
+      ++failures;
+      ADD_FAILURE() << "signal " << signal << " at wait " << at << " (the game over at " << whole.lastShield
+                    << ", the name entry at " << whole.nameEntry << "): the score was not saved";
+    }
+  }
 }
 
 }  // namespace
