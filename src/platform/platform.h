@@ -113,6 +113,12 @@ class Platform {
   // A signal number when the run must end (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
   // or the terminal gone); 0 otherwise.
   virtual int PendingSignal() = 0;
+
+  // The run is ending and its records are being written (EXIT, or an end
+  // signal acted on): from here on a further end signal waits for the save,
+  // which a backend must not cut short (the terminal's guard against a hung
+  // game, which gives up at a repeated signal, stands down).
+  virtual void SaveBegins() {}
 };
 
 }  // namespace ff::platform

@@ -13,6 +13,7 @@
 #include "state/colors.h"
 #include "state/globals.h"
 #include "panel/panel.h"
+#include "shell/program.h"
 
 namespace ff::shell {
 
@@ -156,7 +157,7 @@ std::string MainMenu(MenuEntry entry) {
         entry = MenuEntry::Keys;
         break;
       default: {
-        const std::string failure = records::SaveBoth();
+        const std::string failure = SaveAtEnd();
         SetColors(Scheme.White, Scheme.Black, Scheme.Black);
         ClearScreen();
         Present();

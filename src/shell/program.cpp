@@ -83,6 +83,15 @@ void SetGameDefaults() {
   G.KeyRight = std::string("\0\x4d", 2);
 }
 
+std::string SaveAtEnd() {
+  SetColors(Scheme.PanelFg, Scheme.PanelBg);
+  MoveCursor(kSavingRow, kSavingCol);
+  WriteText(kSavingText);
+  Present();
+  Host().SaveBegins();
+  return records::SaveBoth();
+}
+
 static ProgramResult RunOnce(platform::Platform& host, std::optional<int16_t> layout) {
   ResetProgramState();
   Attach(&host);
@@ -133,7 +142,7 @@ static ProgramResult RunOnce(platform::Platform& host, std::optional<int16_t> la
     ProgramResult result{exit.status, ""};
     if (loaded) {
       // Ending by a signal loses nothing: the records are saved as by EXIT.
-      result.message = records::SaveBoth();
+      result.message = SaveAtEnd();
     }
     return result;
   }

@@ -24,4 +24,16 @@ void ResetProgramState();
 // A keyboard layout number (0-2) replaces the one the options file keeps.
 ProgramResult RunProgram(platform::Platform& host, std::optional<int16_t> layout = std::nullopt);
 
+// Writes both data files as the run ends (EXIT, or a signal); returns "" or
+// why a file could not be written. The screen says so first, since the save
+// may wait up to two seconds for another game's, and no further end signal
+// cuts it short.
+std::string SaveAtEnd();
+
+// Where "Saving..." is shown: the bottom row's right end, free on the menu,
+// the title and the keyboard alike (column 80 is left alone).
+inline constexpr int kSavingRow = 25;
+inline constexpr int kSavingCol = 71;
+inline constexpr const char* kSavingText = "Saving...";
+
 }  // namespace ff::shell

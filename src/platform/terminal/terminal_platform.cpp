@@ -27,6 +27,7 @@ constexpr int kOut = STDOUT_FILENO;
 // only lock-free atomics, the wake-up pipe and async-signal-safe calls.
 std::atomic<int> g_end_signal{0};  // the first SIGINT, SIGTERM, SIGHUP or SIGQUIT
 std::atomic<int> g_end_count{0};
+std::atomic<int> g_saving{0};  // the records are being written (SaveBegins)
 std::atomic<int> g_stop_requested{0};  // SIGTSTP that came in mid-write
 std::atomic<int> g_continued{0};       // SIGCONT
 std::atomic<int> g_resized{0};         // SIGWINCH, or back from a stop
@@ -188,7 +189,9 @@ void OnFlagSignal(int sig) {
       // The game acts on the first one at its next wait. A third means it
       // is not waiting any more (a hang): give the terminal back and die as
       // the signal says, rather than leave the player with a dead screen.
-      if (g_end_count.fetch_add(1) + 1 >= 3) DieBySignal(sig);
+      // Not while the records are being written: the save is what ends the
+      // run, and it may wait up to two seconds for another game's lock.
+      if (g_end_count.fetch_add(1) + 1 >= 3 && !g_saving) DieBySignal(sig);
       break;
     }
   }
@@ -316,6 +319,7 @@ bool TerminalPlatform::SetUp(std::string& error) {
 
   g_end_signal = 0;
   g_end_count = 0;
+  g_saving = 0;
   g_stop_requested = 0;
   g_continued = 0;
   g_resized = 0;
@@ -469,6 +473,8 @@ void TerminalPlatform::DrawNotice(int rows, int cols) {
 // ---- Events ----
 
 bool TerminalPlatform::EndPending() const { return g_end_signal != 0 || hung_up_; }
+
+void TerminalPlatform::SaveBegins() { g_saving = 1; }
 
 int TerminalPlatform::PendingSignal() {
   if (g_end_signal) return g_end_signal;

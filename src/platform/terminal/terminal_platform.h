@@ -53,6 +53,7 @@ class TerminalPlatform : public Platform {
   void StartSound(const SoundEntry& entry, Micros start) override;
   void StopSound() override;
   int PendingSignal() override;
+  void SaveBegins() override;
 
  private:
   // One set-up step. Terminal modes are left and re-entered around a
