@@ -268,6 +268,40 @@ TEST_P(HangUp, EndsTheRunAndLaterWaitsReturn) {
 INSTANTIATE_TEST_SUITE_P(SignalOrNot, HangUp, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "WithSignal" : "WithoutSignal"; });
 
+// A game that stops waiting (a hang) is ended by the third end signal, the
+// terminal given back; a game that is saving its records is not: the save
+// goes on to its end however many signals come.
+class RepeatedSignals : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RepeatedSignals, EndAHungGameButWaitForASave) {
+  const bool saving = GetParam();
+  PtyChild child(80, 25, [saving](PtyChild& self) {
+    auto term = OpenOrNull();
+    if (!term) return 2;
+    if (saving) term->SaveBegins();
+    self.SayReady();
+    // Busy, as a hung game or a save is: no wait of the platform's.
+    for (int i = 0; i < 20; ++i) usleep(50 * 1000);
+    return term->PendingSignal() == SIGINT ? 0 : 3;
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.WaitReady());
+  for (int i = 0; i < 3; ++i) {
+    child.Type("\x03");
+    usleep(50 * 1000);
+  }
+  const int status = child.Finish();
+  if (saving) {
+    EXPECT_EQ(ExitCode(status), 0);
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_NE(child.output.find("\x1b[?1049l"), std::string::npos) << "the terminal was not given back";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(HungOrSaving, RepeatedSignals, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Saving" : "Hung"; });
+
 TEST(TerminalPlatform, ACrashRestoresTheTerminalAndStillCrashes) {
   PtyChild child(80, 25, [](PtyChild& self) {
     auto term = OpenOrNull();
