@@ -84,9 +84,11 @@ void SetGameDefaults() {
 }
 
 std::string SaveAtEnd() {
+  // At the bottom row's right end, free on the menu, the title and the
+  // keyboard alike (column 80 is left alone), in the panel's colours.
   SetColors(Scheme.PanelFg, Scheme.PanelBg);
-  MoveCursor(kSavingRow, kSavingCol);
-  WriteText(kSavingText);
+  MoveCursor(25, 71);
+  WriteText("Saving...");
   Present();
   Host().SaveBegins();
   return records::SaveBoth();

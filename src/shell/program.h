@@ -30,10 +30,4 @@ ProgramResult RunProgram(platform::Platform& host, std::optional<int16_t> layout
 // cuts it short.
 std::string SaveAtEnd();
 
-// Where "Saving..." is shown: the bottom row's right end, free on the menu,
-// the title and the keyboard alike (column 80 is left alone).
-inline constexpr int kSavingRow = 25;
-inline constexpr int kSavingCol = 71;
-inline constexpr const char* kSavingText = "Saving...";
-
 }  // namespace ff::shell
