@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ff::options::ApplySkill();
   FF_CHECK(G.RoundLength == 200 || G.RoundLength == 120 || G.RoundLength == 90);
   FF_CHECK(G.SkillDelay > 0);
-  FF_CHECK(G.MaxStartKeys == 64);
+  FF_CHECK(G.MaxStartKeys == ff::keyboard::MaxStartKeyCount() && G.MaxStartKeys >= 60 && G.MaxStartKeys % 2 == 0);
   ff::panel::ShowStartingLevel();
   ff::console::Present();
   return 0;

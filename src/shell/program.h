@@ -21,7 +21,7 @@ void ResetProgramState();
 // Runs the program on the given machine in the current directory: start-up,
 // then the main menu until EXIT. A signal reported by the platform ends the
 // run as EXIT does (records and options saved), with status 128 + signal.
-// A keyboard layout number (0-2) replaces the one the options file keeps.
+// A keyboard layout number (0-9) replaces the one the options file keeps.
 ProgramResult RunProgram(platform::Platform& host, std::optional<int16_t> layout = std::nullopt);
 
 // Writes both data files as the run ends (EXIT, or a signal); returns "" or
