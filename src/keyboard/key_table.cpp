@@ -4,12 +4,12 @@ namespace ff::keyboard {
 
 namespace {
 
-// The three layouts share the physical keys, so their texts have the same
-// shape: the home row holds twelve pairs, and its thirteenth cell takes the
-// first blank pair of the last row's text. Each order starts with the index
-// fingers' home keys and goes outwards along the home row; after the letters
-// and the five marks of sentences the digits and symbols come in the same
-// order everywhere, so only the first 31 keys differ.
+// The layouts share the physical keys, so their texts have the same shape:
+// four rows of 13 cells, unshifted then shifted; the U.S. ones leave the key
+// left of 1, the key left of Enter (the home row's thirteenth cell) and the
+// key left of Z blank. Each order starts with the index fingers' home keys and
+// goes outwards along the home row, then the reaches, with the letters and the
+// marks of sentences before the digits and symbols.
 constexpr Layout kLayouts[kLayoutCount] = {
     {"us",
      "  1!2@3#4$5%6^7&8*9(0)-_=+  qQwWeErRtTyYuUiIoOpP[{]}  aAsSdDfFgGhHjJkKlL;:'\""
@@ -25,6 +25,62 @@ constexpr Layout kLayouts[kLayoutCount] = {
      "  1!2@3#4$5%6^7&8*9(0)-_=+  qQwWfFpPgGjJlLuUyY;:[{]}  aArRsStTdDhHnNeEiIoO'\""
      "    zZxXcCvVbBkKmM,<.>/?",
      "TNSERIAOHDLUCP.FGMWYB,KV;J:X?QZ1483759206$/#(%)&-'_\"*=!@+^<>[]{}"},
+    // The national keyboards, with the key left of 1 (row 0's first cell), the
+    // key left of Enter (row 2's last) and the key left of Z, Y or W (row 3's
+    // first). Blank halves are dead keys or characters outside code page 437.
+    // The texts are code page 437 bytes; the octal escapes are the national
+    // characters. Where a grid holds more than 64 characters, the rarest are
+    // left out of the order; German has only 63 and Swedish 61, so their
+    // orders are that long and their last level brings one key.
+    // U.K. English
+    {"uk",
+     "`\2521!2\"3\2344$5%6^7&8*9(0)-_=+"
+     "  qQwWeErRtTyYuUiIoOpP[{]}"
+     "  aAsSdDfFgGhHjJkKlL;:'@#~"
+     "\\|zZxXcCvVbBnNmM,<.>/?",
+     "FJDKSLA;HEOTIR.WNGUCPYX,MZ:B?QV1483759206$\234/#(%)&-'_\"*=!@+<>[]{}"},
+    // German
+    {"de",
+     " \3701!2\"3 4$5%6&7/8(9)0=\341?  "
+     "  qQwWeErRtTzZuUiIoOpP\201\232+*"
+     "  aAsSdDfFgGhHjJkKlL\224\231\204\216#'"
+     "<>yYxXcCvVbBnNmM,;.:-_",
+     "FJDKSLA\231HENIRT.UGC,MOBWZ\216\232-P\341V:Y?XQ1483759206$/#(%)&;'_\"*=!+<>\370"},
+    // French
+    {"fr",
+     "\375~&1\2022\"3'4(5-6\2127_8\2079\2050)\370=+"
+     "  aAzZeErRtTyYuUiIoOpP  $\234"
+     "  qQsSdDfFgGhHjJkKlLmM\227%*\346"
+     "<>wWxXcCvVbBnN,?;.:/! ",
+     "FJDKSLQMHEAIRNTU.OC,P\220GVB'\212\205XYZ\200\227?W;:!1483759206$/(%)&-_\"*=+<>\234\370"},
+    // Spanish
+    {"es",
+     "\247\2461!2\"3\3724$5%6&7/8(9)0='?\255\250"
+     "  qQwWeErRtTyYuUiIoOpP  +*"
+     "  aAsSdDfFgGhHjJkKlL\244\245  \207\200"
+     "<>zZxXcCvVbBnNmM,;.:-_",
+     "FJDKSLA\245HEORNIT.UC,MPBGV-YQ:Z?XW\2001483759206\250\255$/(%)&'_\"*=!+<>\247\246\372;"},
+    // Italian
+    {"it",
+     "\\|1!2\"3\2344$5%6&7/8(9)0='?\215^"
+     "  qQwWeErRtTyYuUiIoOpP\212\202+*"
+     "  aAsSdDfFgGhHjJkKlL\225\207\205\370\227 "
+     "<>zZxXcCvVbBnNmM,;.:-_",
+     "FJDKSLA\225HEIONRT.UC,MPVG\205ZB\212'\227\220\215?Q:XYW-1483759206$/(%)&;_\"*=!+<>\370"},
+    // Swedish and Finnish
+    {"sv",
+     " \2531!2\"3#4 5%6&7/8(9)0=+?  "
+     "  qQwWeErRtTyYuUiIoOpP\206\217  "
+     "  aAsSdDfFgGhHjJkKlL\224\231\204\216'*"
+     "<>zZxXcCvVbBnNmM,;.:-_",
+     "FJDKSLA\231HENRIT\216.GOMUV,\217PB-YC:?WXQZ1483759206/#(%)&'_\"*=!+<>\253;"},
+    // Portuguese
+    {"pt",
+     "\\|1!2\"3#4$5%6&7/8(9)0='?\256\257"
+     "  qQwWeErRtTyYuUiIoOpP+*  "
+     "  aAsSdDfFgGhHjJkKlL\207\200\247\246  "
+     "<>zZxXcCvVbBnNmM,;.:-_",
+     "FJDKSLA\200HEOIRNT.UC,MPVGBQ-ZX:Y?W1483759206\247\246$/#(%)&'_\"*=!+<>\256\257\\;"},
 };
 
 }  // namespace
@@ -37,6 +93,36 @@ int LayoutNumberOf(std::string_view name) {
   return -1;
 }
 
+namespace {
+
+// The letters of code page 437 that it has in both cases, small then capital.
+constexpr unsigned char kCasePairs[][2] = {
+    {0x87, 0x80},  // ç Ç
+    {0x81, 0x9A},  // ü Ü
+    {0x82, 0x90},  // é É
+    {0x84, 0x8E},  // ä Ä
+    {0x86, 0x8F},  // å Å
+    {0x91, 0x92},  // æ Æ
+    {0x94, 0x99},  // ö Ö
+    {0xA4, 0xA5},  // ñ Ñ
+};
+
+}  // namespace
+
+char UpperOf(char ch) {
+  if (ch >= 'a' && ch <= 'z') return static_cast<char>(ch - 32);
+  for (const auto& pair : kCasePairs)
+    if (static_cast<unsigned char>(ch) == pair[0]) return static_cast<char>(pair[1]);
+  return ch;
+}
+
+char LowerOf(char ch) {
+  if (ch >= 'A' && ch <= 'Z') return static_cast<char>(ch + 32);
+  for (const auto& pair : kCasePairs)
+    if (static_cast<unsigned char>(ch) == pair[1]) return static_cast<char>(pair[0]);
+  return ch;
+}
+
 void BuildKeyTable(int layoutNumber) {
   auto& k = Keys;
   const Layout& layout = LayoutOf(layoutNumber);
@@ -46,13 +132,17 @@ void BuildKeyTable(int layoutNumber) {
   k.KeyCount = static_cast<int16_t>(LearningOrder.size());
   for (int i = 1; i <= k.KeyCount; ++i) {
     const char ch = LearningOrder[i - 1];
-    const int p = static_cast<int>(k.LayoutChars.find(ch)) + 1;
+    // A letter of the order is its capital; a grid may hold only the small
+    // one (the French é key carries 2 on Shift).
+    size_t found = k.LayoutChars.find(ch);
+    if (found == std::string::npos) found = k.LayoutChars.find(LowerOf(ch));
+    const int p = static_cast<int>(found) + 1;
     const int q = (p - 1) / 2, r = q / 13, c = q % 13;
     k.KeyChars[i] = std::string(1, ch);
     k.KeyRow[i] = static_cast<int16_t>(21 + r);
     k.KeyCol[i] = static_cast<int16_t>(14 + 4 * c + r);
     k.KeyIndexOf[static_cast<unsigned char>(ch)] = static_cast<int16_t>(i);
-    if (ch >= 'A' && ch <= 'Z') k.KeyIndexOf[ch + 32] = static_cast<int16_t>(i);
+    k.KeyIndexOf[static_cast<unsigned char>(LowerOf(ch))] = static_cast<int16_t>(i);
   }
 }
 
@@ -62,15 +152,14 @@ std::string KeyText(int i) {
 }
 
 int KeyIndexOfCode(int code) {
-  if (code < 0 || code >= 128) return -1;
+  if (code < 0 || code > 255) return -1;
   return Keys.KeyIndexOf[code];
 }
 
 char CellChar(int r, int c) {
   const size_t p = static_cast<size_t>(26 * r + 2 * c);
   if (r < 0 || r > 3 || c < 0 || c > 12 || p >= Keys.LayoutChars.size()) return ' ';
-  const char ch = Keys.LayoutChars[p];
-  return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch;
+  return UpperOf(Keys.LayoutChars[p]);
 }
 
 }  // namespace ff::keyboard

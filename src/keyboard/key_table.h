@@ -21,33 +21,39 @@ struct Layout {
   std::string_view LearningOrder;
 };
 
-// Layout 0 is the U.S. one; the options file keeps the number.
-inline constexpr int kLayoutCount = 3;
+// Layout 0 is the U.S. one; the options file keeps the number: 0 U.S.,
+// 1 Dvorak, 2 Colemak, 3 U.K., 4 German, 5 French, 6 Spanish, 7 Italian,
+// 8 Swedish and Finnish, 9 Portuguese.
+inline constexpr int kLayoutCount = 10;
 const Layout& LayoutOf(int number);
 // The number of the layout called `name`, or -1.
 int LayoutNumberOf(std::string_view name);
 
 struct KeyTable {
   std::string LayoutChars;
-  int16_t KeyCount = 0;
+  int16_t KeyCount = 0;  // 64 but where a layout has fewer characters
   std::string KeyChars[state::kKeyCount + 1];  // by key index 1-64
   int16_t KeyRow[state::kKeyCount + 1] = {};
   int16_t KeyCol[state::kKeyCount + 1] = {};
-  int16_t KeyIndexOf[128] = {};  // -1 for a character on no key
+  int16_t KeyIndexOf[256] = {};  // by code page 437 byte; -1 for a character on no key
 };
 
-// Builds the tables of the given layout (a number outside 0-2 builds the U.S.
+// Builds the tables of the given layout (a number outside 0-9 builds the U.S.
 // one).
 void BuildKeyTable(int layoutNumber = 0);
 
 // The text of key index i, or "" for an index outside 1-64 (a damaged stored
 // value names no key).
 std::string KeyText(int i);
-// The key index of a typed character code, or -1 (codes 128 and above are on
-// no key).
+// The key index of a typed code page 437 character code (0-255), or -1.
 int KeyIndexOfCode(int code);
+// A code page 437 letter in the other case where the code page has it (a-z,
+// ç ü é ä å æ ö ñ); any other character unchanged.
+char UpperOf(char ch);
+char LowerOf(char ch);
 // The unshifted character of keyboard row r (0-3), cell c (0-12) as the key
-// is labelled (letters as capitals); a blank for a key without a character.
+// is labelled (letters as capitals where code page 437 has them); a blank for
+// a key without a character.
 char CellChar(int r, int c);
 
 }  // namespace ff::keyboard

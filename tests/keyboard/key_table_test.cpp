@@ -91,7 +91,7 @@ TEST(Layouts, EveryLayoutPutsItsKeysWhereTheTypistFindsThem) {
   keyboard::BuildKeyTable(0);
   std::string usKeys(keyboard::LayoutOf(0).LearningOrder);
   std::sort(usKeys.begin(), usKeys.end());
-  for (int n = 0; n < keyboard::kLayoutCount; ++n) {
+  for (int n = 0; n < static_cast<int>(std::size(kPictures)); ++n) {
     const LayoutPicture& picture = kPictures[n];
     SCOPED_TRACE(picture.name);
     ASSERT_EQ(keyboard::LayoutNumberOf(picture.name), n);
