@@ -26,7 +26,7 @@ namespace {
 #define FF_VERSION "1.2"
 #endif
 
-constexpr const char* kUsage = "usage: fingerfall [--window] [--layout us|dvorak|colemak] | --help | --version\n";
+constexpr const char* kUsage = "usage: fingerfall [--window] [--layout LAYOUT] | --help | --version\n";
 
 // What a player needs before the screen is taken over; the game itself has no
 // other settings, so this is all a command line can ask. The installed
@@ -42,8 +42,11 @@ constexpr const char* kHelpTop =
     "                              from the desktop's menu)\n"
     "       fingerfall --help      show this text\n"
     "       fingerfall --version   show the version\n"
-    "       fingerfall --layout L  play on keyboard layout L: us, dvorak (ANSI)\n"
-    "                              or colemak; later runs keep it\n"
+    "       fingerfall --layout L  play on keyboard layout L; later runs keep it:\n"
+    "                              us (U.S.), dvorak (ANSI), colemak, uk (U.K.),\n"
+    "                              de (German), fr (French), es (Spanish),\n"
+    "                              it (Italian), sv (Swedish and Finnish) or\n"
+    "                              pt (Portuguese)\n"
     "\n"
     "Keys:\n"
     "  Esc                  pause the game; any key resumes\n"
@@ -67,7 +70,8 @@ constexpr const char* kHelpBottom =
     "paragraph file there first.\n"
     "Each layout has its own paragraphs and hall of fame: FF-P0.TYP and\n"
     "FF-H0.TYP for us, FF-P1.TYP and FF-H1.TYP for dvorak, FF-P2.TYP and\n"
-    "FF-H2.TYP for colemak.\n"
+    "FF-H2.TYP for colemak, and so on in the order above to FF-P9.TYP and\n"
+    "FF-H9.TYP for pt.\n"
     "\n"
     "Silent play: switch the sound off with Ctrl-S, or run with\n"
     "SDL_AUDIODRIVER=dummy.\n"
@@ -82,6 +86,16 @@ std::string InstalledParagraphFile() {
   return ff::records::ParagraphFilePaths("FF-P0.TYP", self).back();
 }
 
+// "us, dvorak, ... and pt": the names --layout takes, in their numbers' order.
+std::string LayoutNames() {
+  std::string names;
+  for (int n = 0; n < ff::keyboard::kLayoutCount; ++n) {
+    if (n > 0) names += n + 1 < ff::keyboard::kLayoutCount ? ", " : " and ";
+    names += ff::keyboard::LayoutOf(n).Name;
+  }
+  return names;
+}
+
 // Takes `--layout NAME` (or `--layout=NAME`) out of the arguments, leaving
 // the others for the checks below. False, with the reason on stderr, for a
 // layout that does not exist or a missing name.
@@ -91,7 +105,7 @@ bool TakeLayoutOption(int& argc, char** argv, std::optional<int16_t>& layout) {
     const char* name = nullptr;
     if (std::strcmp(argv[i], "--layout") == 0) {
       if (i + 1 == argc) {
-        std::fputs("fingerfall: --layout needs a name: us, dvorak or colemak\n", stderr);
+        std::fprintf(stderr, "fingerfall: --layout needs a name: %s\n", LayoutNames().c_str());
         return false;
       }
       name = argv[++i];
@@ -103,7 +117,7 @@ bool TakeLayoutOption(int& argc, char** argv, std::optional<int16_t>& layout) {
     }
     const int number = ff::keyboard::LayoutNumberOf(name);
     if (number < 0) {
-      std::fprintf(stderr, "fingerfall: unknown layout \"%s\": the layouts are us, dvorak and colemak\n", name);
+      std::fprintf(stderr, "fingerfall: unknown layout \"%s\": the layouts are %s\n", name, LayoutNames().c_str());
       return false;
     }
     layout = static_cast<int16_t>(number);

@@ -9,6 +9,7 @@
 #include "console/music.h"
 #include "game/shields.h"
 #include "game/waits.h"
+#include "keyboard/key_table.h"
 #include "records/data_files.h"
 #include "state/colors.h"
 #include "state/globals.h"
@@ -48,9 +49,9 @@ void LoadExpected() {
   const auto& line = Bonus.CurrentLine;
   Bonus.Expected = Bonus.TypingPos <= Bonus.LineLength ? line.substr(Bonus.TypingPos - 1, 1) : "";
   Bonus.Alternative = Bonus.Expected;
-  // A lower-case key is good enough for a capital, not the other way round.
-  if (Bonus.Expected.size() == 1 && Bonus.Expected[0] >= 'A' && Bonus.Expected[0] <= 'Z')
-    Bonus.Alternative = Chr(Bonus.Expected[0] - 'A' + 'a');
+  // A lower-case key is good enough for a capital, not the other way round;
+  // the national letters too, where code page 437 has both cases.
+  if (Bonus.Expected.size() == 1) Bonus.Alternative = std::string(1, keyboard::LowerOf(Bonus.Expected[0]));
 }
 
 void LoadCurrentLine() {
@@ -125,8 +126,10 @@ void Opening() {
   SetColors(Scheme.BrightWhite, Scheme.Background);
   game::RevealMessage("Get set!", 7, 39);
   // A direct call outside a game may hold any key count; the table has
-  // groups 1 to 8 only.
-  Bonus.Group = static_cast<int16_t>(std::clamp(G.KeysInPlay / 8, 1, 8));
+  // groups 1 to 8 only. With every key in play the race takes the last
+  // group, also on a layout with fewer than 64 keys.
+  const bool allKeys = Keys.KeyCount > 0 && G.KeysInPlay >= Keys.KeyCount;
+  Bonus.Group = static_cast<int16_t>(allKeys ? 8 : std::clamp(G.KeysInPlay / 8, 1, 8));
   Bonus.CorrectKeys = 0;
   Bonus.TypingErrors = 0;
   ShuffleLines();

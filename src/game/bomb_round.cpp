@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/effects.h"
 #include "console/music.h"
+#include "game/game_driver.h"
 #include "game/hits.h"
 #include "game/shields.h"
 #include "game/waits.h"
@@ -45,29 +46,32 @@ void ShowBanner() {
   MoveCursor(kBannerRow, 25);
   WriteText("Level");
   SetColors(Scheme.LightRed);
-  WriteText(NumberText(static_cast<float>(G.KeysInPlay / 2)));
+  WriteText(NumberText(static_cast<float>(LevelNumber())));
   if (G.AllKeysActive != FALSE) return;
   SetColors(Scheme.Red);
-  WriteText(".  New keys:  ");
+  const int first = FirstNewKey();
+  WriteText(first == G.KeysInPlay ? ".  New key:  " : ".  New keys:  ");
   SetColors(Scheme.LightRed);
-  WriteText(Keys.KeyChars[G.KeysInPlay - 1] + " " + Keys.KeyChars[G.KeysInPlay]);
+  std::string keys = Keys.KeyChars[first];
+  for (int i = first + 1; i <= G.KeysInPlay; ++i) keys += " " + Keys.KeyChars[i];
+  WriteText(keys);
 }
 
 // Each key enters the pool with two copies.
 void AddNewKeysToPool() {
-  const std::string& first = Keys.KeyChars[G.KeysInPlay - 1];
-  const std::string& second = Keys.KeyChars[G.KeysInPlay];
-  G.KeyPool += first + first + second + second;
-  G.KeyPoolLength = static_cast<int16_t>(G.KeyPoolLength + 4);
+  for (int i = FirstNewKey(); i <= G.KeysInPlay; ++i) {
+    G.KeyPool += Keys.KeyChars[i] + Keys.KeyChars[i];
+    G.KeyPoolLength = static_cast<int16_t>(G.KeyPoolLength + 2);
+  }
 }
 
 void DrawBomb() {
   Round.BombPoolPos = RandomPosition(G.KeyPoolLength);
   G.BombKey = static_cast<int16_t>(keyboard::KeyIndexOfCode(Asc(G.KeyPool.substr(Round.BombPoolPos - 1, 1))));
   Round.BombChar = Keys.KeyChars[G.BombKey];
-  Round.BombAltChar = Round.BombChar;
-  const char c = Round.BombChar[0];
-  if (c >= 'A' && c <= 'Z') Round.BombAltChar = Chr(c + 32);
+  // A letter's key takes it in either case (code page 437 has both for the
+  // national letters too); the shifted rule below looks at the small one.
+  Round.BombAltChar = std::string(1, keyboard::LowerOf(Round.BombChar[0]));
   G.BombCol = Keys.KeyCol[G.BombKey];
   G.BombRow = 3;
   Round.StepEnd = 0;
@@ -117,8 +121,7 @@ Fall FallSteps() {
       BombHit();
       return Fall::Resolved;
     }
-    // Extended keys begin with code 0, which is on no key; codes of 128 and
-    // above are on no key either.
+    // Extended keys begin with code 0, which is on no key.
     const int key = keyboard::KeyIndexOfCode(Asc(G.KeyIn));
     if (key != -1 && G.KeyActive[key] != FALSE) {
       Round.WrongKey = static_cast<int16_t>(key);

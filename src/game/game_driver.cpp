@@ -90,26 +90,33 @@ void PlayGame() {
     }
     if (G.StartBonus > 0 && G.StartBonusPaid == FALSE) PayStartBonus();
     FullShieldBonus();
-    if (G.KeysInPlay % 8 == 0) bonus::BonusRound();
+    // Every fourth level, and after every level once all keys are in play
+    // (a layout with fewer than 64 keys reaches that between two fourths).
+    if (G.KeysInPlay % 8 == 0 || G.KeysInPlay == Keys.KeyCount) bonus::BonusRound();
   }
 }
 
 void AdvanceKeys() {
-  G.KeysInPlay = static_cast<int16_t>(G.KeysInPlay + 2);
-  if (G.KeysInPlay > Keys.KeyCount) {
+  if (G.KeysInPlay >= Keys.KeyCount) {
     G.KeysInPlay = Keys.KeyCount;
     G.AllKeysActive = TRUE;
     G.FallDelay = static_cast<int16_t>(std::floor(G.FallDelay * 0.75 + 0.5));
     return;
   }
-  G.KeyActive[G.KeysInPlay - 1] = TRUE;
-  G.KeyActive[G.KeysInPlay] = TRUE;
+  // Two keys a level; a layout with an odd number of keys has one left for
+  // its last level.
+  G.KeysInPlay = static_cast<int16_t>(std::min<int>(G.KeysInPlay + 2, Keys.KeyCount));
   SetColors(Scheme.PanelFg, Scheme.PanelBg);
-  for (int i = G.KeysInPlay - 1; i <= G.KeysInPlay; ++i) {
+  for (int i = FirstNewKey(); i <= G.KeysInPlay; ++i) {
+    G.KeyActive[i] = TRUE;
     MoveCursor(Keys.KeyRow[i], Keys.KeyCol[i]);
     WriteText(Keys.KeyChars[i]);
   }
 }
+
+int LevelNumber() { return (G.KeysInPlay + 1) / 2; }
+
+int FirstNewKey() { return G.KeysInPlay % 2 != 0 ? G.KeysInPlay : G.KeysInPlay - 1; }
 
 void ComputeStartBonus() { G.StartBonus = (G.StartKeys * 2000 + (-4000)) * G.SkillLevel; }
 

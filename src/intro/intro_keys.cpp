@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "keyboard/key_table.h"
 #include "state/colors.h"
 #include "state/globals.h"
 #include "panel/panel.h"
@@ -17,7 +18,7 @@ void ReadIntroKey() {
     panel::UpdateClock();
     IdleUntilKeyOrClock();
   }
-  if (G.KeyIn.size() == 1 && G.KeyIn[0] >= 'a' && G.KeyIn[0] <= 'z') G.KeyIn[0] = static_cast<char>(G.KeyIn[0] - 32);
+  if (G.KeyIn.size() == 1) G.KeyIn[0] = keyboard::UpperOf(G.KeyIn[0]);
   auto& k = IntroKeys;
   k.LastKeyCode = static_cast<unsigned char>(G.KeyIn.back());
   k.FirstKeyCode = static_cast<unsigned char>(G.KeyIn.front());

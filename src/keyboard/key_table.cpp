@@ -156,6 +156,8 @@ int KeyIndexOfCode(int code) {
   return Keys.KeyIndexOf[code];
 }
 
+int MaxStartKeyCount() { return Keys.KeyCount - Keys.KeyCount % 2; }
+
 char CellChar(int r, int c) {
   const size_t p = static_cast<size_t>(26 * r + 2 * c);
   if (r < 0 || r > 3 || c < 0 || c > 12 || p >= Keys.LayoutChars.size()) return ' ';

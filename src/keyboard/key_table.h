@@ -51,6 +51,9 @@ int KeyIndexOfCode(int code);
 // ç ü é ä å æ ö ñ); any other character unchanged.
 char UpperOf(char ch);
 char LowerOf(char ch);
+// The most keys a game may start with: every key, or all but the last where
+// a layout has an odd number (a game starts with whole levels of two).
+int MaxStartKeyCount();
 // The unshifted character of keyboard row r (0-3), cell c (0-12) as the key
 // is labelled (letters as capitals where code page 437 has them); a blank for
 // a key without a character.

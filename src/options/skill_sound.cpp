@@ -26,7 +26,7 @@ void ApplySkill() {
   // A damaged options file may hold any skill; it plays as Beginner.
   const int level = G.SkillLevel;
   const SkillRow& row = kSkills[(level >= 1 && level <= 3) ? level - 1 : 0];
-  G.MaxStartKeys = Keys.KeyCount;
+  G.MaxStartKeys = static_cast<int16_t>(keyboard::MaxStartKeyCount());
   // A delay unit is a timed wait of 1/45201 s, the same on every machine: the
   // start-up calibration must not scale it again, or one stall while it
   // counted (a loaded machine, a suspended terminal) would slow every bomb

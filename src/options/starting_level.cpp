@@ -46,13 +46,15 @@ void Refuse(const std::string& message, int column, int eraseColumn, int blanks,
   game::DiscardKeys();
 }
 
-// The learning order, written from the middle outwards.
+// The learning order, written from the middle outwards; a layout with fewer
+// keys leaves the right end of the strip blank.
 void DrawLearningOrder() {
   SetColors(Scheme.PanelFg, Scheme.PanelBg);
-  const int half = Keys.KeyCount / 2;
+  constexpr int half = state::kKeyCount / 2;
   for (int i = 1; i <= half; ++i) {
     MoveCursor(23, 41 - i);
     WriteText(keyboard::KeyText(half - i + 1));
+    if (half + i > Keys.KeyCount) continue;
     MoveCursor(23, 40 + i);
     WriteText(keyboard::KeyText(half + i));
   }

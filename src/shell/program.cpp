@@ -72,7 +72,7 @@ void SetGameDefaults() {
   Panel.LastMinute = -1;
   Panel.LastDate = " ";
   G.StartBonus = 0;
-  G.MaxStartKeys = Keys.KeyCount;
+  G.MaxStartKeys = static_cast<int16_t>(keyboard::MaxStartKeyCount());
   G.MaxShields = 12;
   const long keys = std::lround(G.StartKeys);
   if (G.MaxStartKeys < G.StartKeys || G.StartKeys < 2 || keys % 2 != 0) G.StartKeys = 2;

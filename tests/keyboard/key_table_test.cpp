@@ -161,3 +161,119 @@ TEST(Layouts, CellsAsTheyAreLabelled) {
     EXPECT_EQ(keyboard::CellChar(c.row, c.cell), c.label) << c.layout << " " << c.row << " " << c.cell;
   }
 }
+
+// Every code page 437 code on every layout finds the key that carries it: a
+// letter in either case where the code page has both, and nothing else.
+TEST(Layouts, EveryCodeFindsItsKey) {
+  for (int n = 0; n < keyboard::kLayoutCount; ++n) {
+    SCOPED_TRACE(keyboard::LayoutOf(n).Name);
+    Keys = {};
+    keyboard::BuildKeyTable(n);
+    for (int code = 0; code < 256; ++code) {
+      int expected = -1;
+      for (int i = 1; i <= Keys.KeyCount; ++i) {
+        const char ch = Keys.KeyChars[i][0];
+        if (static_cast<unsigned char>(ch) == code || static_cast<unsigned char>(keyboard::LowerOf(ch)) == code)
+          expected = i;
+      }
+      EXPECT_EQ(keyboard::KeyIndexOfCode(code), expected) << code;
+    }
+  }
+}
+
+// The national letters and signs where the typist finds them, typed with
+// Shift exactly where the keyboard needs it (the bomb round's rule: the
+// character, a letter in lower case, at an even position of the grid).
+TEST(Layouts, NationalCharactersAndTheirCells) {
+  const struct {
+    int layout;
+    unsigned char typed, other;  // the other case of a letter, or 0
+    const char* shown;           // the key as the game shows it
+    int row, col;
+    bool shifted;
+  } cases[] = {
+      {4, 0x84, 0x8E, "\x8E", 23, 60, false},  // ä Ä
+      {4, 0x94, 0x99, "\x99", 23, 56, false},  // ö Ö
+      {4, 0x81, 0x9A, "\x9A", 22, 59, false},  // ü Ü
+      {4, 0xE1, 0, "\xE1", 21, 58, false},     // ß, which has no capital here
+      {4, 0xF8, 0, "\xF8", 21, 14, true},      // °
+      {4, '?', 0, "?", 21, 58, true},
+      {4, 'z', 'Z', "Z", 22, 39, false},
+      {4, 'y', 'Y', "Y", 24, 21, false},
+      {4, '#', 0, "#", 23, 64, false},
+      {4, '<', 0, "<", 24, 17, false},
+      {3, 0x9C, 0, "\x9C", 21, 26, true},  // £
+      {3, '@', 0, "@", 23, 60, true},
+      {3, '#', 0, "#", 23, 64, false},
+      {5, 0x82, 0x90, "\x90", 21, 22, false},  // é É: the key shows the capital
+      {5, '2', 0, "2", 21, 22, true},
+      {5, 0x8A, 0, "\x8A", 21, 42, false},  // è
+      {5, 0x97, 0, "\x97", 23, 60, false},  // ù
+      {5, 0x87, 0x80, "\x80", 21, 50, false},  // ç Ç
+      {5, 'a', 'A', "A", 22, 19, false},
+      {5, 'm', 'M', "M", 23, 56, false},
+      {6, 0xA4, 0xA5, "\xA5", 23, 56, false},  // ñ Ñ
+      {6, 0xA8, 0, "\xA8", 21, 62, true},      // ¿
+      {6, 0xAD, 0, "\xAD", 21, 62, false},     // ¡
+      {6, 0xFA, 0, "\xFA", 21, 26, true},      // ·
+      {7, 0x8A, 0, "\x8A", 22, 59, false},     // è
+      {7, 0x82, 0x90, "\x90", 22, 59, true},   // é, on Shift of the same key
+      {7, 0x95, 0, "\x95", 23, 56, false},     // ò
+      {7, 0x8D, 0, "\x8D", 21, 62, false},     // ì
+      {8, 0x86, 0x8F, "\x8F", 22, 59, false},  // å Å
+      {8, 0xAB, 0, "\xAB", 21, 14, true},      // ½
+      {9, 0x87, 0x80, "\x80", 23, 56, false},  // ç Ç
+      {9, 0xA7, 0, "\xA7", 23, 60, false},     // º
+      {9, 0xA6, 0, "\xA6", 23, 60, true},      // ª
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(keyboard::LayoutOf(c.layout).Name) + " code " + std::to_string(c.typed));
+    Keys = {};
+    keyboard::BuildKeyTable(c.layout);
+    const int key = keyboard::KeyIndexOfCode(c.typed);
+    ASSERT_GE(key, 1);
+    EXPECT_EQ(Keys.KeyChars[key], c.shown);
+    if (c.other != 0) {
+      EXPECT_EQ(keyboard::KeyIndexOfCode(c.other), key);
+    }
+    EXPECT_EQ(Keys.KeyRow[key], c.row);
+    EXPECT_EQ(Keys.KeyCol[key], c.col);
+    const char small = keyboard::LowerOf(Keys.KeyChars[key][0]);
+    EXPECT_EQ((Keys.LayoutChars.find(small) + 1) % 2 == 0, c.shifted);
+  }
+}
+
+TEST(Layouts, CharactersThatAreNoKey) {
+  const struct {
+    int layout;
+    int code;
+  } cases[] = {
+      {4, '^'}, {4, '`'}, {4, 0x15}, {4, '@'},    // a dead key, § (a control code here), AltGr
+      {5, 0xFD}, {5, '~'}, {5, 0xE6}, {5, '^'},  // on the grid but left out of the order: ² ~ µ
+      {3, 0xAA}, {3, '\\'}, {3, '`'}, {3, '^'},  // ¬, \, `, ^
+      {7, 0x80}, {7, 0x87}, {7, 0x9C},           // Ç ç £
+      {8, 0xA4}, {8, '$'},                       // ñ on Swedish; ¤ is not in the code page
+      {0, 0x84}, {0, 0xE1},                      // the U.S. layout has no national letters
+  };
+  for (const auto& c : cases) {
+    Keys = {};
+    keyboard::BuildKeyTable(c.layout);
+    EXPECT_EQ(keyboard::KeyIndexOfCode(c.code), -1) << keyboard::LayoutOf(c.layout).Name << " " << c.code;
+  }
+  EXPECT_EQ(keyboard::KeyIndexOfCode(256), -1);
+  EXPECT_EQ(keyboard::KeyIndexOfCode(-1), -1);
+}
+
+TEST(Layouts, NationalCellsAsTheyAreLabelled) {
+  const struct {
+    int layout, row, cell;
+    unsigned char label;
+  } cases[] = {{4, 2, 10, 0x99}, {4, 0, 11, 0xE1}, {4, 0, 0, ' '}, {4, 3, 0, '<'}, {5, 0, 2, 0x90},
+               {5, 0, 7, 0x8A},  {7, 1, 11, 0x8A}, {8, 1, 11, 0x8F}, {6, 2, 11, ' '}, {3, 2, 12, '#'}};
+  for (const auto& c : cases) {
+    Keys = {};
+    keyboard::BuildKeyTable(c.layout);
+    EXPECT_EQ(static_cast<unsigned char>(keyboard::CellChar(c.row, c.cell)), c.label)
+        << c.layout << " " << c.row << " " << c.cell;
+  }
+}

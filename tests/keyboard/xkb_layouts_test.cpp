@@ -1,0 +1,158 @@
+// The national layouts against the desktop's own keyboards: every key of the
+// grid, unshifted and shifted, as the installed xkb-data defines it (read and
+// resolved, includes and all, by the desktop's keymap compiler), so that the
+// reference is the system's and not a copy of our tables.
+#include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "keyboard/key_table.h"
+#include "platform/cp437.h"
+
+using namespace ff;
+
+namespace {
+
+constexpr const char* kXkbRoot = "/usr/share/X11/xkb";
+
+struct National {
+  int number;
+  const char* name;  // as --layout spells it
+  const char* xkb;   // the desktop's layout, its basic variant
+};
+constexpr National kNationals[] = {{3, "uk", "gb"}, {4, "de", "de"}, {5, "fr", "fr"}, {6, "es", "es"},
+                                   {7, "it", "it"}, {8, "sv", "se"}, {9, "pt", "pt"}};
+
+// The X name of the physical key in grid row r, cell c, or "" for a cell no
+// key fills (Tab, Caps Lock, and the last row's two cells past the slash).
+std::string XKeyName(int r, int c) {
+  char buf[8];
+  if (r == 0) {
+    if (c == 0) return "TLDE";
+    std::snprintf(buf, sizeof buf, "AE%02d", c);
+  } else if (r == 1) {
+    if (c == 0) return "";
+    std::snprintf(buf, sizeof buf, "AD%02d", c);
+  } else if (r == 2) {
+    if (c == 0) return "";
+    if (c == 12) return "BKSL";
+    std::snprintf(buf, sizeof buf, "AC%02d", c);
+  } else {
+    if (c == 0) return "LSGT";
+    if (c > 10) return "";
+    std::snprintf(buf, sizeof buf, "AB%02d", c);
+  }
+  return buf;
+}
+
+struct ContextFree {
+  void operator()(xkb_context* c) const { xkb_context_unref(c); }
+};
+struct KeymapFree {
+  void operator()(xkb_keymap* k) const { xkb_keymap_unref(k); }
+};
+
+// What the key types at level 0 (unshifted) or 1 (Shift) as the game has it:
+// its code page 437 byte, or a blank for a dead key, nothing, or a character
+// the code page lacks (the control codes' glyphs, § among them, are no keys).
+struct Typed {
+  char game;
+  std::string keysym;
+};
+Typed TypedBy(xkb_keymap* keymap, const std::string& keyName, int level) {
+  const xkb_keycode_t key = xkb_keymap_key_by_name(keymap, keyName.c_str());
+  const xkb_keysym_t* syms = nullptr;
+  const int n = key == XKB_KEYCODE_INVALID ? 0 : xkb_keymap_key_get_syms_by_level(keymap, key, 0, level, &syms);
+  if (n != 1) return {' ', n == 0 ? "(none)" : "(several)"};
+  char name[64] = "";
+  xkb_keysym_get_name(syms[0], name, sizeof name);
+  const uint32_t cp = xkb_keysym_to_utf32(syms[0]);
+  const int code = cp == 0 ? -1 : platform::Cp437FromUnicode(cp);
+  return {code >= 32 ? static_cast<char>(code) : ' ', name};
+}
+
+class XkbLayouts : public ::testing::TestWithParam<National> {
+ protected:
+  void SetUp() override {
+    context_.reset(xkb_context_new(static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES |
+                                                                  XKB_CONTEXT_NO_ENVIRONMENT_NAMES)));
+    ASSERT_TRUE(context_);
+    ASSERT_TRUE(xkb_context_include_path_append(context_.get(), kXkbRoot)) << kXkbRoot << " (xkb-data) is missing";
+    const xkb_rule_names names = {"evdev", "pc105", GetParam().xkb, "", ""};
+    keymap_.reset(xkb_keymap_new_from_names(context_.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    ASSERT_TRUE(keymap_) << "no keymap for " << GetParam().xkb;
+    Keys = {};
+    keyboard::BuildKeyTable(GetParam().number);
+  }
+  std::unique_ptr<xkb_context, ContextFree> context_;
+  std::unique_ptr<xkb_keymap, KeymapFree> keymap_;
+};
+
+TEST_P(XkbLayouts, EveryKeyTypesWhatTheGridHolds) {
+  ASSERT_EQ(keyboard::LayoutNumberOf(GetParam().name), GetParam().number);
+  ASSERT_EQ(Keys.LayoutChars.size(), 100u);
+  int keysCompared = 0;
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 13; ++c) {
+      const std::string keyName = XKeyName(r, c);
+      for (int level = 0; level < 2; ++level) {
+        const size_t p = static_cast<size_t>(26 * r + 2 * c + level);
+        const char grid = p < Keys.LayoutChars.size() ? Keys.LayoutChars[p] : ' ';
+        if (keyName.empty()) {
+          EXPECT_EQ(grid, ' ') << "row " << r << " cell " << c << " has no key";
+          continue;
+        }
+        const Typed typed = TypedBy(keymap_.get(), keyName, level);
+        EXPECT_EQ(static_cast<unsigned char>(grid), static_cast<unsigned char>(typed.game))
+            << "<" << keyName << "> level " << level + 1 << " types " << typed.keysym << "; the grid has '"
+            << platform::Utf8FromCp437(std::string(1, grid)) << "'";
+        ++keysCompared;
+      }
+    }
+  }
+  EXPECT_EQ(keysCompared, 2 * 48);
+}
+
+// The order: every character once, each on the grid (a letter as its capital
+// where code page 437 has one), as many keys as the grid has up to 64; the
+// index fingers' home keys first, then the rest of the home row's eight, and
+// the layout's own letters among the letters, before the first digit.
+TEST_P(XkbLayouts, TheOrderTeachesTheGridsKeys) {
+  const std::string order(keyboard::LayoutOf(GetParam().number).LearningOrder);
+  std::set<char> gridKeys;
+  for (char ch : Keys.LayoutChars)
+    if (ch != ' ') gridKeys.insert(keyboard::UpperOf(ch));
+  const size_t expected = std::min<size_t>(64, gridKeys.size());
+  EXPECT_EQ(order.size(), expected);
+  EXPECT_EQ(Keys.KeyCount, static_cast<int>(order.size()));
+  EXPECT_EQ(std::set<char>(order.begin(), order.end()).size(), order.size()) << "a character twice";
+  for (char ch : order) EXPECT_TRUE(gridKeys.count(ch)) << platform::Utf8FromCp437(std::string(1, ch));
+
+  EXPECT_EQ(order[0], keyboard::CellChar(2, 4));
+  EXPECT_EQ(order[1], keyboard::CellChar(2, 7));
+  std::set<char> home, firstEight(order.begin(), order.begin() + 8);
+  for (int c : {1, 2, 3, 4, 7, 8, 9, 10}) home.insert(keyboard::CellChar(2, c));
+  EXPECT_EQ(firstEight, home);
+
+  const size_t firstDigit = order.find_first_of("0123456789");
+  for (size_t i = 0; i < order.size(); ++i) {
+    const char ch = order[i];
+    const auto code = static_cast<unsigned char>(ch);
+    // A national letter: one code page 437 has in two cases, or one of the
+    // small letters with a grave accent and ß, which it has in one.
+    const bool national =
+        code >= 128 && (keyboard::LowerOf(ch) != ch || std::string_view("\x85\x8A\x8D\x95\x97\xE1").find(ch) != std::string_view::npos);
+    if ((ch >= 'A' && ch <= 'Z') || national) {
+      EXPECT_LT(i, firstDigit) << platform::Utf8FromCp437(std::string(1, ch));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Nationals, XkbLayouts, ::testing::ValuesIn(kNationals),
+                         [](const ::testing::TestParamInfo<National>& p) { return std::string(p.param.name); });
+
+}  // namespace
