@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 #include <string>
 #include <string_view>
 
+#include "bonus/bonus_round.h"
 #include "game_fixture.h"
+#include "keyboard/key_table.h"
+#include "platform/cp437.h"
 #include "state/globals.h"
 
 using namespace fftgame;
@@ -14,43 +18,63 @@ using ff::G;
 
 namespace {
 
-// Each layout's rows as the typist sees them, from the key right of the row's
-// first (unlabelled) one: the keyboard row r's cell c stands at screen column
-// 14 + 4c + r.
+// Each layout's rows as the typist sees them, unshifted, from the row's first
+// cell (the key left of 1, Tab, Caps Lock, the key left of Z; a blank where
+// the key carries no character of the game): the keyboard row r's cell c
+// stands at screen column 14 + 4c + r. UTF-8.
 struct LayoutRows {
   int16_t number;
   const char* rows[4];
   const char* firstBanner;  // the keys the first level adds, as the banner shows them
+  const char* shifted[4] = {"", "", "", ""};  // where a key of these levels needs Shift
 };
 
 const LayoutRows kLayouts[] = {
-    {0, {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'", "zxcvbnm,./"}, "N G"},
-    {1, {"1234567890[]", "',.pyfgcrl/=", "aoeuidhtns-", ";qjkxbmwvz"}, "Y F"},
-    {2, {"1234567890-=", "qwfpgjluy;[]", "arstdhneio'", "zxcvbkm,./"}, "G M"},
+    {0, {" 1234567890-=", " qwertyuiop[]", " asdfghjkl;'", " zxcvbnm,./"}, "N G"},
+    {1, {" 1234567890[]", " ',.pyfgcrl/=", " aoeuidhtns-", " ;qjkxbmwvz"}, "Y F"},
+    {2, {" 1234567890-=", " qwfpgjluy;[]", " arstdhneio'", " zxcvbkm,./"}, "G M"},
+    {3, {"`1234567890-=", " qwertyuiop[]", " asdfghjkl;'#", "\\zxcvbnm,./"}, "N G"},
+    {4, {" 1234567890ß ", " qwertzuiopü+", " asdfghjklöä#", "<yxcvbnm,.-"}, "G C"},
+    {5, {"²&é\"'(-è_çà)=", " azertyuiop $", " qsdfghjklmù*", "<wxcvbn,;:!"}, ". O",
+     {"~1234567890°+", "             ", "            ", ">      ?./"}},
+    {6, {"º1234567890'¡", " qwertyuiop +", " asdfghjklñ ç", "<zxcvbnm,.-"}, "U C"},
+    {7, {"\\1234567890'ì", " qwertyuiopè+", " asdfghjklòàù", "<zxcvbnm,.-"}, "U C"},
+    {8, {" 1234567890+ ", " qwertyuiopå ", " asdfghjklöä'", "<zxcvbnm,.-"}, "G O"},
+    {9, {"\\1234567890'«", " qwertyuiop+ ", " asdfghjklçº ", "<zxcvbnm,.-"}, "U C"},
 };
 
-// Whether the layout has the key labelled `label` (a letter as its capital)
-// at this screen column.
+// Whether the layout has the key labelled `label` (a code page 437 byte, a
+// letter as its capital where the code page has one) at this screen column.
 bool KeyInColumn(const LayoutRows& layout, char label, int col) {
-  for (int r = 0; r < 4; ++r) {
-    const std::string_view row = layout.rows[r];
-    for (size_t c = 1; c <= row.size(); ++c) {
-      const char k = row[c - 1];
-      if ((k >= 'a' && k <= 'z' ? static_cast<char>(k - 32) : k) == label) return col == 14 + 4 * static_cast<int>(c) + r;
+  for (const auto* rows : {layout.rows, layout.shifted}) {
+    for (int r = 0; r < 4; ++r) {
+      const std::string row = ff::platform::Cp437FromUtf8(rows[r]);
+      for (size_t c = 0; c < row.size(); ++c) {
+        if (row[c] != ' ' && ff::keyboard::UpperOf(row[c]) == label) return col == 14 + 4 * static_cast<int>(c) + r;
+      }
     }
   }
   return false;
+}
+
+// Paragraphs for a layout whose file is not shipped yet: the game starts
+// only with one, and these levels end before a race.
+std::string FixtureParagraphs() {
+  std::string text;
+  for (int i = 0; i < 80; ++i) text += "fj\r\n";
+  return text;
 }
 
 TEST(Layouts, BombsFallOnTheLayoutsKeysAndItsCharactersShootThem) {
   for (const auto& layout : kLayouts) {
     SCOPED_TRACE("layout " + std::to_string(layout.number));
     Session s;
-    s.layout = layout.number;
+    // The layout as the options file keeps it, with its own paragraphs.
+    s.dir.Write("FF-P" + std::to_string(layout.number) + ".TYP", FixtureParagraphs());
     // Levels 9 to 11, before the next bonus round: 18 to 22 keys in play.
-    s.dir.Write("FF-C.TYP", Options(1, false, 18));
+    s.dir.Write("FF-C.TYP", OptionsFile(1, 0, 18, layout.number));
     Player p(s);
-    constexpr int kBombs = 24;
+    constexpr int kBombs = 40;
     std::string banner;
     std::map<int, int> lastRow;  // bomb -> the last row it was seen at
     std::map<char, int> shot;    // the characters typed
@@ -67,9 +91,11 @@ TEST(Layouts, BombsFallOnTheLayoutsKeysAndItsCharactersShootThem) {
         return "";
       }
       if (st.row != 6) return "";
-      EXPECT_TRUE(st.ch.size() == 1 && KeyInColumn(layout, st.ch[0], st.col))
+      const std::string key = ff::platform::Cp437FromUtf8(st.ch);
+      EXPECT_TRUE(key.size() == 1 && KeyInColumn(layout, key[0], st.col))
           << "bomb " << st.bomb << " '" << st.ch << "' in column " << st.col;
-      const char typed = st.ch[0] >= 'A' && st.ch[0] <= 'Z' ? static_cast<char>(st.ch[0] + 32) : st.ch[0];
+      // A letter is typed as the keyboard types it, in lower case.
+      const char typed = ff::keyboard::LowerOf(key[0]);
       ++shot[typed];
       return std::string(1, typed);
     };
@@ -86,7 +112,57 @@ TEST(Layouts, BombsFallOnTheLayoutsKeysAndItsCharactersShootThem) {
     }
     EXPECT_EQ(lost, 0);
     EXPECT_GE(shot.size(), 8u) << "too few different keys to tell the layouts apart";
+    // The national layouts' own letters among them (Ö, É, Ñ, ò, Ä, Ç in
+    // their first 22 keys), shot as the letters the keyboard types.
+    if (layout.number >= 4) {
+      int national = 0;
+      for (const auto& [ch, n] : shot) national += static_cast<unsigned char>(ch) >= 128 ? n : 0;
+      EXPECT_GT(national, 0);
+    }
   }
+}
+
+// German has 63 keys: its last level brings one, and with it every key is in
+// play, so a race of the last group follows and the next level, still
+// numbered 32 as on the U.S. layout, is a quarter faster.
+TEST(Layouts, AnOddNumberOfKeysEndsWithALevelOfOne) {
+  Session s;
+  s.dir.Write("FF-P4.TYP", FixtureParagraphs());
+  s.dir.Write("FF-C.TYP", OptionsFile(1, 0, 62, 4));
+  Player p(s);
+  std::vector<std::string> banners;
+  std::vector<int> raceGroups;
+  int16_t delayAtLastLevel = 0;
+  bool lastKeyActive = false;
+  p.onEveryWait = [&](HeadlessPlatform& h) {
+    const std::string row = h.RowText(12);
+    if (ShowsAt(h, 12, 25, "Level") && (banners.empty() || banners.back() != row)) {
+      banners.push_back(row);
+      if (banners.size() == 2) lastKeyActive = G.KeyActive[63] != ff::FALSE;
+      if (banners.size() == 3) {
+        delayAtLastLevel = G.FallDelay;
+        p.Stop(h);
+      }
+    }
+    if (ShowsAt(h, 7, 36, "Get set!") && (raceGroups.empty() || raceGroups.back() != ff::Bonus.Group))
+      raceGroups.push_back(ff::Bonus.Group);
+  };
+  p.onStep = [&](const BombStep& st, HeadlessPlatform&) -> std::string {
+    if (st.row != 6) return "";
+    return std::string(1, ff::keyboard::LowerOf(ff::platform::Cp437FromUtf8(st.ch)[0]));
+  };
+  s.h.StopAt(3600 * kSecond);
+  s.Run();
+  ASSERT_TRUE(p.stopped());
+  ASSERT_EQ(banners.size(), 3u);
+  EXPECT_NE(banners[0].find("Level 31.  New keys:  < >"), std::string::npos) << banners[0];
+  EXPECT_NE(banners[1].find("Level 32.  New key:  °"), std::string::npos) << banners[1];
+  EXPECT_NE(banners[2].find("Level 32"), std::string::npos) << banners[2];
+  EXPECT_EQ(banners[2].find("New"), std::string::npos) << banners[2];
+  EXPECT_TRUE(lastKeyActive);
+  EXPECT_EQ(G.KeysInPlay, 63);
+  EXPECT_EQ(raceGroups, std::vector<int>{8});
+  EXPECT_EQ(delayAtLastLevel, 2250);  // Beginner's 3000, a quarter faster
 }
 
 }  // namespace
