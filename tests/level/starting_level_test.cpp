@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "harness.h"
 #include "keyboard/key_table.h"
+#include "platform/cp437.h"
 #include "state/colors.h"
 #include "state/globals.h"
 
@@ -243,6 +244,46 @@ TEST(Level, OnEachLayoutTheOrderAndTheRefusalAreItsOwn) {
     ASSERT_EQ(s.Run().status, 0);
     ASSERT_EQ(s.PendingSteps(), 0u);
     EXPECT_EQ(order.TextAt(23, 9, 64), c.order);
+  }
+}
+
+// A layout with fewer than 64 keys: the strip ends early, a game starts at
+// most with an even number of them, and a stored level past that starts
+// again at the first.
+TEST(Level, ALayoutWithFewerKeysEndsItsStripEarly) {
+  const struct {
+    int16_t layout;
+    int stored, shown;  // starting key count stored, and as the screen opens
+    const char* order;  // UTF-8
+    const char* panel;
+  } cases[] = {
+      {4, 62, 62, "FJDKSLAÖHENIRT.UGC,MOBWZÄÜ-PßV:Y?XQ1483759206$/#(%)&;'_\"*=!+<>°", "<>"},
+      {8, 60, 60, "FJDKSLAÖHENRITÄ.GOMUV,ÅPB-YC:?WXQZ1483759206/#(%)&'_\"*=!+<>½;", ">½"},
+      {4, 64, 2, "FJDKSLAÖHENIRT.UGC,MOBWZÄÜ-PßV:Y?XQ1483759206$/#(%)&;'_\"*=!+<>°", "FJ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.layout) + " " + std::to_string(c.stored));
+    Session s;
+    s.dir.Write("FF-P" + std::to_string(c.layout) + ".TYP", "fj\r\n");
+    s.dir.Write("FF-C.TYP", OptionsFile(1, 0, static_cast<int16_t>(c.stored), c.layout));
+    const bool atTop = c.shown == c.stored;
+    HeadlessPlatform order, refused;
+    const std::string refusal = atTop ? "Sorry, there are no higher levels." : "You must start with at least F and J.";
+    s.When(MenuShown(1), kOpenLevel)
+        .When(Snap(order, PanelShows(c.panel)), {atTop ? kRight : kLeft})
+        .When(Snap(refused, [&](const HeadlessPlatform& h) { return ShowsAt(h, 25, atTop ? 24 : 22, refusal); }), {})
+        .When([](const HeadlessPlatform& h) { return LevelReady(h) && h.TextAt(25, 17, 61) == std::string(61, ' '); },
+              {kEnter})
+        .When(MenuShown(3), kExit);
+    ASSERT_EQ(s.Run().status, 0);
+    ASSERT_EQ(s.PendingSteps(), 0u);
+    const std::string keys = c.order;
+    const int count = static_cast<int>(ff::platform::Cp437FromUtf8(keys).size());
+    EXPECT_EQ(order.TextAt(23, 9, 64), keys + std::string(64 - count, ' '));
+    for (int k = 1; k <= count; ++k) {
+      EXPECT_EQ(order.AttrAt(23, 8 + k), k <= c.shown ? BarAttr() : PanelAttr()) << "key " << k;
+    }
+    EXPECT_EQ(SavedStartKeys(s), c.shown);
   }
 }
 
