@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "end_fixture.h"
+#include "records/data_files.h"
 #include "records/hall_entry.h"
 #include "records/hall_of_fame.h"
 
@@ -214,6 +215,24 @@ TEST_F(NameEntry, BothListsShowEveryKeyInBothRowsAndExitSavesTheBlanks) {
   EXPECT_EQ(speedRecord.substr(0, 16), "Bob" + std::string(13, ' '));
   EXPECT_EQ(speedRecord.substr(16, 2), std::string("\x2d\x00", 2));
   EXPECT_EQ(bytes.substr((8 + 5) * 27, 16), Padded("W5"));
+}
+
+// A national keyboard's letters go into the name as the game's own bytes
+// (code page 437), are shown as those letters and saved in the layout's hall.
+TEST_F(NameEntry, NationalLettersAreSavedAsTheirCodePageBytes) {
+  ff::records::ChooseLayout(4);
+  G.Score = 50;
+  Type({"J", "\x81", "r", "g", "e", "n", " ", "B", "\x84", "r", " ", "\xE1", "\x99", kEnter});
+  Enter();
+  const std::string name = "J\x81rgen B\x84r \xE1\x99";
+  EXPECT_EQ(Rec.ScoreList[1].Name, Padded(name));
+  EXPECT_EQ(Screen().TextAt(10, 10, 16), "Jürgen Bär ßÖ   ");
+  EXPECT_EQ(Tones(), 0) << "no letter was refused";
+  ASSERT_EQ(ff::records::SaveHallOfFame(), "");
+  const std::string bytes = dir.Read("FF-H4.TYP");
+  ASSERT_EQ(bytes.size(), 432u);
+  EXPECT_EQ(bytes.substr(0, 16), Padded(name));
+  EXPECT_FALSE(dir.Exists("FF-H0.TYP"));
 }
 
 TEST_F(NameEntry, EditingKeysMoveTheCursorWithoutErasingAndPosition16IsOverwritten) {
