@@ -173,6 +173,18 @@ constexpr PlacedText kReviewThreeText[] = {
 // index finger gets its double column and the keyboard shows eight regions.
 constexpr int16_t kRegionBorders[] = {1, 2, 3, 5, 7, 8, 9};
 
+// A key as the finger regions name it: what it types unshifted, but on the
+// digit row its digit, which the French keyboard types with Shift.
+char RegionKey(int row, int cell) {
+  const char plain = keyboard::CellChar(row, cell);
+  const size_t shifted = static_cast<size_t>(26 * row + 2 * cell + 1);
+  if (row == 0 && (plain < '0' || plain > '9') && shifted < Keys.LayoutChars.size()) {
+    const char digit = Keys.LayoutChars[shifted];
+    if (digit >= '0' && digit <= '9') return digit;
+  }
+  return plain;
+}
+
 // The key a name in braces stands for: {1} to {6} are the first keys of the
 // learning order; {home}, {up}, {down} and {digit} are the keys of the left
 // middle finger, the finger the regions are explained with.
@@ -180,7 +192,7 @@ std::string NamedKey(std::string_view name) {
   if (name.size() == 1 && name[0] >= '1' && name[0] <= '6') return keyboard::KeyText(name[0] - '0');
   constexpr int kLeftMiddle = 3;  // its cell in every keyboard row
   const int row = name == "digit" ? 0 : name == "up" ? 1 : name == "home" ? 2 : 3;
-  return std::string(1, keyboard::CellChar(row, kLeftMiddle));
+  return std::string(1, RegionKey(row, kLeftMiddle));
 }
 
 std::string KeysNamed(std::string_view text) {
@@ -213,7 +225,7 @@ void WriteRegionPicture() {
     std::string text = kRegionRowLead[r];
     for (int c = 1; c <= 10; ++c) {
       if (c > 1) text += "   ";
-      text += keyboard::CellChar(r, c);
+      text += RegionKey(r, c);
     }
     MoveCursor(9 + r, 1);
     WriteText(text);

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "harness.h"
 #include "intro/home_row.h"
+#include "platform/cp437.h"
 #include "state/colors.h"
 #include "state/globals.h"
 #include "shell/program.h"
@@ -177,11 +178,15 @@ bool MenuShown(const HeadlessPlatform& h) {
   return ShowsAt(h, 25, 29, "         EXIT         ") && BrightBg(h.AttrAt(20, 29));
 }
 
+// Laid out in code page 437, one byte a cell, so that a national letter in a
+// text takes one column.
 std::string ExpectedRow(const Page& page, int row) {
   std::string line(80, ' ');
-  for (const auto& t : page.texts)
-    if (t.row == row) line.replace(t.col - 1, t.text.size(), t.text);
-  return line;
+  for (const auto& t : page.texts) {
+    const std::string cells = ff::platform::Cp437FromUtf8(t.text);
+    if (t.row == row) line.replace(t.col - 1, cells.size(), cells);
+  }
+  return ff::platform::Utf8FromCp437(line);
 }
 
 // The whole page area row by row, the colour of every written cell, and what
@@ -190,9 +195,10 @@ void ExpectPage(const HeadlessPlatform& h, const Page& page, const Diagram& diag
   SCOPED_TRACE(page.name + "\n" + h.Dump());
   for (int row = 5; row <= 18; ++row) EXPECT_EQ(h.RowText(row), ExpectedRow(page, row)) << "row " << row;
   for (const auto& t : page.texts) {
-    for (size_t i = 0; i < t.text.size(); ++i) {
+    const std::string cells = ff::platform::Cp437FromUtf8(t.text);
+    for (size_t i = 0; i < cells.size(); ++i) {
       const int col = t.col + static_cast<int>(i);
-      const int fg = (t.light || t.text[i] == '\\') ? 11 : 3;
+      const int fg = (t.light || cells[i] == '\\') ? 11 : 3;
       EXPECT_EQ(h.AttrAt(t.row, col), fg) << "row " << t.row << " col " << col;
     }
   }
@@ -422,6 +428,74 @@ TEST(Introduction, OnDvorakThePagesNameDvoraksKeys) {
   ASSERT_EQ(run.shots.size(), static_cast<size_t>(kPageCount));
   for (int id = kWelcome; id < kPageCount; ++id) ExpectPage(run.shots[id], pages[id], diagram);
   EXPECT_EQ(lit, (std::vector<std::string>{"34:U", "50:T", "58:S"}));
+}
+
+// The national layouts: every page as on the U.S. layout but for the keys
+// of the layout's home row in the diagram and the region picture's rows
+// (the picture's digit row is the digits everywhere, French included), and
+// the exercise lights the layout's own home key, typed in either case.
+TEST(Introduction, OnTheNationalLayoutsThePagesNameTheirKeys) {
+  const struct {
+    int16_t layout;
+    const char* lastHomeKey;  // UTF-8
+    const char* regionRows[3];
+    std::vector<std::string> typed;  // code page 437, in the exercise
+    std::vector<std::string> lit;
+  } cases[] = {
+      {3, ";", {"Q \\ W \\ E \\ R   T \\ Y   U \\ I \\ O \\ P", "A \\ S \\ D \\ F   G \\ H   J \\ K \\ L \\ ;",
+                "Z \\ X \\ C \\ V   B \\ N   M \\ , \\ . \\ /"}, {";"}, {"58:;"}},
+      {4, "Ö", {"Q \\ W \\ E \\ R   T \\ Z   U \\ I \\ O \\ P", "A \\ S \\ D \\ F   G \\ H   J \\ K \\ L \\ Ö",
+                "Y \\ X \\ C \\ V   B \\ N   M \\ , \\ . \\ -"}, {"\x94", "\x99"}, {"58:\x99"}},
+      {5, "M", {"A \\ Z \\ E \\ R   T \\ Y   U \\ I \\ O \\ P", "Q \\ S \\ D \\ F   G \\ H   J \\ K \\ L \\ M",
+                "W \\ X \\ C \\ V   B \\ N   , \\ ; \\ : \\ !"}, {"q", "m"}, {"22:Q", "58:M"}},
+      {6, "Ñ", {"Q \\ W \\ E \\ R   T \\ Y   U \\ I \\ O \\ P", "A \\ S \\ D \\ F   G \\ H   J \\ K \\ L \\ Ñ",
+                "Z \\ X \\ C \\ V   B \\ N   M \\ , \\ . \\ -"}, {"\xA4"}, {"58:\xA5"}},
+      {7, "ò", {"Q \\ W \\ E \\ R   T \\ Y   U \\ I \\ O \\ P", "A \\ S \\ D \\ F   G \\ H   J \\ K \\ L \\ ò",
+                "Z \\ X \\ C \\ V   B \\ N   M \\ , \\ . \\ -"}, {"\x95"}, {"58:\x95"}},
+      {8, "Ö", {"Q \\ W \\ E \\ R   T \\ Y   U \\ I \\ O \\ P", "A \\ S \\ D \\ F   G \\ H   J \\ K \\ L \\ Ö",
+                "Z \\ X \\ C \\ V   B \\ N   M \\ , \\ . \\ -"}, {"\x94"}, {"58:\x99"}},
+      {9, "Ç", {"Q \\ W \\ E \\ R   T \\ Y   U \\ I \\ O \\ P", "A \\ S \\ D \\ F   G \\ H   J \\ K \\ L \\ Ç",
+                "Z \\ X \\ C \\ V   B \\ N   M \\ , \\ . \\ -"}, {"\x87", "\x80"}, {"58:\x80"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("layout " + std::to_string(c.layout));
+    std::vector<Page> pages = kPages;
+    for (auto& t : pages[kEightRegions].texts)
+      if (t.row >= 10 && t.row <= 12) t.text = std::string(t.row == 10 ? 17 : t.row == 11 ? 18 : 19, ' ') + c.regionRows[t.row - 10];
+    for (auto& t : pages[kEightRegions].texts)
+      if (t.row == 11) t.text.replace(0, 18, "   Home row -->   ");
+    const char* home = c.layout == 5 ? "│ Q │ S │ D │ F │       │ J │ K │ L │ " : "│ A │ S │ D │ F │       │ J │ K │ L │ ";
+    const Diagram diagram = {kDiagramRows[0], std::string(home) + c.lastHomeKey + " │", kDiagramRows[2]};
+
+    IntroRun run;
+    run.s.dir.Write("FF-P" + std::to_string(c.layout) + ".TYP", "fj\r\n");
+    run.s.dir.Write("FF-C.TYP", OptionsFile(1, 0, 2, c.layout));
+    std::vector<std::string> lit;
+    auto player = run.s.h.onWait;
+    run.s.h.onWait = [&](HeadlessPlatform& h) {
+      if (DiagramShown(h, diagram)) {
+        std::string cells;
+        for (int col = 20; col <= 60; ++col)
+          if (h.AttrAt(23, col) != kPanelAttr) cells += std::to_string(col) + ":" + static_cast<char>(h.CharAt(23, col));
+        if (!cells.empty() && (lit.empty() || lit.back() != cells)) lit.push_back(cells);
+      }
+      player(h);
+    };
+    for (int id = kWelcome; id < kPageCount; ++id) {
+      std::vector<std::string> keys = {" "};
+      if (id == kExercise) {
+        keys = c.typed;
+        keys.push_back(" ");
+      }
+      run.When([&pages, &diagram, id](const HeadlessPlatform& h) {
+        return Shows(h, pages[id], diagram) && !h.KeysPending();
+      }, keys);
+    }
+    ASSERT_TRUE(run.BackToMenuAndExit());
+    ASSERT_EQ(run.shots.size(), static_cast<size_t>(kPageCount));
+    for (int id = kWelcome; id < kPageCount; ++id) ExpectPage(run.shots[id], pages[id], diagram);
+    EXPECT_EQ(lit, c.lit);
+  }
 }
 
 TEST(Introduction, ThePromptIgnoresOtherKeysAndAltDTurnsThePage) {
