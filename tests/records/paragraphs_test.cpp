@@ -101,44 +101,75 @@ TEST_F(ParagraphFile, AnEmptyFileGivesEightyEmptyLines) {
     for (int l = 1; l <= 10; ++l) EXPECT_EQ(Rec.ParagraphLines[g][l], "");
 }
 
-std::string ShippedFilePath(const std::string& name) {
-  if (const char* dir = std::getenv("FF_SOURCE_DIR")) return std::string(dir) + "/data/" + name;
-  return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / name).string();
+std::string SourcePath(const std::string& relative) {
+  if (const char* dir = std::getenv("FF_SOURCE_DIR")) return std::string(dir) + "/" + relative;
+  return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / relative).string();
+}
+
+std::string ShippedFileName(int layout) { return "FF-P" + std::to_string(layout) + ".TYP"; }
+
+double AverageLength(const Items& lines) {
+  size_t total = 0;
+  for (const auto& line : lines) total += line.size();
+  return lines.empty() ? 0.0 : static_cast<double>(total) / static_cast<double>(lines.size());
 }
 
 // The lines the game ships for each keyboard layout: eighty of them, each
-// typable with the keys of that layout in play when its group is raced,
-// fitting the race's area, none empty (an empty line could never be passed).
+// typable with the keys of that layout in play when its group is raced
+// (a character counts where the key table puts it, so a letter goes in either
+// case when its key has both), fitting the race's area, none empty (an empty
+// line could never be passed), and about as long as the U.S. ones, so that no
+// layout's race is easier than another's.
 TEST_F(ParagraphFile, TheShippedFilesFitEveryGroupOfTheirLayout) {
+  const double usAverage = AverageLength(ReadParagraphItems(ReadFile(SourcePath("data/FF-P0.TYP"))));
+  ASSERT_GT(usAverage, 40.0);
   for (int layout = 0; layout < ff::keyboard::kLayoutCount; ++layout) {
-    const std::string name = "FF-P" + std::to_string(layout) + ".TYP";
-    SCOPED_TRACE(name);
-    const std::string bytes = ReadFile(ShippedFilePath(name));
-    ASSERT_FALSE(bytes.empty()) << ShippedFilePath(name);
+    const std::string name = ShippedFileName(layout);
+    SCOPED_TRACE(name + " (" + std::string(ff::keyboard::LayoutOf(layout).Name) + ")");
+    const std::string bytes = ReadFile(SourcePath("data/" + name));
+    ASSERT_FALSE(bytes.empty()) << SourcePath("data/" + name);
     // PC line ends throughout, so that every editor and the reader agree.
     for (size_t i = 0; i < bytes.size(); ++i) {
       if (bytes[i] == '\n') {
         ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare LF at byte " << i;
       }
     }
-    EXPECT_EQ(ReadParagraphItems(bytes, 1000).size(), 80u) << "items beyond the eightieth would be lost";
+    const Items items = ReadParagraphItems(bytes, 1000);
+    EXPECT_EQ(items.size(), 80u) << "items beyond the eightieth would be lost";
+    EXPECT_NEAR(AverageLength(items), usAverage, 3.0);
 
     WriteFile(name, bytes);
     ff::records::ChooseLayout(static_cast<int16_t>(layout));
     ASSERT_TRUE(LoadParagraphs());
-    const std::string order(ff::keyboard::LayoutOf(layout).LearningOrder);
+    ff::keyboard::BuildKeyTable(layout);
     for (int g = 1; g <= 8; ++g) {
-      std::string allowed = " " + order.substr(0, 8 * g);
-      for (char c : order.substr(0, 8 * g))
-        if (c >= 'A' && c <= 'Z') allowed += static_cast<char>(c + 32);
       for (int l = 1; l <= 10; ++l) {
         const std::string& line = Rec.ParagraphLines[g][l];
         SCOPED_TRACE("group " + std::to_string(g) + " line " + std::to_string(l) + ": " + line);
         EXPECT_FALSE(line.empty());
         EXPECT_LE(line.size(), 55u);
-        EXPECT_EQ(line.find_first_not_of(allowed), std::string::npos);
+        for (const char c : line) {
+          const int code = static_cast<unsigned char>(c);
+          if (code == ' ') continue;
+          const int key = ff::keyboard::KeyIndexOfCode(code);
+          EXPECT_TRUE(key >= 1 && key <= 8 * g)
+              << "code " << code << " is " << (key < 1 ? "on no key" : "key " + std::to_string(key));
+        }
       }
     }
+  }
+  ff::keyboard::BuildKeyTable(0);
+}
+
+// Every layout's file goes to the page, which fetches the files it names
+// before the game starts.
+TEST(ParagraphFiles, ThePageFetchesEveryLayoutsFile) {
+  const std::string script = ReadFile(SourcePath("src/platform/web/page/page.js"));
+  const std::string page = ReadFile(SourcePath("src/platform/web/page/index.html"));
+  for (int layout = 0; layout < ff::keyboard::kLayoutCount; ++layout) {
+    const std::string name = ShippedFileName(layout);
+    EXPECT_NE(script.find("'" + name + "'"), std::string::npos) << name;
+    EXPECT_NE(page.find("href=\"" + name + "\""), std::string::npos) << name;
   }
 }
 
