@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -319,7 +320,7 @@ TEST_F(PlantedLinks, ALinkPlantedDuringTheGameIsNotMergedAtExit) {
     const fs::path link = dir / "FF-H0.TYP";
     fs::remove(link);
     fs::create_symlink(target, link);
-    ::lchown(link.c_str(), kStranger, kStranger);
+    if (::lchown(link.c_str(), kStranger, kStranger) != 0) std::perror("lchown");
   };
   const Report r = Parse(RunAs(0, dir, [&] { return LoadAndSave(plant); }));
   EXPECT_EQ(r.failure, "");
