@@ -19,6 +19,7 @@
 #include "platform/window/window_platform.h"
 #include "records/data_files.h"
 #include "shell/program.h"
+#include "shell/progress_report.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ namespace {
 #define FF_VERSION "1.2"
 #endif
 
-constexpr const char* kUsage = "usage: fingerfall [--window] [--layout LAYOUT] | --help | --version\n";
+constexpr const char* kUsage =
+    "usage: fingerfall [--window] [--layout LAYOUT] | --progress [--layout LAYOUT] | --help | --version\n";
 
 // What a player needs before the screen is taken over; the game itself has no
 // other settings, so this is all a command line can ask. The installed
@@ -186,6 +188,7 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return PrintAndExit("fingerfall Version " FF_VERSION "\n");
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
     return PrintAndExit(std::string(kHelpTop) + InstalledParagraphFile() + kHelpBottom);
+  if (argc == 2 && std::strcmp(argv[1], "--progress") == 0) return ff::shell::ShowProgress(layout);
   bool window = argc == 2 && std::strcmp(argv[1], "--window") == 0;
   if (argc > 1 && !window) {
     std::fputs(kUsage, stderr);

@@ -11,6 +11,7 @@
 #include "game/waits.h"
 #include "keyboard/key_table.h"
 #include "records/data_files.h"
+#include "records/history.h"
 #include "state/colors.h"
 #include "state/globals.h"
 #include "panel/panel.h"
@@ -248,6 +249,7 @@ void Results() {
   SetColors(Scheme.Magenta, Scheme.Background);
   game::RevealMessage(rating, 11, 39);
   ComputeResults(endTime);
+  records::NoteRace(Bonus.Wpm, Bonus.ErrorPercent);
   if (Bonus.Wpm > G.BestWpm) {
     G.BestWpm = Bonus.Wpm;
     game::ShowBestWpm();

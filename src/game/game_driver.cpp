@@ -12,6 +12,7 @@
 #include "keyboard/key_table.h"
 #include "records/game_over.h"
 #include "records/hall_entry.h"
+#include "records/history.h"
 #include "state/colors.h"
 #include "state/globals.h"
 
@@ -51,6 +52,7 @@ void SetUpGame() {
   G.AllKeysActive = FALSE;
   G.FallDelay = G.SkillDelay;
   ChargeShields();
+  records::BeginGameHistory();
 }
 
 // Paid once per game, after the first level the player survives.

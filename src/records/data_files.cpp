@@ -182,9 +182,6 @@ void MergeHallOfFame(std::string_view current) {
 
 namespace {
 
-// The rule a refused link broke, said once for every notice.
-constexpr const char* kLinkRule = " (only links of yours or root's, to files of yours or root's, are followed)";
-
 // Reads one of the two files the game writes back; a link that is not
 // followed reads as nothing and leaves a notice ending in `consequence`, one
 // for each file: start-up's, or else the save's.

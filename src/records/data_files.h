@@ -80,6 +80,10 @@ std::string NoticeLines();
 
 // ---- The pieces the loaders and savers are made of ----
 
+// The rule a refused link broke, said once for every notice (the history's
+// too).
+inline constexpr const char* kLinkRule = " (only links of yours or root's, to files of yours or root's, are followed)";
+
 inline constexpr size_t kOptionsFileSize = 5 * 2;
 inline constexpr size_t kHallRecordSize = 27;
 inline constexpr size_t kHallFileSize = 16 * kHallRecordSize;

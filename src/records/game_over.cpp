@@ -10,7 +10,9 @@
 #include "game/waits.h"
 #include "intro/intro_keys.h"
 #include "keyboard/key_table.h"
+#include "records/data_files.h"
 #include "records/hall_entry.h"
+#include "records/history.h"
 #include "state/colors.h"
 #include "state/globals.h"
 
@@ -80,6 +82,8 @@ int BarTop(int j) {
   return 16 - static_cast<int>(std::floor(Quickness(j) * 10.0f + 0.5f));
 }
 
+int BarCells(int j) { return std::clamp(16 - BarTop(j), 0, kBarBottom - kScaleTop + 1); }
+
 void GameOverSequence() {
   G.PauseAllowed = FALSE;
   try {
@@ -130,6 +134,13 @@ void ResponseReport() {
   }
   SetColors(Scheme.LightCyan);
   WriteAt(18, 21, "Your average response time for each key.");
+  // The game goes into the history as the chart shows it, before the wait:
+  // a run ended at the chart keeps it too. The chart stands meanwhile.
+  Present();
+  if (const std::string failure = RecordGame(); !failure.empty()) {
+    if (std::find(Rec.Notices.begin(), Rec.Notices.end(), "fingerfall: " + failure) == Rec.Notices.end())
+      Rec.Notices.push_back("fingerfall: " + failure);
+  }
   intro::WaitForSpaceBar();
   SetColors(Scheme.White, Scheme.Background);
   for (int row = 6; row <= 18; ++row) WriteAt(row, 1, std::string(80, ' '));

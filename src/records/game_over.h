@@ -37,5 +37,7 @@ void ResponseReport();
 float Quickness(int j);
 // The top row of key j's bar; 16 or more means no bar.
 int BarTop(int j);
+// The cells of key j's bar as drawn, 0-10 (the history keeps them).
+int BarCells(int j);
 
 }  // namespace ff::records

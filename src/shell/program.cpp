@@ -12,6 +12,7 @@
 #include "keyboard/key_table.h"
 #include "records/data_files.h"
 #include "records/hall_entry.h"
+#include "records/history.h"
 #include "state/colors.h"
 #include "state/globals.h"
 #include "shell/menu.h"
@@ -38,6 +39,7 @@ void ResetProgramState() {
   Intro = {};
   IntroKeys = {};
   Round = {};
+  History = {};
 }
 
 uint32_t TicksFromBytes(const uint8_t bytes[4]) {
@@ -83,6 +85,13 @@ void SetGameDefaults() {
   G.KeyRight = std::string("\0\x4d", 2);
 }
 
+void NameDataFiles() {
+  G.DataFileExt = ".TYP";
+  G.HallFileStem = "FF-H";
+  G.OptionsFileStem = "FF-C";
+  G.ParagraphFileStem = "FF-P";
+}
+
 std::string SaveAtEnd() {
   // At the bottom row's right end, free on the menu, the title and the
   // keyboard alike (column 80 is left alone), in the panel's colours.
@@ -99,10 +108,7 @@ static ProgramResult RunOnce(platform::Platform& host, std::optional<int16_t> la
   Attach(&host);
   bool loaded = false;
   try {
-    G.DataFileExt = ".TYP";
-    G.HallFileStem = "FF-H";
-    G.OptionsFileStem = "FF-C";
-    G.ParagraphFileStem = "FF-P";
+    NameDataFiles();
     G.VersionText = "Version 1.2";
     G.SoundOn = TRUE;
     // Plays nothing: switches all later music to the background, staccato.

@@ -13,5 +13,7 @@ float SpeedFactorForTicks(int64_t ticks);
 // The tick count from its four bytes at 0040:006C, least significant first.
 uint32_t TicksFromBytes(const uint8_t bytes[4]);
 void SetGameDefaults();
+// The parts of the data files' names (FF-C.TYP, FF-H0.TYP, FF-P0.TYP).
+void NameDataFiles();
 
 }  // namespace ff::shell
