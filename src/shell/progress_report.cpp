@@ -111,7 +111,7 @@ std::string ProgressReport(int layoutNumber, const std::vector<HistoryFile>& fil
     return a.Date + a.Time < b.Date + b.Time;
   });
   out += paint("1", "Fingerfall progress on the " + layout + " layout") + "\n";
-  out += "Read:\n" + read;
+  out += "Read from:\n" + read;
   if (damaged > 0) out += Plural(damaged, "damaged line", "damaged lines") + " skipped.\n";
   if (games.empty()) {
     out += "No games on the " + layout + " layout yet: play one, and its response chart is kept here.\n";
@@ -190,8 +190,8 @@ std::string ProgressReport(int layoutNumber, const std::vector<HistoryFile>& fil
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string names;
   for (size_t i = 0; i < std::min(kSlowestKeys, slowest.size()); ++i)
-    names += (i == 0 ? " " : ", ") + paint("1", KeyName(slowest[i].second)) + " (" + Fixed(slowest[i].first, 1) + ")";
-  out += "\nSlowest keys lately (their average over the last 10 games):" + names + "\n";
+    names += (i == 0 ? "  " : ", ") + paint("1", KeyName(slowest[i].second)) + " " + Fixed(slowest[i].first, 1);
+  out += "\n" + paint("1", "Slowest keys") + " lately, by their average over the last 10 games:\n" + names + "\n";
   return out;
 }
 
