@@ -78,4 +78,10 @@ wait_game 20
 for f in FF-C.TYP FF-H0.TYP; do
   cmp -s "$DATA/$f" "$E/$f" || fail "$f: $(od -An -tx1 "$DATA/$f" | head -2) differs from the headless $(od -An -tx1 "$E/$f" | head -2)"
 done
+# The game's line in the data folder's history too, which --progress from
+# the starting directory finds and names.
+[[ $(wc -l <"$DATA/fingerfall-history-us.tsv") == 2 ]] ||
+  fail "the history does not hold the one game: $(head -c 300 "$DATA/fingerfall-history-us.tsv" 2>&1)"
+progress=$(cd "$TMP/cwd" && "$BIN" --progress </dev/null 2>&1)
+grep -qF "$DATA/fingerfall-history-us.tsv (1 game)" <<<"$progress" || fail "--progress did not read it: $progress"
 echo "PASS: the window: menu, introduction, Esc, Alt-S, Alt-Enter, a game, EXIT"
