@@ -44,7 +44,8 @@ set_property(TARGET fingerfall_web APPEND PROPERTY LINK_DEPENDS ${FF_WEB_DIR}/br
 # layout; page.js names them all), copied beside the program.
 file(GLOB FF_WEB_PARAGRAPH_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/FF-P*.TYP)
 set(FF_WEB_FILES)
-foreach(source ${FF_WEB_DIR}/page/index.html ${FF_WEB_DIR}/page/page.js ${FF_WEB_PARAGRAPH_FILES})
+foreach(source ${FF_WEB_DIR}/page/index.html ${FF_WEB_DIR}/page/page.js ${FF_WEB_DIR}/page/progress.js
+    ${FF_WEB_PARAGRAPH_FILES})
   get_filename_component(name ${source} NAME)
   add_custom_command(OUTPUT ${FF_WEB_OUT}/${name}
     COMMAND ${CMAKE_COMMAND} -E copy ${source} ${FF_WEB_OUT}/${name}

@@ -2,6 +2,7 @@
 // while it sleeps.
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <exception>
 #include <optional>
@@ -147,6 +148,10 @@ EMSCRIPTEN_KEEPALIVE void ff_web_choose_layout(int number) {
 }  // extern "C"
 
 int main(int argc, char** argv) {
+  // Emscripten's file system starts with a umask that takes every
+  // permission from a new file: the game could not read back a history (or
+  // a hall of fame) it had created, and the next game's line would be lost.
+  ::umask(022);
   static WebPlatform platform;
   host = &platform;
   const int asked = argc == 3 && std::string(argv[1]) == "--layout" ? ff::keyboard::LayoutNumberOf(argv[2]) : -1;
