@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -321,10 +322,12 @@ TEST_P(EndedDuringNameEntry, KeepsTheScoreInTheSavedHallOfFame) {
 }
 
 // Ended after the game is over but before the name entry opens: the score
-// is kept with a blank name.
+// is kept with a blank name. The history has the game's line once its
+// response chart was shown, and not before (the player saw no chart).
 struct EarlyEnd {
   const char* name;
   std::function<bool(const HeadlessPlatform&)> reached;
+  bool charted = true;
 };
 void PrintTo(const EarlyEnd& e, std::ostream* os) { *os << e.name; }
 
@@ -362,11 +365,13 @@ TEST_P(EndedBeforeNameEntry, KeepsTheScoreWithABlankName) {
   EXPECT_EQ(result.status, 128 + SIGHUP);
   EXPECT_EQ(result.message, "");
   ExpectFirstScore(s.dir.Read("FF-H0.TYP"), std::string(16, ' '));
+  const std::string history = s.dir.Exists("fingerfall-history-us.tsv") ? s.dir.Read("fingerfall-history-us.tsv") : "";
+  EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), GetParam().charted ? 2 : 0) << history;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, EndedBeforeNameEntry,
-    ::testing::Values(EarlyEnd{"TheKeyboardExploding", [](const HeadlessPlatform&) { return true; }},
+    ::testing::Values(EarlyEnd{"TheKeyboardExploding", [](const HeadlessPlatform&) { return true; }, false},
                       EarlyEnd{"TheResponseChart",
                                [](const HeadlessPlatform& h) {
                                  return h.RowText(18).find("Your average response time") != std::string::npos;
