@@ -46,7 +46,7 @@ constexpr const char* kHelpTop =
     "       fingerfall --version   show the version\n"
     "       fingerfall --progress  print your progress over the games (each key's\n"
     "                              response and trend, race speed) and exit;\n"
-    "                              with --layout L, that layout's\n"
+    "                              --progress --layout L for layout L's\n"
     "       fingerfall --layout L  play on keyboard layout L; later runs keep it:\n"
     "                              us (U.S.), dvorak (ANSI), colemak, uk (U.K.),\n"
     "                              de (German), fr (French), es (Spanish),\n"
