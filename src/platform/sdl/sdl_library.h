@@ -10,6 +10,11 @@
 
 #include <SDL.h>
 
+// SDL_syswm.h brings the X11 headers, and their macros, into every file that
+// includes it: its one function is declared here for the table.
+struct SDL_SysWMinfo;
+extern "C" DECLSPEC SDL_bool SDLCALL SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info);
+
 namespace ff::platform::sdl {
 
 // Every SDL function the program calls. A backend that needs another adds it
@@ -35,6 +40,7 @@ namespace ff::platform::sdl {
   X(SDL_SetWindowFullscreen)    \
   X(SDL_GetWindowFlags)         \
   X(SDL_GetWindowSurface)       \
+  X(SDL_GetWindowWMInfo)        \
   X(SDL_UpdateWindowSurface)    \
   X(SDL_UpdateWindowSurfaceRects) \
   X(SDL_FillRect)               \

@@ -1,6 +1,7 @@
 #include "platform/window/window_platform.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "platform/quiet_stderr.h"
 #include "platform/sdl/sdl_library.h"
 #include "platform/window/key_map.h"
+#include "platform/window/x11_display.h"
 
 namespace ff::platform {
 namespace {
@@ -28,13 +30,14 @@ constexpr int kAspectHeight = raster::kWidth * 3 / 4;  // 540
 constexpr size_t kMaxQueuedKeys = 1024;
 
 // ---- Signals ----
-// A Ctrl-C or kill from the shell that started the window ends the run as
-// in the terminal (both files saved). The handler only flags and writes a
-// byte; a thread turns the byte into an SDL event, which is what wakes a
-// window that is waiting for its events.
+// A Ctrl-C, a Ctrl-\ or a kill from the shell that started the window ends
+// the run as in the terminal (both files saved). The handler only flags and
+// writes a byte to a pipe. On X11 the window's wait watches that pipe beside
+// the display's connection; on any other display a thread turns the byte into
+// an SDL event, which is what wakes SDL's own wait.
 std::atomic<int> g_end_signal{0};
 int g_signal_pipe[2] = {-1, -1};
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction g_old_actions[std::size(kEndSignals)];
 
 void OnEndSignal(int sig) {
@@ -48,18 +51,24 @@ void OnEndSignal(int sig) {
 
 class SignalWatcher {
  public:
+  // `sdl` null: no thread; the wait reads the pipe itself.
   bool Start(const sdl::Library* sdl) {
     if (pipe2(g_signal_pipe, O_CLOEXEC) != 0) return false;
+    // A handler never blocks on a full pipe: one byte waiting is enough.
+    fcntl(g_signal_pipe[1], F_SETFL, O_NONBLOCK);
+    if (!sdl) fcntl(g_signal_pipe[0], F_SETFL, O_NONBLOCK);
     g_end_signal = 0;
-    thread_ = std::thread([sdl] {
-      char byte = 0;
-      // A 0 byte is the destructor's: time to go.
-      while (read(g_signal_pipe[0], &byte, 1) == 1 && byte != 0) {
-        SDL_Event wake{};
-        wake.type = SDL_USEREVENT;
-        sdl->SDL_PushEvent(&wake);
-      }
-    });
+    if (sdl) {
+      thread_ = std::thread([sdl] {
+        char byte = 0;
+        // A 0 byte is the destructor's: time to go.
+        while (read(g_signal_pipe[0], &byte, 1) == 1 && byte != 0) {
+          SDL_Event wake{};
+          wake.type = SDL_USEREVENT;
+          sdl->SDL_PushEvent(&wake);
+        }
+      });
+    }
     for (size_t i = 0; i < std::size(kEndSignals); ++i) {
       struct sigaction sa {};
       sa.sa_handler = OnEndSignal;
@@ -70,14 +79,24 @@ class SignalWatcher {
     return true;
   }
   ~SignalWatcher() {
-    if (!thread_.joinable()) return;
+    if (g_signal_pipe[0] < 0) return;
     for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &g_old_actions[i], nullptr);
-    const char stop = 0;
-    [[maybe_unused]] ssize_t n = write(g_signal_pipe[1], &stop, 1);
-    thread_.join();
+    if (thread_.joinable()) {
+      const char stop = 0;
+      // Blocking again: the stop byte must get through.
+      fcntl(g_signal_pipe[1], F_SETFL, 0);
+      [[maybe_unused]] ssize_t n = write(g_signal_pipe[1], &stop, 1);
+      thread_.join();
+    }
     close(g_signal_pipe[0]);
     close(g_signal_pipe[1]);
     g_signal_pipe[0] = g_signal_pipe[1] = -1;
+  }
+  // Empties the pipe (no thread reads it).
+  static void Drain() {
+    char bytes[64];
+    while (read(g_signal_pipe[0], bytes, sizeof bytes) > 0) {
+    }
   }
 
  private:
@@ -182,8 +201,9 @@ bool WindowPlatform::SetUp(std::string& error) {
     return false;
   }
   sdl_->SDL_StartTextInput();
+  display_fd_ = x11::Watch(*sdl_, window_);
   g_watcher = std::make_unique<SignalWatcher>();
-  if (!g_watcher->Start(sdl_)) {
+  if (!g_watcher->Start(display_fd_ >= 0 ? nullptr : sdl_)) {
     error = std::string("fingerfall: cannot create a pipe: ") + std::strerror(errno);
     return false;
   }
@@ -195,7 +215,9 @@ bool WindowPlatform::SetUp(std::string& error) {
 WindowPlatform::~WindowPlatform() {
   sink_.reset();
   g_watcher.reset();
-  if (window_) sdl_->SDL_DestroyWindow(window_);
+  if (display_fd_ >= 0) x11::Unwatch();
+  // A window on a lost display is gone with it.
+  if (window_ && !DisplayLost()) sdl_->SDL_DestroyWindow(window_);
   // SDL's video stays initialised: the window is gone, and the process
   // ends next. Shutting it down would unload the display libraries SDL
   // brought in, with the allocations they keep for the process's life
@@ -204,8 +226,11 @@ WindowPlatform::~WindowPlatform() {
 }
 
 void WindowPlatform::ShowMessage(const std::string& text) {
-  if (sdl_) sdl_->SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, text.c_str(), window_);
+  // A box of its own (on a connection of its own) when the window is gone.
+  if (sdl_) sdl_->SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, text.c_str(), DisplayLost() ? nullptr : window_);
 }
+
+bool WindowPlatform::DisplayLost() const { return display_fd_ >= 0 && x11::Lost(); }
 
 // ---- Screen ----
 
@@ -277,6 +302,7 @@ void ScaleRows(const raster::Pixel* source, int first, int last, const PictureRe
 }
 
 void WindowPlatform::Show(int first, int last, bool whole) {
+  if (DisplayLost()) return;
   SDL_Surface* surface = sdl_->SDL_GetWindowSurface(window_);  // anew after a resize
   if (!surface) return;
   const PictureRect fit = FitPicture(surface->w, surface->h);
@@ -310,7 +336,7 @@ void WindowPlatform::Show(int first, int last, bool whole) {
 
 void WindowPlatform::PumpEvents() {
   SDL_Event event;
-  while (sdl_->SDL_PollEvent(&event)) Handle(event);
+  while (!DisplayLost() && sdl_->SDL_PollEvent(&event)) Handle(event);
 }
 
 void WindowPlatform::Handle(const SDL_Event& event) {
@@ -377,12 +403,13 @@ void WindowPlatform::SetHeld(bool hidden, bool minimised) {
   }
 }
 
-bool WindowPlatform::EndPending() const { return closed_ || g_end_signal != 0; }
+bool WindowPlatform::EndPending() const { return closed_ || g_end_signal != 0 || DisplayLost(); }
 
 int WindowPlatform::PendingSignal() {
   if (g_end_signal) return g_end_signal;
-  // Closing the window is the desktop's hang-up.
-  if (closed_) return SIGHUP;
+  // Closing the window is the desktop's hang-up, and so is losing the
+  // display under it.
+  if (closed_ || DisplayLost()) return SIGHUP;
   return 0;
 }
 
@@ -402,30 +429,47 @@ Micros WindowPlatform::Now() {
 
 void WindowPlatform::Wait(Micros t, bool until_key) {
   for (;;) {
+    // Drawn before the events are taken: the last call before the wait
+    // then looks at the connection after every request was sent.
+    if (!Held()) Refresh(false);  // the cursor's blink
     PumpEvents();
     if (EndPending()) return;
-    if (Held()) {
-      // Nothing to draw and no clock running: sleep until the window
-      // comes back (or is closed, or a signal comes).
-      sdl_->SDL_WaitEvent(nullptr);
-      continue;
+    // Nothing to draw and no clock running while held: sleep until the
+    // window comes back (or is closed, or a signal comes).
+    Micros wait = -1;
+    if (!Held()) {
+      const Micros now = Now();
+      if (until_key && !keys_.empty()) return;
+      if (now >= t) return;
+      sink_->Tick(t - now);
+      wait = t - now;
+      if (has_video_ && cursor_.visible) {
+        const Micros raw = MonotonicMicros();
+        const Micros toggle = (raw / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod;
+        wait = std::min(wait, toggle - raw);
+      }
     }
-    Refresh(false);  // the cursor's blink
-    const Micros now = Now();
-    if (until_key && !keys_.empty()) return;
-    if (now >= t) return;
-    sink_->Tick(t - now);
-    Micros wait = t - now;
-    if (has_video_ && cursor_.visible) {
-      const Micros raw = MonotonicMicros();
-      const Micros toggle = (raw / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod;
-      wait = std::min(wait, toggle - raw);
-    }
-    // Rounded up to SDL's milliseconds: a wake-up a little late, never a
-    // busy loop over the last fraction of one.
-    const Micros ms = std::min<Micros>((wait + 999) / 1000, 1 << 30);
-    sdl_->SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+    WaitForEvent(wait);
   }
+}
+
+void WindowPlatform::WaitForEvent(Micros wait) {
+  // Rounded up to milliseconds: a wake-up a little late, never a busy loop
+  // over the last fraction of one.
+  const int ms = wait < 0 ? -1 : static_cast<int>(std::min<Micros>((wait + 999) / 1000, 1 << 30));
+  if (display_fd_ < 0) {
+    if (ms < 0) {
+      sdl_->SDL_WaitEvent(nullptr);
+    } else {
+      sdl_->SDL_WaitEventTimeout(nullptr, ms);
+    }
+    return;
+  }
+  // Events Xlib has already read would never wake the poll.
+  if (x11::EventsWaiting()) return;
+  pollfd fds[2] = {{display_fd_, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
+  poll(fds, 2, ms);  // interrupted by a signal: the caller looks again
+  if (fds[1].revents != 0) SignalWatcher::Drain();
 }
 
 void WindowPlatform::SleepUntil(Micros t) { Wait(t, false); }

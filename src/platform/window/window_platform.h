@@ -6,7 +6,8 @@
 // The window is redrawn only when the picture changes: a new screen, the
 // cursor's blink, an expose or a resize. While it is minimised (or hidden)
 // the game's clock stands still, as it does while a terminal is too small.
-// Closing it ends the run as a hang-up does (both files saved).
+// Closing it ends the run as a hang-up does (both files saved), and so does
+// losing the display under it (x11_display.h).
 #pragma once
 
 #include <deque>
@@ -68,6 +69,10 @@ class WindowPlatform : public Platform {
 
   // Whether the player closed the window.
   bool Closed() const { return closed_; }
+  // Whether the connection to the display broke under the window (the X
+  // server gone, or the window killed from outside): the run then ends as
+  // on a hang-up, and nothing is drawn any more.
+  bool DisplayLost() const;
   // Shows a message box over the desktop (for messages after the run, when
   // no terminal is there to read them).
   void ShowMessage(const std::string& text);
@@ -88,6 +93,9 @@ class WindowPlatform : public Platform {
   WindowPlatform() = default;
   bool SetUp(std::string& error);
   void Wait(Micros t, bool until_key);
+  // Sleeps until an event or a signal comes, or `wait` has passed (-1: no
+  // limit).
+  void WaitForEvent(Micros wait);
   // Handles every waiting event without blocking.
   void PumpEvents();
   void Handle(const SDL_Event& event);
@@ -105,6 +113,7 @@ class WindowPlatform : public Platform {
 
   const sdl::Library* sdl_ = nullptr;
   SDL_Window* window_ = nullptr;
+  int display_fd_ = -1;  // the X11 connection's, which the wait watches; -1 elsewhere
   bool video_up_ = false;
   std::unique_ptr<AudioSink> sink_ = std::make_unique<NullAudioSink>();
   std::vector<raster::Pixel> pixels_ = std::vector<raster::Pixel>(raster::kPixels);
