@@ -31,30 +31,47 @@ window_init() {
   GAME_PID=
   XVFB_PID=
   WM_PID=
+  TMUX_SOCK=
   trap window_cleanup EXIT
   trap 'exit 1' INT TERM HUP
-  # By default a screen larger than two whole steps of the picture
-  # (1440x1080); SCREEN=WxH for another.
-  Xvfb -displayfd 3 -screen 0 "${SCREEN:-1600x1200}x24" -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.err" &
-  XVFB_PID=$!
-  local tries=100
-  while [[ ! -s $TMP/display ]] && ((tries-- > 0)); do sleep 0.05; done
-  [[ -s $TMP/display ]] || fail "Xvfb did not start: $(cat "$TMP/xvfb.err")"
-  export DISPLAY=:$(cat "$TMP/display")
-  unset WAYLAND_DISPLAY
-  evilwm --bw 0 --fn fixed >"$TMP/wm.log" 2>&1 &
-  WM_PID=$!
-  sleep 0.3
+  start_display
   export SDL_AUDIODRIVER=dummy
   # Under the sanitizers (make test-sanitize): the one leak of a desktop
   # library that no program can free is not the game's.
   export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$SRC/tests/e2e/lsan_desktop.supp:print_suppressions=0"
 }
 
+# start_display: a new X server with its window manager; DISPLAY is it. By
+# default a screen larger than two whole steps of the picture (1440x1080);
+# SCREEN=WxH for another.
+start_display() {
+  Xvfb -displayfd 3 -screen 0 "${SCREEN:-1600x1200}x24" -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.err" &
+  XVFB_PID=$!
+  local tries=100
+  while [[ ! -s $TMP/display ]] && ((tries-- > 0)); do sleep 0.05; done
+  [[ -s $TMP/display ]] || fail "Xvfb did not start: $(cat "$TMP/xvfb.err")"
+  export DISPLAY=:$(cat "$TMP/display")
+  rm -f "$TMP/display"
+  unset WAYLAND_DISPLAY
+  evilwm --bw 0 --fn fixed >"$TMP/wm.log" 2>&1 &
+  WM_PID=$!
+  sleep 0.3
+}
+
+# stop_display: the X server ends (as at a logout or a crash of the
+# desktop), its window manager with it.
+stop_display() {
+  if [[ -n $WM_PID ]]; then kill "$WM_PID" >/dev/null 2>&1 || true; wait "$WM_PID" 2>/dev/null; fi
+  if [[ -n $XVFB_PID ]]; then kill "$XVFB_PID" >/dev/null 2>&1 || true; wait "$XVFB_PID" 2>/dev/null; fi
+  WM_PID=
+  XVFB_PID=
+  WID=
+}
+
 window_cleanup() {
   if [[ -n $GAME_PID ]]; then kill -KILL "$GAME_PID" >/dev/null 2>&1 || true; fi
-  if [[ -n $WM_PID ]]; then kill "$WM_PID" >/dev/null 2>&1 || true; fi
-  if [[ -n $XVFB_PID ]]; then kill "$XVFB_PID" >/dev/null 2>&1 || true; wait "$XVFB_PID" 2>/dev/null; fi
+  if [[ -n $TMUX_SOCK ]]; then tm kill-server >/dev/null 2>&1 || true; fi
+  stop_display
   rm -rf "$TMP"
 }
 
@@ -77,18 +94,55 @@ start_game() {
   (cd "$dir" && exec "$@" </dev/null >"$TMP/game.out" 2>"$TMP/game.err") &
   GAME_PID=$!
   WID=
-  find_window() { WID=$(xdotool search --name "Fingerfall Touch-Typing" 2>/dev/null | head -1); [[ -n $WID ]]; }
   wait_until 40 find_window || fail "no window appeared"
   xdotool windowfocus --sync "$WID" >/dev/null 2>&1 || true
 }
+
+# start_game_in_terminal <dir> <program> [args...]: started as a player
+# starts `fingerfall --window` from a terminal (a tmux pane), which stays
+# there to type Ctrl-C or Ctrl-\ into; WID is its window, GAME_PID its
+# process.
+start_game_in_terminal() {
+  local dir=$1 args
+  shift
+  args=$(printf " %q" "$@")
+  if [[ -z $TMUX_SOCK ]]; then
+    command -v tmux >/dev/null 2>&1 || fail "tmux is needed for this window test"
+    TMUX_SOCK=ff-window-$$-$RANDOM
+  fi
+  rm -f "$TMP/game.pid" "$TMP/game.status"
+  # The shell in the pane outlives Ctrl-C and Ctrl-\, as an interactive one
+  # does, to write the status; caught, not ignored, so that the game starts
+  # with their default actions, as from a player's shell.
+  cat >"$TMP/launch.sh" <<EOF
+trap : INT QUIT
+cd $(printf %q "$dir")
+DISPLAY=$DISPLAY SDL_AUDIODRIVER=dummy sh -c 'echo \$\$ >"$TMP/game.pid"; exec "\$@"' sh$args 2>"$TMP/game.err"
+echo \$? >"$TMP/game.status"
+EOF
+  tm new-session -d -s ff -x 80 -y 25 "sh $TMP/launch.sh" \; set -g remain-on-exit on >/dev/null || fail "cannot start tmux"
+  wait_until 10 test -s "$TMP/game.pid" || fail "the game did not start in the terminal"
+  GAME_PID=$(cat "$TMP/game.pid")
+  WID=
+  wait_until 40 find_window || fail "no window appeared"
+  xdotool windowfocus --sync "$WID" >/dev/null 2>&1 || true
+}
+tm() { tmux -L "$TMUX_SOCK" -f /dev/null "$@"; }
+find_window() { WID=$(xdotool search --name "Fingerfall Touch-Typing" 2>/dev/null | head -1); [[ -n $WID ]]; }
 
 # wait_game <seconds>: waits for the game to end; STATUS is its exit status.
 wait_game() {
   local limit=$1 tries=$(($1 * 10))
   while kill -0 "$GAME_PID" 2>/dev/null && ((tries-- > 0)); do sleep 0.1; done
   kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end within $limit s"
-  wait "$GAME_PID"
-  STATUS=$?
+  if [[ -n $TMUX_SOCK ]] && tm has-session -t ff >/dev/null 2>&1; then
+    wait_until 5 test -s "$TMP/game.status" || fail "the terminal did not report the game's status"
+    STATUS=$(cat "$TMP/game.status")
+    tm kill-session -t ff >/dev/null 2>&1
+  else
+    wait "$GAME_PID"
+    STATUS=$?
+  fi
   GAME_PID=
   WID=
 }

@@ -39,6 +39,10 @@ std::atomic<int> g_end_signal{0};
 int g_signal_pipe[2] = {-1, -1};
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction g_old_actions[std::size(kEndSignals)];
+// A write to the display's connection after the X server is gone raises
+// SIGPIPE, which would end the process before Xlib sees the error and the
+// game saves (x11_display.h): ignored, the write fails instead.
+struct sigaction g_old_pipe_action;
 
 void OnEndSignal(int sig) {
   const int saved_errno = errno;
@@ -76,11 +80,16 @@ class SignalWatcher {
       sa.sa_flags = SA_RESTART;
       sigaction(kEndSignals[i], &sa, &g_old_actions[i]);
     }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &g_old_pipe_action);
     return true;
   }
   ~SignalWatcher() {
     if (g_signal_pipe[0] < 0) return;
     for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &g_old_actions[i], nullptr);
+    sigaction(SIGPIPE, &g_old_pipe_action, nullptr);
     if (thread_.joinable()) {
       const char stop = 0;
       // Blocking again: the stop byte must get through.
@@ -429,15 +438,13 @@ Micros WindowPlatform::Now() {
 
 void WindowPlatform::Wait(Micros t, bool until_key) {
   for (;;) {
-    // Drawn before the events are taken: the last call before the wait
-    // then looks at the connection after every request was sent.
-    if (!Held()) Refresh(false);  // the cursor's blink
     PumpEvents();
     if (EndPending()) return;
     // Nothing to draw and no clock running while held: sleep until the
     // window comes back (or is closed, or a signal comes).
     Micros wait = -1;
     if (!Held()) {
+      Refresh(false);  // the cursor's blink
       const Micros now = Now();
       if (until_key && !keys_.empty()) return;
       if (now >= t) return;
@@ -465,8 +472,9 @@ void WindowPlatform::WaitForEvent(Micros wait) {
     }
     return;
   }
-  // Events Xlib has already read would never wake the poll.
-  if (x11::EventsWaiting()) return;
+  // Events Xlib has already read (while drawing, say) would never wake the
+  // poll.
+  if (DisplayLost() || x11::EventsWaiting()) return;
   pollfd fds[2] = {{display_fd_, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
   poll(fds, 2, ms);  // interrupted by a signal: the caller looks again
   if (fds[1].revents != 0) SignalWatcher::Drain();

@@ -22,6 +22,9 @@ struct Xlib {
   void (*XSetIOErrorExitHandler)(Display*, IoErrorExitHandler, void*) = nullptr;
   int (*XConnectionNumber)(Display*) = nullptr;
   int (*XPending)(Display*) = nullptr;
+  Bool (*XCheckIfEvent)(Display*, XEvent*, Bool (*)(Display*, XEvent*, XPointer), XPointer) = nullptr;
+  Status (*XGetWindowAttributes)(Display*, Window, XWindowAttributes*) = nullptr;
+  int (*XSelectInput)(Display*, Window, long) = nullptr;
 };
 
 Xlib g_xlib;
@@ -38,10 +41,18 @@ int OnIoError(Display*) {
   return 0;
 }
 
+Bool AnyEvent(Display*, XEvent*, XPointer) { return True; }
+
 // Called next, in place of exit(): returning lets Xlib return from the call
 // that met the break. Xlib marks the connection dead, and its calls on it
-// then return at once.
-void OnIoErrorExit(Display*, void*) {}
+// then return at once, those that ask the server something with nothing.
+// The events Xlib had already read are dropped, so that SDL does not handle
+// them with such answers: the window they speak of is gone.
+void OnIoErrorExit(Display* display, void*) {
+  XEvent event;
+  while (g_xlib.XCheckIfEvent(display, &event, AnyEvent, nullptr)) {
+  }
+}
 
 bool LoadXlib() {
   // The one SDL mapped: never a second copy.
@@ -52,8 +63,13 @@ bool LoadXlib() {
       reinterpret_cast<decltype(g_xlib.XSetIOErrorExitHandler)>(dlsym(handle, "XSetIOErrorExitHandler"));
   g_xlib.XConnectionNumber = reinterpret_cast<decltype(g_xlib.XConnectionNumber)>(dlsym(handle, "XConnectionNumber"));
   g_xlib.XPending = reinterpret_cast<decltype(g_xlib.XPending)>(dlsym(handle, "XPending"));
+  g_xlib.XCheckIfEvent = reinterpret_cast<decltype(g_xlib.XCheckIfEvent)>(dlsym(handle, "XCheckIfEvent"));
+  g_xlib.XGetWindowAttributes =
+      reinterpret_cast<decltype(g_xlib.XGetWindowAttributes)>(dlsym(handle, "XGetWindowAttributes"));
+  g_xlib.XSelectInput = reinterpret_cast<decltype(g_xlib.XSelectInput)>(dlsym(handle, "XSelectInput"));
   // The handle stays open, as SDL's does.
-  return g_xlib.XSetIOErrorHandler && g_xlib.XSetIOErrorExitHandler && g_xlib.XConnectionNumber && g_xlib.XPending;
+  return g_xlib.XSetIOErrorHandler && g_xlib.XSetIOErrorExitHandler && g_xlib.XConnectionNumber && g_xlib.XPending &&
+         g_xlib.XCheckIfEvent && g_xlib.XGetWindowAttributes && g_xlib.XSelectInput;
 }
 
 }  // namespace
@@ -65,6 +81,14 @@ int Watch(const sdl::Library& sdl, SDL_Window* window) {
   if (!LoadXlib()) return -1;
   g_display = info.info.x11.display;
   g_lost = false;
+  // SDL listens to every property change on the root window (to notice a
+  // new colour profile, which the game does not use) and looks up each
+  // one's name without checking the answer: when the server is gone (the
+  // window manager's changes as it ends come first), that answer is null and
+  // SDL crashes. Not listened to.
+  XWindowAttributes attributes{};
+  if (g_xlib.XGetWindowAttributes(g_display, info.info.x11.window, &attributes))
+    g_xlib.XSelectInput(g_display, attributes.root, NoEventMask);
   g_old_handler = g_xlib.XSetIOErrorHandler(OnIoError);
   g_xlib.XSetIOErrorExitHandler(g_display, OnIoErrorExit, nullptr);
   return g_xlib.XConnectionNumber(g_display);
