@@ -1,10 +1,11 @@
 # shellcheck shell=bash
 # Shared by the window's end-to-end scripts (sourced): a private X server
 # (Xvfb on a free display) with a small window manager (evilwm: full screen
-# and minimising are the window manager's doing on a desktop), the game
-# started in it without a terminal, real
-# key events through xdotool (XTEST), and screenshots (xwd) read by
-# window_check against the raster module and the headless machine.
+# and minimising are the window manager's doing on a desktop), which a test
+# may end and start anew; the game started in it without a terminal, or from
+# a terminal (a tmux pane) that stays there to type into; real key events
+# through xdotool (XTEST), and screenshots (xwd) read by window_check
+# against the raster module and the headless machine.
 
 source "$(dirname "${BASH_SOURCE[0]}")/wait_helpers.bash"
 

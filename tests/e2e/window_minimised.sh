@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Minimised as a compositing desktop minimises: the window stays mapped (and
+# here keeps the keyboard) while the window manager marks it hidden
+# (_NET_WM_STATE_HIDDEN, set here as a window manager sets it; SDL reports
+# the window hidden and minimised). The game is held as when the window is
+# unmapped (window_close.sh): keys typed meanwhile are dropped, and a game
+# in play stands still however long the window stays minimised.
+set -u
+source "$(dirname "$0")/window_helpers.bash"
+SCREEN=1280x1024 window_init "$@"
+
+mkdir -p "$TMP/expect"
+"$CHECK" expect "$TMP/expect" "$SRC/data/FF-P0.TYP" space Down || fail "the headless run failed"
+E=$TMP/expect
+
+export XDG_DATA_HOME=$TMP/xdg
+mkdir -p "$XDG_DATA_HOME/fingerfall" "$TMP/cwd"
+start_game "$TMP/cwd" "$BIN"
+wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear"
+keys space
+expect_screen "$E/1.cells" "the menu" "$CLOCK"
+
+minimise() { xprop -id "$WID" -f _NET_WM_STATE 32a -set _NET_WM_STATE _NET_WM_STATE_HIDDEN; }
+restore() { xprop -id "$WID" -remove _NET_WM_STATE; }
+
+# Two Downs typed while minimised, one after: the bar moves by one item.
+# (The property change reaches the game before the keys: the X server sends
+# events in the order it met their causes.)
+minimise
+keys Down Down
+restore
+keys Down
+expect_screen "$E/2.cells" "the menu after Down, two more typed while minimised" "$CLOCK"
+
+# A game minimised for longer than an untouched game lasts (its bombs land
+# one by one until the shields are gone, in some 15 s): back on screen, it
+# is still in play where it stood.
+keys Return
+wait_until 15 window_has "Shields" || fail "the game did not start"
+bomb_falls() { window_text | sed -n '4,22p' | grep -qF '■'; }
+wait_until 10 bomb_falls || fail "no bomb fell"
+minimise
+sleep 20
+restore
+wait_until 5 bomb_falls || fail "the game ran on while the window was minimised: no bomb falls after it came back"
+window_has "Shields" || fail "the game is not in play after the window came back"
+echo "PASS: minimised but mapped: keys typed meanwhile dropped, a game held"
