@@ -24,6 +24,10 @@
 //   window_check close WINDOW-ID
 //       Asks the window to close, as a window manager's close button does
 //       (xdotool can only destroy a window, which no player does).
+//   window_check minimise WINDOW-ID on|off
+//       Marks the window minimised (or no more) and leaves it mapped, as a
+//       compositing window manager does: _NET_WM_STATE_HIDDEN in its
+//       _NET_WM_STATE (the window manager's other states kept).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include "console/console.h"
@@ -351,6 +356,32 @@ int main(int argc, char** argv) {
     XCloseDisplay(display);
     return 0;
   }
-  std::fputs("usage: window_check expect DIR PARAGRAPHS KEY... | compare SHOT CELLS [R1:C1-R2:C2] | text SHOT | rect SHOT | close ID\n", stderr);
+  if (command == "minimise" && argc == 4) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 2;
+    const Window window = static_cast<Window>(std::stoul(argv[2]));
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", False);
+    std::vector<Atom> states;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+      const Atom* atoms = reinterpret_cast<const Atom*>(data);
+      for (unsigned long i = 0; i < count; ++i)
+        if (atoms[i] != hidden) states.push_back(atoms[i]);
+      XFree(data);
+    }
+    if (std::strcmp(argv[3], "on") == 0) states.push_back(hidden);
+    XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
+    XCloseDisplay(display);
+    return 0;
+  }
+  std::fputs("usage: window_check expect DIR PARAGRAPHS KEY... | compare SHOT CELLS [R1:C1-R2:C2] | text SHOT | rect SHOT | close ID | minimise ID on|off\n", stderr);
   return 2;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Minimised as a compositing desktop minimises: the window stays mapped (and
 # here keeps the keyboard) while the window manager marks it hidden
-# (_NET_WM_STATE_HIDDEN, set here as a window manager sets it; SDL reports
-# the window hidden and minimised). The game is held as when the window is
+# (_NET_WM_STATE_HIDDEN, set here by window_check as a window manager sets
+# it; SDL reports the window hidden and minimised). The game is held as when the window is
 # unmapped (window_close.sh): keys typed meanwhile are dropped, and a game
 # in play stands still however long the window stays minimised.
 set -u
@@ -20,8 +20,8 @@ wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear"
 keys space
 expect_screen "$E/1.cells" "the menu" "$CLOCK"
 
-minimise() { xprop -id "$WID" -f _NET_WM_STATE 32a -set _NET_WM_STATE _NET_WM_STATE_HIDDEN; }
-restore() { xprop -id "$WID" -remove _NET_WM_STATE; }
+minimise() { "$CHECK" minimise "$WID" on || fail "cannot mark the window minimised"; }
+restore() { "$CHECK" minimise "$WID" off || fail "cannot mark the window restored"; }
 
 # Two Downs typed while minimised, one after: the bar moves by one item.
 # (The property change reaches the game before the keys: the X server sends
