@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The display lost under the window. The X server ends just after a game
-# took the player's name into the hall of fame; the window is killed from
-# outside as xkill does it (the X server drops the game's connection). Each
+# took the player's name into the hall of fame, and while the window is
+# minimised; the window is killed from outside as xkill does it (the X
+# server drops the game's connection). Each
 # ends the run as a hang-up does: both files saved, the name in the hall of
 # fame, status 129, and one line on stderr saying why, where Xlib alone
 # would print "X connection ... broken" and end with status 1, nothing saved.
@@ -68,4 +69,17 @@ keys Down Return
 wait_until 15 window_has "Shields" || fail "the game did not start again"
 xdotool windowkill "$WID"
 ended_as_hang_up "the window killed"
-echo "PASS: the display lost under the window: the X server gone after a name entry, the window killed: both files saved"
+# ---- The X server gone while the window is minimised ----
+# The game sleeps then with no time limit, until the connection says
+# something: its end says enough.
+rm -f "$DATA"/FF-[CH]*.TYP
+start_display
+start_game "$TMP/cwd" "$BIN"
+wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear a third time"
+keys space
+wait_until 15 window_has "EXIT" || fail "the menu did not appear a third time"
+"$CHECK" minimise "$WID" on || fail "cannot mark the window minimised"
+sleep 0.5
+stop_display
+ended_as_hang_up "the X server gone while minimised"
+echo "PASS: the display lost under the window: the X server gone after a name entry and while minimised, the window killed: both files saved"

@@ -38,4 +38,22 @@ for how in "Ctrl-C 130" "Ctrl-Backslash 131" "SIGHUP 129" "SIGTERM 143"; do
       fail "$what: $f holds $(od -An -tx1 "$TMP/run/$f" | head -1), not the headless $(od -An -tx1 "$E/$f" | head -1)"
   done
 done
-echo "PASS: the window in a game: Ctrl-C, Ctrl-\\, SIGHUP and SIGTERM save both files"
+# Minimised, the game sleeps until an event with no time limit: a signal
+# still wakes it, and it saves.
+rm -rf "$TMP/run"
+mkdir -p "$TMP/run"
+start_game_in_terminal "$TMP/run" "$BIN" --window
+wait_until 40 window_has "Version 1.2" || fail "minimised: the title screen did not appear"
+keys space
+wait_until 15 window_has "EXIT" || fail "minimised: the menu did not appear"
+keys ctrl+s
+expect_screen "$E/2.cells" "minimised: the menu after Ctrl-S" "$CLOCK"
+"$CHECK" minimise "$WID" on || fail "cannot mark the window minimised"
+sleep 0.5
+kill -TERM "$GAME_PID"
+wait_game 20
+[[ $STATUS == 143 ]] || fail "SIGTERM while minimised: status $STATUS, expected 143"
+for f in FF-C.TYP FF-H0.TYP; do
+  cmp -s "$TMP/run/$f" "$E/$f" || fail "SIGTERM while minimised: $f was not saved as the headless run saves it"
+done
+echo "PASS: the window in a game: Ctrl-C, Ctrl-\\, SIGHUP and SIGTERM save both files, minimised too"
