@@ -42,10 +42,11 @@ window_init() {
   export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$SRC/tests/e2e/lsan_desktop.supp:print_suppressions=0"
 }
 
-# start_display: a new X server with its window manager; DISPLAY is it. By
-# default a screen larger than two whole steps of the picture (1440x1080);
-# SCREEN=WxH for another.
+# start_display: a new X server with its window manager (the one before
+# ended first); DISPLAY is it. By default a screen larger than two whole
+# steps of the picture (1440x1080); SCREEN=WxH for another.
 start_display() {
+  stop_display
   Xvfb -displayfd 3 -screen 0 "${SCREEN:-1600x1200}x24" -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.err" &
   XVFB_PID=$!
   local tries=100

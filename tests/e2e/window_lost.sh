@@ -8,7 +8,9 @@
 # would print "X connection ... broken" and end with status 1, nothing saved.
 set -u
 source "$(dirname "$0")/window_helpers.bash"
-SCREEN=1280x1024 window_init "$@"
+# Every display at one step of the picture, quick to shoot.
+SCREEN=1280x1024
+window_init "$@"
 
 export XDG_DATA_HOME=$TMP/xdg
 DATA=$XDG_DATA_HOME/fingerfall
@@ -73,6 +75,7 @@ ended_as_hang_up "the window killed"
 # The game sleeps then with no time limit, until the connection says
 # something: its end says enough.
 rm -f "$DATA"/FF-[CH]*.TYP
+stop_display
 start_display
 start_game "$TMP/cwd" "$BIN"
 wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear a third time"
