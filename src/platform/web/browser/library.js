@@ -30,7 +30,6 @@ mergeInto(LibraryManager.library, {
   ff_js_store_files: function () {
     Module.ffPage.storeFiles();
   },
-  ff_js_layout_key__deps: ['$stringToUTF8'],
   ff_js_layout_key: function (code, out, size) {
     stringToUTF8(Module.ffPage.layoutKey(UTF8ToString(code)), out, size);
   },
