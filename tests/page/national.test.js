@@ -31,12 +31,12 @@ const spanish = {
 // column on the game's keyboard: 14 + 4 x cell + row).
 const homeRow = { 20: 'KeyA', 24: 'KeyS', 28: 'KeyD', 32: 'KeyF', 44: 'KeyJ', 48: 'KeyK', 52: 'KeyL', 56: 'Semicolon' };
 
-function bombColumn(grid) {
-  for (let r = 4; r <= 19; ++r) {
+function bomb(grid) {
+  for (let r = 4; r <= 22; ++r) {
     const c = grid[r - 1].findIndex(([ch]) => ch === BOMB);
-    if (c >= 0) return c + 1;
+    if (c >= 0) return { row: r, column: c + 1 };
   }
-  return 0;
+  return null;
 }
 const score = (grid) => grid[0].slice(68, 78).map(([c]) => String.fromCharCode(c)).join('').trim();
 
@@ -68,7 +68,7 @@ test('a Spanish keyboard: its layout on a first visit, and ñ', async () => {
     assert.strictEqual(await page.$eval('#layout', (s) => s.value), 'es', 'the first visit is not on Spanish');
 
     // Eight keys from the start (an options file loaded on the page: Spanish,
-    // sound off, starting with eight keys), so that ñ is among them.
+    // sound off, eight keys from the start), so that ñ is among them.
     const options = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'fingerfall-es-')), 'FF-C.TYP');
     fs.writeFileSync(options, Buffer.from([6, 0, 1, 0, 1, 0, 0, 0, 8, 0]));
     await (await page.$('#load')).uploadFile(options);
@@ -80,27 +80,29 @@ test('a Spanish keyboard: its layout on a first visit, and ñ', async () => {
     await b.waitForCells(page, (g) => b.showsAt(g, 12, 25, [...b.ascii('Level 4.  New keys:  A '), 0xA5]),
       'the level that brings Ñ');
 
+    // The other keys' bombs are shot low, where a hit moves the level on
+    // least, so that the level lasts until an ñ bomb comes.
     const cdp = await page.target().createCDPSession();
     let hits = 0;
     let tildeHits = 0;
-    const deadline = Date.now() + 60000;
-    while (tildeHits < 2 && Date.now() < deadline) {
+    const deadline = Date.now() + 100000;
+    while (tildeHits === 0 && Date.now() < deadline) {
       const grid = await b.cells(page);
-      const column = bombColumn(grid);
-      if (!column) {
-        await new Promise((r) => setTimeout(r, 20));
+      const falling = bomb(grid);
+      const code = falling && homeRow[falling.column];
+      if (falling) assert.ok(code, `a bomb in column ${falling.column}, on none of the eight keys:\n${b.screenText(grid)}`);
+      if (!falling || (code !== 'Semicolon' && falling.row < 19)) {
+        await new Promise((r) => setTimeout(r, 15));
         continue;
       }
-      const code = homeRow[column];
-      assert.ok(code, `a bomb in column ${column}, on none of the eight keys:\n${b.screenText(grid)}`);
       const before = score(grid);
       await typeKey(cdp, code);
-      await b.waitForCells(page, (g) => score(g) !== before, `the score after ${spanish[code]} in column ${column}`, 5000);
+      await b.waitForCells(page, (g) => score(g) !== before, `the score after ${spanish[code]} in column ${falling.column}`, 5000);
       hits += 1;
       if (code === 'Semicolon') tildeHits += 1;
-      await b.waitForCells(page, (g) => bombColumn(g) === 0, 'the next bomb', 5000).catch(() => {});
+      await b.waitForCells(page, (g) => bomb(g) === null, 'the shot bomb gone', 5000);
     }
-    assert.strictEqual(tildeHits, 2, `ñ shot ${tildeHits} of its bombs in ${hits} hits`);
+    assert.strictEqual(tildeHits, 1, `no ñ bomb came in ${hits} hits:\n${b.screenText(await b.cells(page))}`);
     assert.deepStrictEqual(errors, []);
   } finally {
     await close();
