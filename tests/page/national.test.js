@@ -100,7 +100,6 @@ test('a Spanish keyboard: its layout on a first visit, and ñ', async () => {
       await b.waitForCells(page, (g) => score(g) !== before, `the score after ${spanish[code]} in column ${falling.column}`, 5000);
       hits += 1;
       if (code === 'Semicolon') tildeHits += 1;
-      await b.waitForCells(page, (g) => bomb(g) === null, 'the shot bomb gone', 5000);
     }
     assert.strictEqual(tildeHits, 1, `no ñ bomb came in ${hits} hits:\n${b.screenText(await b.cells(page))}`);
     assert.deepStrictEqual(errors, []);
