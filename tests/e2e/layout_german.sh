@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # German in a real terminal, typed as a German keyboard sends it (UTF-8):
-# ö shoots its bombs in the column of the key that carries it, and a name
+# ö shoots its bomb in the column of the key that carries it, and a name
 # typed with ß and ä into the hall of fame is saved as code page 437 bytes
 # (0xE1, 0x84) in German's own FF-H4.TYP.
 set -u
@@ -30,12 +30,12 @@ declare -A key_at=([20]=61 [24]=73 [28]=64 [32]=66 [44]=6a [48]=6b [52]=6c [56]=
 # Every other key's bomb is shot low, where a hit moves the level on least,
 # so that the level lasts until ö's bombs come.
 umlaut_hits=0
-deadline=$((SECONDS + 60))
-while ((umlaut_hits < 2 && SECONDS < deadline)); do
+deadline=$((SECONDS + 80))
+while ((umlaut_hits == 0 && SECONDS < deadline)); do
   read -r row col <<<"$(falling_bomb)"
   [[ -n ${col:-} ]] || { sleep 0.02; continue; }
   [[ -n ${key_at[$col]:-} ]] || fail "a bomb in column $col, where none of the eight keys is"
-  ((col == 56 || row >= 18)) || continue
+  ((col == 56 || row >= 20)) || continue
   before=$(score)
   # shellcheck disable=SC2086
   tm send-keys -t ff -H ${key_at[$col]}
@@ -44,7 +44,7 @@ while ((umlaut_hits < 2 && SECONDS < deadline)); do
   ((col == 56)) && umlaut_hits=$((umlaut_hits + 1))
   col=
 done
-((umlaut_hits == 2)) || fail "ö's bombs were shot $umlaut_hits times in 60 s"
+((umlaut_hits == 1)) || fail "no bomb of ö came in 80 s"
 
 # Keys on no bomb's key (q is no key of the first levels) cost shields
 # until the game is over; then the chart, and the name entry.

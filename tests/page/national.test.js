@@ -91,7 +91,7 @@ test('a Spanish keyboard: its layout on a first visit, and ñ', async () => {
       const falling = bomb(grid);
       const code = falling && homeRow[falling.column];
       if (falling) assert.ok(code, `a bomb in column ${falling.column}, on none of the eight keys:\n${b.screenText(grid)}`);
-      if (!falling || (code !== 'Semicolon' && falling.row < 19)) {
+      if (!falling || (code !== 'Semicolon' && falling.row < 20)) {
         await new Promise((r) => setTimeout(r, 15));
         continue;
       }
