@@ -157,7 +157,8 @@ int main(int argc, char** argv) {
   const int asked = argc == 3 && std::string(argv[1]) == "--layout" ? ff::keyboard::LayoutNumberOf(argv[2]) : -1;
   if (argc > 1 && asked < 0) {
     std::string usage = "usage: the page takes no arguments but --layout ";
-    for (int n = 0; n < ff::keyboard::kLayoutCount; ++n) usage += (n ? "|" : "") + std::string(ff::keyboard::LayoutOf(n).Name);
+    for (int n = 0; n < ff::keyboard::kLayoutCount; ++n)
+      usage += (n ? "|" : "") + std::string(ff::keyboard::LayoutOf(n).Name);
     ff_js_program_ended(2, usage.c_str());
     return 2;
   }

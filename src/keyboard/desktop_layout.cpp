@@ -1,11 +1,12 @@
 #include "keyboard/desktop_layout.h"
 
 #include "keyboard/key_table.h"
+#include "platform/key_grid.h"
 
 namespace ff::keyboard {
 
 int LayoutOfDesktopKeys(std::string_view keys) {
-  constexpr size_t kCells = 4 * 13;
+  constexpr size_t kCells = platform::kGridRows * platform::kGridCols;
   if (keys.size() != kCells) return -1;
   int best = -1;
   int best_score = 0;
