@@ -7,6 +7,8 @@ TEST_PKGS  := libgtest-dev tmux
 TEST_PKGS  += xvfb xdotool xterm rxvt-unicode stterm python3
 # The window's tests: xwd for its shots, a small window manager.
 TEST_PKGS  += x11-apps evilwm
+# The window on national keyboards: the X keymap set as a desktop sets it.
+TEST_PKGS  += x11-xkb-utils
 # The keyboard tests compare the national layouts with the desktop's own.
 TEST_PKGS  += xkb-data libxkbcommon-dev
 # The packaging test checks the Debian package with lintian.

@@ -131,8 +131,8 @@ EMSCRIPTEN_KEEPALIVE const char* ff_web_load_file(const uint8_t* bytes, int size
   return answer.c_str();
 }
 
-// The layout being played (0 U.S., 1 Dvorak, 2 Colemak), or -1 before the
-// options are read.
+// The layout being played (its number in the options, 0-9, which is its place
+// in the page's chooser), or -1 before the options are read.
 EMSCRIPTEN_KEEPALIVE int ff_web_layout() { return RecordsLoaded() ? ff::Rec.LayoutNumber : -1; }
 
 // The page's choice of layout does what --layout does: the running program
@@ -156,7 +156,10 @@ int main(int argc, char** argv) {
   host = &platform;
   const int asked = argc == 3 && std::string(argv[1]) == "--layout" ? ff::keyboard::LayoutNumberOf(argv[2]) : -1;
   if (argc > 1 && asked < 0) {
-    ff_js_program_ended(2, "usage: the page takes no arguments but --layout us|dvorak|colemak");
+    std::string usage = "usage: the page takes no arguments but --layout ";
+    for (int n = 0; n < ff::keyboard::kLayoutCount; ++n)
+      usage += (n ? "|" : "") + std::string(ff::keyboard::LayoutOf(n).Name);
+    ff_js_program_ended(2, usage.c_str());
     return 2;
   }
   if (asked >= 0) pendingLayout = static_cast<int16_t>(asked);

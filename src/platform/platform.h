@@ -119,6 +119,14 @@ class Platform {
   // which a backend must not cut short (the terminal's guard against a hung
   // game, which gives up at a repeated signal, stands down).
   virtual void SaveBegins() {}
+
+  // What the desktop's keyboard layout types on the keys of the game's
+  // keyboard, for a first run to start on the layout the player has:
+  // kGridKeys' 52 cells row by row (key_grid.h), each the key's unshifted
+  // character as a code page 437 byte, ' ' where the backend cannot tell (or
+  // the key types nothing), 0 for a character code page 437 lacks. "" when
+  // the backend cannot see the layout at all (a terminal only sees bytes).
+  virtual std::string DesktopKeys() { return ""; }
 };
 
 }  // namespace ff::platform

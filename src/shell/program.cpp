@@ -9,6 +9,7 @@
 #include "game/waits.h"
 #include "intro/intro_keys.h"
 #include "intro/introduction.h"
+#include "keyboard/desktop_layout.h"
 #include "keyboard/key_table.h"
 #include "records/data_files.h"
 #include "records/hall_entry.h"
@@ -92,6 +93,18 @@ void NameDataFiles() {
   G.ParagraphFileStem = "FF-P";
 }
 
+namespace {
+
+// Whether the options file was missing, and made just now by LoadOptions.
+bool FirstRun() {
+  const std::string name = records::OptionsFileName();
+  for (const std::string& created : Rec.CreatedFiles)
+    if (created == name) return true;
+  return false;
+}
+
+}  // namespace
+
 std::string SaveAtEnd() {
   // At the bottom row's right end, free on the menu, the title and the
   // keyboard alike (column 80 is left alone), in the panel's colours.
@@ -130,7 +143,13 @@ static ProgramResult RunOnce(platform::Platform& host, std::optional<int16_t> la
     HideCursor();
     CalibrateSpeed();
     records::LoadOptions();
-    if (layout) records::ChooseLayout(*layout);
+    if (layout) {
+      records::ChooseLayout(*layout);
+    } else if (FirstRun()) {
+      // No options yet: the desktop's keyboard, where the backend can tell.
+      if (const int desktop = keyboard::LayoutOfDesktopKeys(host.DesktopKeys()); desktop >= 0)
+        records::ChooseLayout(static_cast<int16_t>(desktop));
+    }
     records::LoadHallOfFame();
     if (!records::LoadParagraphs()) {
       // A start-up that stops leaves no trace: the empty files it made go.

@@ -21,6 +21,12 @@
 //       A hash of the pixels of those cells, to tell whether they changed.
 //   window_check rect SHOT.xwd
 //       The picture's place in the shot: "x y w h".
+//   window_check first-bomb DIR SECONDS
+//       The column of a game's first bomb on the headless machine, the game
+//       started from the menu (Down, Enter) at SECONDS past midnight, local
+//       time, in DIR (its options and paragraph file). Games started within
+//       the same three seconds of the day drop the same bombs, so this is the
+//       first bomb of a game the window starts at that time of day.
 //   window_check close WINDOW-ID
 //       Asks the window to close, as a window manager's close button does
 //       (xdotool can only destroy a window, which no player does).
@@ -28,6 +34,7 @@
 //       Marks the window minimised (or no more) and leaves it mapped, as a
 //       compositing window manager does: _NET_WM_STATE_HIDDEN in its
 //       _NET_WM_STATE (the window manager's other states kept).
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -114,6 +121,31 @@ int Expect(const std::string& dir, const std::string& paragraphs, std::vector<st
   // A run that ended first (EXIT) leaves its last screen as the rest.
   for (; typed <= keys.size(); ++typed) WriteCells(std::to_string(typed) + ".cells", h.Screen(), h.Cursor());
   return 0;
+}
+
+int FirstBomb(const std::string& dir, int seconds) {
+  HeadlessPlatform h;
+  // The title skipped at once (a key, then Space typed ahead); PLAY chosen at
+  // 5 s, when the clock reads `seconds`.
+  constexpr Micros kPlayAt = 5000000;
+  const int start = seconds - 5;
+  h.SetLocalTime({2026, 12, 22, start / 3600, start / 60 % 60, start % 60, 0});
+  h.TypeAhead("x");
+  h.TypeAhead(" ");
+  h.KeyAt(kPlayAt, PcKey("Down"));
+  h.KeyAt(kPlayAt + 100000, PcKey("Return"));
+  int column = 0;
+  h.onWait = [&](HeadlessPlatform& p) {
+    for (int row = 4; row <= 22 && column == 0; ++row)
+      for (int col = 1; col <= kCols; ++col)
+        if (p.CharAt(row, col) == 254) column = col;
+    if (column != 0) p.RaiseSignal(SIGTERM);
+  };
+  h.StopAt(60000000);
+  if (chdir(dir.c_str()) != 0) return 2;
+  ff::shell::RunProgram(h);
+  std::printf("%d\n", column);
+  return column ? 0 : 1;
 }
 
 // ---- XWD screenshots (ZPixmap, 24 or 32 bits a pixel) ----
@@ -342,6 +374,7 @@ int main(int argc, char** argv) {
     std::printf("%d %d %d %d\n", r.x, r.y, r.w, r.h);
     return 0;
   }
+  if (command == "first-bomb" && argc == 4) return FirstBomb(argv[2], std::stoi(argv[3]));
   if (command == "close" && argc == 3) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 2;
@@ -382,6 +415,6 @@ int main(int argc, char** argv) {
     XCloseDisplay(display);
     return 0;
   }
-  std::fputs("usage: window_check expect DIR PARAGRAPHS KEY... | compare SHOT CELLS [R1:C1-R2:C2] | text SHOT | rect SHOT | close ID | minimise ID on|off\n", stderr);
+  std::fputs("usage: window_check expect DIR PARAGRAPHS KEY... | compare SHOT CELLS [R1:C1-R2:C2] | text SHOT | rect SHOT | first-bomb DIR SECONDS | close ID | minimise ID on|off\n", stderr);
   return 2;
 }

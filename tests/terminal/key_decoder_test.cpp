@@ -114,10 +114,28 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"e acute", "\xC3\xA9", "\x82"}, SequenceCase{"n tilde", "\xC3\xB1", "\xA4"},
         SequenceCase{"light shade", "\xE2\x96\x91", "\xB0"},
         SequenceCase{"sharp s", "\xC3\x9F", "\xE1"},
+        // The national keyboards' own letters, two bytes each.
+        SequenceCase{"a umlaut", "\xC3\xA4", "\x84"}, SequenceCase{"A umlaut", "\xC3\x84", "\x8E"},
+        SequenceCase{"o umlaut", "\xC3\xB6", "\x94"}, SequenceCase{"u umlaut", "\xC3\xBC", "\x81"},
+        SequenceCase{"a ring", "\xC3\xA5", "\x86"}, SequenceCase{"c cedilla", "\xC3\xA7", "\x87"},
+        SequenceCase{"o grave", "\xC3\xB2", "\x95"}, SequenceCase{"pound", "\xC2\xA3", "\x9C"},
+        SequenceCase{"inverted question mark", "\xC2\xBF", "\xA8"},
         // What xterm sends for Alt-S when Alt is not sent as Esc: still the
         // glyph a player typing o acute means, not the Alt key.
         SequenceCase{"o acute", "\xC3\xB3", "\xA2"}),
     [](const ::testing::TestParamInfo<SequenceCase>& p) { return fft::CaseName(p.index, p.param.name); });
+
+// A read that ends inside a character: the rest, however late, completes it
+// (there is no timeout inside UTF-8, as there is after a lone ESC).
+TEST(KeyDecoder, ACharacterSplitAcrossReadsIsOneKey) {
+  KeyDecoder d;
+  d.Feed(0xC3, 0);
+  d.Tick(10 * KeyDecoder::kEscTimeout);
+  EXPECT_FALSE(d.HasKey());
+  d.Feed(0xB6, 10 * KeyDecoder::kEscTimeout);
+  EXPECT_EQ(d.TakeKey(), "\x94");
+  EXPECT_FALSE(d.HasKey());
+}
 
 TEST(KeyDecoder, EscTimesOutAtTheDeadlineAndNotBefore) {
   KeyDecoder d;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <string_view>
+
 #include "harness.h"
+#include "keyboard/desktop_layout.h"
 #include "platform/web/web_keys.h"
 
 namespace {
@@ -77,12 +82,54 @@ TEST(WebKeys, EventsBecomeThePcKeyValues) {
       {"system-key chords are the desktop's", meta, "", false},
       {"shift alone", Key("Shift", "ShiftLeft"), "", false},
       {"dead key", Key("Dead", "BracketLeft"), "", false},
+      // The national letters, as each layout's key gives them; a dead key
+      // gives nothing, the letter it composes comes as a key of its own.
+      {"o umlaut", Key("\xc3\xb6", "Semicolon"), "\x94", true},
+      {"sharp s", Key("\xc3\x9f", "Minus"), "\xe1", true},
+      {"A umlaut", Key("\xc3\x84", "Quote"), "\x8e", true},
+      {"n tilde", Key("\xc3\xb1", "Semicolon"), "\xa4", true},
+      {"a ring", Key("\xc3\xa5", "BracketLeft"), "\x86", true},
+      {"u grave", Key("\xc3\xb9", "Quote"), "\x97", true},
+      {"pound", Key("\xc2\xa3", "Digit3"), "\x9c", true},
+      {"composed after a dead key", Key("\xc3\xa2", "KeyA"), "\x83", true},
   };
   for (const Case& c : cases) {
     const auto got = KeyFromEvent(c.event);
     EXPECT_EQ(got.value, c.value) << c.what;
     EXPECT_EQ(got.preventDefault, c.prevent) << c.what;
   }
+}
+
+// The browser's layout map of a French keyboard: what each key types
+// unshifted, by KeyboardEvent.code.
+std::string FrenchKey(std::string_view code) {
+  static const std::map<std::string_view, std::string> french = {
+      {"Backquote", "\xc2\xb2"}, {"Digit1", "&"}, {"Digit2", "\xc3\xa9"}, {"Digit3", "\""}, {"Digit4", "'"},
+      {"Digit5", "("}, {"Digit6", "-"}, {"Digit7", "\xc3\xa8"}, {"Digit8", "_"}, {"Digit9", "\xc3\xa7"},
+      {"Digit0", "\xc3\xa0"}, {"Minus", ")"}, {"Equal", "="}, {"KeyQ", "a"}, {"KeyW", "z"}, {"KeyE", "e"},
+      {"KeyR", "r"}, {"KeyT", "t"}, {"KeyY", "y"}, {"KeyU", "u"}, {"KeyI", "i"}, {"KeyO", "o"}, {"KeyP", "p"},
+      {"BracketLeft", "Dead"}, {"BracketRight", "$"}, {"KeyA", "q"}, {"KeyS", "s"}, {"KeyD", "d"},
+      {"KeyF", "f"}, {"KeyG", "g"}, {"KeyH", "h"}, {"KeyJ", "j"}, {"KeyK", "k"}, {"KeyL", "l"},
+      {"Semicolon", "m"}, {"Quote", "\xc3\xb9"}, {"Backslash", "*"}, {"IntlBackslash", "<"}, {"KeyZ", "w"},
+      {"KeyX", "x"}, {"KeyC", "c"}, {"KeyV", "v"}, {"KeyB", "b"}, {"KeyN", "n"}, {"KeyM", ","},
+      {"Comma", ";"}, {"Period", ":"}, {"Slash", "!"}};
+  const auto it = french.find(code);
+  return it == french.end() ? "" : it->second;
+}
+
+TEST(WebKeys, TheLayoutMapGivesTheDesktopsKeysAndItsLayout) {
+  const std::string keys = ff::platform::DesktopKeysFromLayoutMap(FrenchKey);
+  ASSERT_EQ(keys.size(), 52u);
+  EXPECT_EQ(keys.substr(0, 13), "\xfd&\x82\"'(-\x8a_\x87\x85)=");
+  // Tab stands under no cell; the dead circumflex is unknown.
+  EXPECT_EQ(keys.substr(13, 13), " azertyuiop $");
+  EXPECT_EQ(keys.substr(26, 13), " qsdfghjklm\x97*");
+  EXPECT_EQ(keys.substr(39, 13), "<wxcvbn,;:!  ");
+  EXPECT_EQ(ff::keyboard::LayoutOfDesktopKeys(keys), 5);
+  // A browser without a map: nothing known, no layout.
+  const std::string none = ff::platform::DesktopKeysFromLayoutMap([](std::string_view) { return std::string(); });
+  EXPECT_EQ(none, std::string(52, ' '));
+  EXPECT_EQ(ff::keyboard::LayoutOfDesktopKeys(none), -1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "keyboard/desktop_layout.h"
 #include "platform/data_dir.h"
 #include "platform/window/key_map.h"
 #include "platform/window/window_platform.h"
@@ -69,6 +70,61 @@ TEST(WindowKeys, TextInputBecomesCodePageCharacters) {
   EXPECT_EQ(MapTextInput("€"), "");      // no glyph in the code page
   EXPECT_EQ(MapTextInput("♥"), "");      // the glyph of code 3: not a control key in disguise
   EXPECT_EQ(MapTextInput("\x7f"), "");
+}
+
+TEST(WindowKeys, NationalLettersFromTextInput) {
+  // Each as the desktop composes it, dead keys included: SDL's text input
+  // carries the finished letter.
+  EXPECT_EQ(MapTextInput("äöüß"), "\x84\x94\x81\xE1");
+  EXPECT_EQ(MapTextInput("ÄÖÜ"), "\x8E\x99\x9A");
+  EXPECT_EQ(MapTextInput("åÅçÇ"), "\x86\x8F\x87\x80");
+  EXPECT_EQ(MapTextInput("òàùèì"), "\x95\x85\x97\x8A\x8D");
+  EXPECT_EQ(MapTextInput("£ºª¡"), "\x9C\xA7\xA6\xAD");
+  EXPECT_EQ(MapTextInput("§"), "");  // code 21's glyph: a control code in disguise
+}
+
+// SDL's key codes on a German desktop: the character of each key unshifted,
+// the digit row named by its digits as SDL names it on every layout, dead
+// keys without a character.
+SDL_Keycode GermanKey(SDL_Scancode scancode) {
+  switch (scancode) {
+    case SDL_SCANCODE_GRAVE: return SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_GRAVE);  // dead circumflex
+    case SDL_SCANCODE_MINUS: return 0xDF;                                         // ß
+    case SDL_SCANCODE_EQUALS: return SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_EQUALS);  // dead acute
+    case SDL_SCANCODE_Y: return SDLK_z;
+    case SDL_SCANCODE_Z: return SDLK_y;
+    case SDL_SCANCODE_LEFTBRACKET: return 0xFC;  // ü
+    case SDL_SCANCODE_RIGHTBRACKET: return '+';
+    case SDL_SCANCODE_SEMICOLON: return 0xF6;   // ö
+    case SDL_SCANCODE_APOSTROPHE: return 0xE4;  // ä
+    case SDL_SCANCODE_BACKSLASH: return '#';
+    case SDL_SCANCODE_NONUSBACKSLASH: return '<';
+    case SDL_SCANCODE_COMMA: return ',';
+    case SDL_SCANCODE_PERIOD: return '.';
+    case SDL_SCANCODE_SLASH: return '-';
+    default: break;
+  }
+  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return SDLK_a + (scancode - SDL_SCANCODE_A);
+  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) return SDLK_1 + (scancode - SDL_SCANCODE_1);
+  if (scancode == SDL_SCANCODE_0) return SDLK_0;
+  return SDL_SCANCODE_TO_KEYCODE(scancode);
+}
+
+// A Greek desktop: letters code page 437 has only in part.
+SDL_Keycode GreekKey(SDL_Scancode scancode) {
+  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return 0x3C2 + (scancode - SDL_SCANCODE_A);
+  return GermanKey(scancode);
+}
+
+TEST(WindowKeys, TheDesktopsKeysFromSdlsKeymap) {
+  const std::string keys = DesktopKeysFromKeymap(GermanKey);
+  ASSERT_EQ(keys.size(), 52u);
+  EXPECT_EQ(keys.substr(0, 13), std::string(11, ' ') + "\xE1 ");
+  EXPECT_EQ(keys.substr(13, 13), " qwertzuiop\x81+");
+  EXPECT_EQ(keys.substr(26, 13), " asdfghjkl\x94\x84#");
+  EXPECT_EQ(keys.substr(39, 13), "<yxcvbnm,.-  ");
+  EXPECT_EQ(ff::keyboard::LayoutOfDesktopKeys(keys), 4);
+  EXPECT_EQ(ff::keyboard::LayoutOfDesktopKeys(DesktopKeysFromKeymap(GreekKey)), -1);
 }
 
 TEST(WindowPicture, FourToThreeInWholeStepsLetterboxed) {

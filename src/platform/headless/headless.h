@@ -42,6 +42,9 @@ class HeadlessPlatform : public Platform {
     stop_signal_ = signal;
   }
   void RaiseSignal(int signal) { raised_ = signal; }
+  // What the machine's keyboard layout types on the grid's keys
+  // (Platform::DesktopKeys); a terminal's "" until set.
+  void SetDesktopKeys(std::string keys) { desktop_keys_ = std::move(keys); }
   // From its n-th reading on (1 is the first), the time of day runs `by`
   // ahead of the monotonic clock: a machine that stalled between two
   // readings. Start-up's speed calibration takes the first two.
@@ -78,8 +81,10 @@ class HeadlessPlatform : public Platform {
   void StartSound(const SoundEntry& entry, Micros start) override;
   void StopSound() override { ++stops; }
   int PendingSignal() override;
+  std::string DesktopKeys() override { return desktop_keys_; }
 
  private:
+  std::string desktop_keys_;
   struct Scheduled {
     Micros at;
     std::string key;

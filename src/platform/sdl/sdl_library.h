@@ -49,6 +49,7 @@ namespace ff::platform::sdl {
   X(SDL_LockSurface)            \
   X(SDL_UnlockSurface)          \
   X(SDL_StartTextInput)         \
+  X(SDL_GetKeyFromScancode)     \
   X(SDL_PollEvent)              \
   X(SDL_WaitEvent)              \
   X(SDL_WaitEventTimeout)       \

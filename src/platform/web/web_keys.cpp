@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/cp437.h"
+#include "platform/key_grid.h"
 #include "platform/pc_keys.h"
 
 namespace ff::platform {
@@ -109,6 +110,22 @@ KeyHandling KeyFromEvent(const BrowserKey& e) {
   // takes typing while the game has the focus.
   if (ch <= 0) return {"", true};
   return {std::string(1, static_cast<char>(ch)), true};
+}
+
+std::string DesktopKeysFromLayoutMap(const std::function<std::string(std::string_view code)>& key_of) {
+  std::string keys;
+  for (const auto& row : kGridKeys) {
+    for (const GridKey& cell : row) {
+      const int32_t cp = cell.code.empty() ? -1 : SingleCodePoint(key_of(cell.code));
+      if (cp <= ' ') {
+        keys += ' ';
+        continue;
+      }
+      const int code = Cp437FromUnicode(static_cast<char32_t>(cp));
+      keys += code > ' ' ? static_cast<char>(code) : '\0';
+    }
+  }
+  return keys;
 }
 
 }  // namespace ff::platform

@@ -8,6 +8,7 @@
 // the letter. Pure, so that the native tests cover it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,5 +37,11 @@ struct KeyHandling {
 };
 
 KeyHandling KeyFromEvent(const BrowserKey& event);
+
+// What the player's layout types on the grid's keys (Platform::DesktopKeys),
+// from the browser's keyboard layout map: `key_of` gives the map's entry for a
+// KeyboardEvent.code ("KeyA" -> "q" on an AZERTY keyboard), "" for a key the
+// map lacks.
+std::string DesktopKeysFromLayoutMap(const std::function<std::string(std::string_view code)>& key_of);
 
 }  // namespace ff::platform

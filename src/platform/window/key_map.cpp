@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/key_grid.h"
 #include "platform/pc_keys.h"
 
 namespace ff::platform::window {
@@ -72,6 +73,25 @@ KeyPress MapKeyDown(SDL_Keycode sym, uint16_t mod) {
     return {"", true};
   }
   return {};
+}
+
+std::string DesktopKeysFromKeymap(SDL_Keycode (*key_of)(SDL_Scancode)) {
+  std::string keys;
+  for (const auto& row : kGridKeys) {
+    for (const GridKey& cell : row) {
+      const auto scancode = static_cast<SDL_Scancode>(cell.usage);
+      const bool digit = scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0;
+      const SDL_Keycode key = cell.usage == 0 || digit ? 0 : key_of(scancode);
+      // Keys without a character carry their scancode with this bit set.
+      if (key <= ' ' || (key & SDLK_SCANCODE_MASK) != 0) {
+        keys += ' ';
+        continue;
+      }
+      const int code = Cp437FromUnicode(static_cast<char32_t>(key));
+      keys += code > ' ' ? static_cast<char>(code) : '\0';
+    }
+  }
+  return keys;
 }
 
 std::string MapTextInput(const char* utf8) {

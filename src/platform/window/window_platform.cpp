@@ -424,6 +424,8 @@ int WindowPlatform::PendingSignal() {
 
 // ---- Keys and time ----
 
+std::string WindowPlatform::DesktopKeys() { return window::DesktopKeysFromKeymap(sdl_->SDL_GetKeyFromScancode); }
+
 std::string WindowPlatform::ReadKey() {
   PumpEvents();
   if (keys_.empty()) return "";

@@ -88,6 +88,7 @@ class WindowPlatform : public Platform {
   void StartSound(const SoundEntry& entry, Micros start) override;
   void StopSound() override;
   int PendingSignal() override;
+  std::string DesktopKeys() override;
 
  private:
   WindowPlatform() = default;

@@ -21,6 +21,11 @@ void ff_js_audio_suspend();
 // Copies the data files from the program's directory into the browser's
 // storage.
 void ff_js_store_files();
+// The character the player's keyboard layout types on the key named by
+// KeyboardEvent.code `code` (the browser's layout map), as UTF-8 into `out`
+// (`size` bytes, zero-terminated; "" when the map lacks it or the browser has
+// no map).
+void ff_js_layout_key(const char* code, char* out, int size);
 // The program has ended: `message` (UTF-8, may be empty) for the page to show.
 void ff_js_program_ended(int status, const char* message);
 }

@@ -6,6 +6,7 @@
 #include "platform/os_clock.h"
 #include "platform/web/browser/page_calls.h"
 #include "platform/raster/raster.h"
+#include "platform/web/web_keys.h"
 
 namespace ff::platform {
 namespace {
@@ -103,6 +104,14 @@ void WebPlatform::WaitUntilKey() {
 }
 
 LocalTime WebPlatform::LocalNow() { return LocalTimeNow(); }
+
+std::string WebPlatform::DesktopKeys() {
+  return DesktopKeysFromLayoutMap([](std::string_view code) {
+    char key[16] = {};
+    ff_js_layout_key(std::string(code).c_str(), key, sizeof key);
+    return std::string(key);
+  });
+}
 
 // ---- Sound ----
 

@@ -36,6 +36,9 @@ class WebPlatform : public Platform {
   void StartSound(const SoundEntry& entry, Micros start) override;
   void StopSound() override;
   int PendingSignal() override { return end_requested_ ? kEndSignal : 0; }
+  // From the browser's keyboard layout map, which the page reads before the
+  // game starts (where the browser has one).
+  std::string DesktopKeys() override;
 
   // ---- From the page, while the game sleeps ----
   // A key value for the type-ahead buffer (the page drops keys typed while it

@@ -349,6 +349,31 @@
     wakeSleeper(false);
   });
 
+  // ---- The player's keyboard layout ----
+
+  // What each key types on the player's keyboard, by KeyboardEvent.code, as
+  // the browser's layout map tells it (where it has one), so that a first
+  // run starts on the layout the player has. Read once, before the game
+  // starts; a browser that takes long to answer is not waited for.
+  let layoutMap = null;
+  function readLayoutMap() {
+    const keyboard = navigator.keyboard;
+    if (!keyboard || typeof keyboard.getLayoutMap !== 'function') return Promise.resolve();
+    let asked;
+    try {
+      asked = keyboard.getLayoutMap();
+    } catch (e) {
+      return Promise.resolve();
+    }
+    const late = new Promise(function (resolve) { setTimeout(resolve, 1000); });
+    return Promise.race([Promise.resolve(asked).then(function (map) { layoutMap = map; }), late])
+      .catch(function () {});
+  }
+  function layoutKey(code) {
+    const key = layoutMap && layoutMap.get(code);
+    return typeof key === 'string' ? key : '';
+  }
+
   // ---- The keyboard layout under the canvas ----
 
   // It shows the layout being played, and choosing one restarts the game on
@@ -437,9 +462,12 @@
       audioSuspend: audioSuspend,
       storeFiles: storeFiles,
       programEnded: programEnded,
+      layoutKey: layoutKey,
     },
     preRun: [function () {
       restoreFiles();
+      Module.addRunDependency('layout map');
+      readLayoutMap().then(function () { Module.removeRunDependency('layout map'); });
       for (const name of paragraphFiles) {
         Module.addRunDependency(name);
         paragraphs[name]

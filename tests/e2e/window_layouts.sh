@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The window on national keyboards, with the X keymap set as a desktop sets
+# it (setxkbmap) and keys sent as real X events: a first run (no options
+# file) starts on the desktop's layout, German under `de` and French under
+# `fr`; on French, é typed on its own key (the key 2) reaches the game as
+# code page 437's 0x82, saved in a name in French's FF-H5.TYP, and shoots
+# É's bomb.
+set -u
+source "$(dirname "$0")/window_helpers.bash"
+SCREEN=800x600 window_init "$@"
+command -v setxkbmap >/dev/null || fail "setxkbmap (x11-xkb-utils) is needed"
+
+# first_run <xkb layout> <paragraph file>: the data folder holds only the
+# paragraph file; the game is started as the desktop starts it.
+first_run() {
+  setxkbmap -layout "$1" || fail "setxkbmap -layout $1 failed"
+  export XDG_DATA_HOME=$TMP/xdg-$1
+  DATA=$XDG_DATA_HOME/fingerfall
+  mkdir -p "$DATA" "$TMP/cwd"
+  cp "$SRC/data/$2" "$DATA/"
+  start_game "$TMP/cwd" "$BIN"
+  wait_until 40 window_has "Version 1.2" || fail "$1: the title screen did not appear"
+  keys space
+  wait_until 20 window_has "EXIT" || fail "$1: the menu did not appear"
+}
+options_layout() { od -An -tx1 -N2 "$DATA/FF-C.TYP" | tr -d ' \n'; }
+
+# German: Y and Z swapped, ö ä ü and ß where the U.S. keyboard has ; ' [ -.
+[[ -f $SRC/data/FF-P4.TYP ]] || fail "no German paragraph file"
+first_run de FF-P4.TYP
+keys Next Return
+wait_game 20
+[[ $STATUS == 0 ]] || fail "de: EXIT: status $STATUS"
+[[ $(options_layout) == 0400 ]] || fail "a first run under the German keymap plays layout $(options_layout), not 4 (German)"
+
+# French: a game on its first level (F and J), lost to keys on no bomb's key
+# (x is no key of the first levels); the name entry takes é from its key.
+[[ -f $SRC/data/FF-P5.TYP ]] || fail "no French paragraph file"
+first_run fr FF-P5.TYP
+keys Down Return
+wait_until 15 window_has "Level 1.  New keys:  F J" || fail "fr: the first level did not start"
+bomb_falls() { window_text | sed -n '4,19p' | grep -qF '■'; }
+for ((try = 0; try < 10; try++)); do
+  wait_until 10 bomb_falls || fail "fr: no bomb fell"
+  keys f j
+  wait_until 3 window_has "Score:  20 " && break
+done
+window_has "Score:  20 " || fail "fr: no bomb was hit"
+for ((i = 0; i < 80; i++)); do
+  window_has "GAME  OVER" && break
+  keys x
+  sleep 0.2
+done
+wait_until 60 window_has "(Please press the space bar to continue.)" || fail "fr: the game did not end in its report"
+keys space
+wait_until 20 window_has "You made it into the hall of fame." || fail "fr: the name entry did not open"
+# Z (Shift and the key right of Tab on French), o, and é: the key 2,
+# unshifted.
+keys Z o eacute Return
+wait_until 10 window_has "Zoé" || fail "fr: the hall of fame does not show the name typed"
+keys Next Return
+wait_game 20
+[[ $STATUS == 0 ]] || fail "fr: EXIT: status $STATUS"
+[[ $(options_layout) == 0500 ]] || fail "a first run under the French keymap plays layout $(options_layout), not 5 (French)"
+name=$(od -An -v -tx1 -N16 "$DATA/FF-H5.TYP" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+[[ $name == "5a 6f 82 20 20 20 20 20 20 20 20 20 20 20 20 20" ]] ||
+  fail "fr: the name is saved as $name, not as code page 437 (é 82)"
+# French with ten levels' keys from the start (22 keys, É the newest): é,
+# typed on its key, shoots its bomb. Games started within the same three
+# seconds of the day drop the same bombs, so PLAY is chosen at a time of day
+# whose first bomb on the headless machine is É's (one time in 22 or so);
+# the game's clock is moved to it by its time zone.
+DATA=$TMP/xdg-fr22/fingerfall
+mkdir -p "$DATA" "$TMP/headless"
+cp "$SRC/data/FF-P5.TYP" "$DATA/"
+# French, colour, Beginner, sound off, 22 keys from the start.
+printf '\x05\x00\x01\x00\x01\x00\x00\x00\x16\x00' >"$DATA/FF-C.TYP"
+play_at=$(($(date +%s) + 20))  # when PLAY is to be chosen (UTC seconds)
+now_of_day=$((play_at % 86400))
+first_bomb() {
+  rm -rf "$TMP/headless" && mkdir "$TMP/headless" && cp "$DATA"/* "$TMP/headless/" &&
+    "$CHECK" first-bomb "$TMP/headless" "$1"
+}
+day=
+for ((k = now_of_day / 3 + 1; k < now_of_day / 3 + 400; k++)); do
+  if [[ $(first_bomb $((3 * k % 86400))) == 22 ]]; then day=$((3 * k % 86400)); break; fi
+done
+[[ -n $day ]] || fail "fr: no time of day drops É's bomb first on the headless machine"
+ahead=$(((day - now_of_day + 86400) % 86400))
+export XDG_DATA_HOME=$TMP/xdg-fr22
+start_game "$TMP/cwd" env TZ="$(printf 'FFT-%02d:%02d:%02d' $((ahead / 3600)) $((ahead / 60 % 60)) $((ahead % 60)))" "$BIN"
+wait_until 15 window_has "Version 1.2" || fail "fr: the title screen did not appear"
+keys space
+wait_until 10 window_has "EXIT" || fail "fr: the menu did not appear"
+(($(date +%s) < play_at)) || fail "fr: the menu came after the planned start"
+while (($(date +%s) < play_at)); do sleep 0.02; done
+keys Down Return
+wait_until 10 window_has "Level 11.  New keys:  P É" || fail "fr: the level that brings É did not start"
+bomb_column() {
+  window_text | sed -n '4,20p' | perl -CS -ne 'my $i = index($_, "\x{25A0}"); if ($i >= 0) { print $i + 1; exit }'
+}
+bomb_falls() { [[ -n $(bomb_column) ]]; }
+wait_until 15 bomb_falls || fail "fr: no bomb fell"
+column=$(bomb_column)
+# É's key is the digit row's third cell: column 14 + 4 x 2.
+[[ $column == 22 ]] || fail "fr: the first bomb fell in column $column, not in É's (22) as on the headless machine"
+keys eacute
+wait_until 5 window_has "Score:  220 " || fail "fr: é did not shoot its bomb (22 keys: 220 points)"
+keys Escape
+echo "PASS: window_layouts"
