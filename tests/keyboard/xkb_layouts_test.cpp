@@ -30,7 +30,7 @@ constexpr National kNationals[] = {{3, "uk", "gb"}, {4, "de", "de"}, {5, "fr", "
 // The X name of the physical key in grid row r, cell c, or "" for a cell no
 // key fills (Tab, Caps Lock, and the last row's two cells past the slash).
 std::string XKeyName(int r, int c) {
-  char buf[8];
+  char buf[16];  // room for any int, so that no compiler sees a cut
   if (r == 0) {
     if (c == 0) return "TLDE";
     std::snprintf(buf, sizeof buf, "AE%02d", c);
