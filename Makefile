@@ -101,7 +101,7 @@ fuzz: deps-build
 # build-web/obj/. Debian's emcc finds its optimiser's acorn through NODE_PATH.
 WEB_BUILD ?= build-web
 WEB_PORT  ?= 8000
-WEB_PKGS  := emscripten node-acorn cmake ninja-build console-data python3
+WEB_PKGS  := emscripten node-acorn cmake ninja-build console-data python3 librsvg2-bin
 # The page tests: chromium driven by puppeteer-core (tests/page/package-lock.json)
 # under Node; a Node that came with its own npm (NodeSource's) is kept.
 TEST_WEB_PKGS := chromium

@@ -1,7 +1,8 @@
 # The page: the same game built by emscripten (`make web`, through emcmake).
 # Included from CMakeLists.txt once fingerfall_core is defined; the page's
 # files go to FF_WEB_OUT (build-web/ from the Makefile): index.html, page.js,
-# fingerfall.js, fingerfall.wasm and the paragraph file.
+# fingerfall.js, fingerfall.wasm, sound.js, sw.js,
+# manifest.json, the icons and the paragraph files.
 if(NOT FF_WEB_OUT)
   set(FF_WEB_OUT ${CMAKE_BINARY_DIR}/page)
 endif()
@@ -16,8 +17,9 @@ target_link_libraries(fingerfall_web PRIVATE fingerfall_core)
 set_target_properties(fingerfall_web PROPERTIES OUTPUT_NAME fingerfall SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${FF_WEB_OUT})
 set(FF_WEB_EXPORTS _main _ff_web_key _ff_web_audio_started _ff_web_render_audio _ff_web_cells
-  _ff_web_awaiting_key _ff_web_save _ff_web_file_name _ff_web_scratch _ff_web_check_file _ff_web_load_file
-  _ff_web_layout _ff_web_choose_layout)
+  _ff_web_awaiting_key _ff_web_save _ff_web_merge_hall _ff_web_file_name _ff_web_scratch _ff_web_check_name
+  _ff_web_file_layout _ff_web_check_file _ff_web_load_file _ff_web_game_in_progress _ff_web_focus_lost
+  _ff_web_monochrome _ff_web_restart _ff_web_layout _ff_web_choose_layout)
 string(REPLACE ";" "," FF_WEB_EXPORTS "${FF_WEB_EXPORTS}")
 target_link_options(fingerfall_web PRIVATE
   -fexceptions
@@ -41,10 +43,13 @@ target_link_options(fingerfall_web PRIVATE
 set_property(TARGET fingerfall_web APPEND PROPERTY LINK_DEPENDS ${FF_WEB_DIR}/browser/library.js)
 
 # The page's own files and the paragraph files (one for each keyboard
-# layout; page.js names them all), copied beside the program.
+# layout; page.js names them all), copied beside the program; the icons
+# drawn from the project's icon; the service worker told every file the page
+# is made of.
 file(GLOB FF_WEB_PARAGRAPH_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/FF-P*.TYP)
 set(FF_WEB_FILES)
 foreach(source ${FF_WEB_DIR}/page/index.html ${FF_WEB_DIR}/page/page.js ${FF_WEB_DIR}/page/progress.js
+    ${FF_WEB_DIR}/page/sound.js ${FF_WEB_DIR}/page/manifest.json ${CMAKE_SOURCE_DIR}/data/fingerfall.svg
     ${FF_WEB_PARAGRAPH_FILES})
   get_filename_component(name ${source} NAME)
   add_custom_command(OUTPUT ${FF_WEB_OUT}/${name}
@@ -52,4 +57,17 @@ foreach(source ${FF_WEB_DIR}/page/index.html ${FF_WEB_DIR}/page/page.js ${FF_WEB
     DEPENDS ${source})
   list(APPEND FF_WEB_FILES ${FF_WEB_OUT}/${name})
 endforeach()
+find_program(FF_RSVG_CONVERT rsvg-convert REQUIRED)
+foreach(size 192 512)
+  add_custom_command(OUTPUT ${FF_WEB_OUT}/icon-${size}.png
+    COMMAND ${FF_RSVG_CONVERT} -w ${size} -h ${size} -o ${FF_WEB_OUT}/icon-${size}.png ${CMAKE_SOURCE_DIR}/data/fingerfall.svg
+    DEPENDS ${CMAKE_SOURCE_DIR}/data/fingerfall.svg)
+  list(APPEND FF_WEB_FILES ${FF_WEB_OUT}/icon-${size}.png)
+endforeach()
+set(FF_WEB_CACHED_FILES "'./', 'fingerfall.js', 'fingerfall.wasm'")
+foreach(file ${FF_WEB_FILES})
+  get_filename_component(name ${file} NAME)
+  string(APPEND FF_WEB_CACHED_FILES ", '${name}'")
+endforeach()
+configure_file(${FF_WEB_DIR}/page/sw.js.in ${FF_WEB_OUT}/sw.js @ONLY)
 add_custom_target(web_page ALL DEPENDS ${FF_WEB_FILES})

@@ -4,8 +4,11 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <exception>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,8 @@
 #include "records/data_files.h"
 #include "records/file_check.h"
 #include "shell/program.h"
+#include "state/colors.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -25,10 +30,13 @@ using ff::platform::WebPlatform;
 
 WebPlatform* host = nullptr;
 
-// Files the player loaded, waiting for the running program to end so that
-// they can take the place of the ones the program saves as it ends.
-std::optional<std::string> pendingOptions;
-std::optional<std::string> pendingHall;
+// Files the player loaded that the running program reads (the options, its
+// own layout's hall of fame), by name, waiting for it to end so that they can
+// take the place of the ones it saves as it ends.
+std::map<std::string, std::string> pendingFiles;
+// The files a load has just replaced: their bytes are the player's choice,
+// not to be merged with what another tab stored before.
+std::set<std::string> replacedFiles;
 // The keyboard layout the next run is to play, chosen on the page (or by its
 // `--layout NAME` arguments for the first run); none: the stored one.
 std::optional<int16_t> pendingLayout;
@@ -40,13 +48,34 @@ std::vector<uint8_t> scratch;  // where the page writes what it passes in
 // with no wait in between in which the page could call.
 bool RecordsLoaded() { return !ff::Rec.LayoutDigit.empty(); }
 
-// The names come from the options the program last read, which are those
-// of the run the files were loaded into.
+// A game is being played (from its first level to its game-over sequence):
+// what a restart would throw away, and what a pause can hold.
+bool GameInProgress() { return RecordsLoaded() && ff::G.PauseAllowed != ff::FALSE; }
+
 void ApplyPendingFiles() {
-  if (pendingOptions) ff::platform::ReplaceFile(ff::records::OptionsFileName(), *pendingOptions);
-  if (pendingHall) ff::platform::ReplaceFile(ff::records::HallFileName(), *pendingHall);
-  pendingOptions.reset();
-  pendingHall.reset();
+  for (const auto& [name, bytes] : pendingFiles) {
+    ff::platform::ReplaceFile(name, bytes);
+    replacedFiles.insert(name);
+  }
+  // Options loaded say which layout comes next.
+  if (pendingFiles.count(ff::records::OptionsFileName())) pendingLayout.reset();
+  pendingFiles.clear();
+}
+
+// The data file of the game a file name stands for: the options, or the
+// hall of fame of the layout its digit names (FF-H1.TYP is Dvorak's, whatever
+// layout is played). Upper or lower case, as a disk may have changed it.
+struct NamedFile {
+  std::string name;  // as the game spells it; "" when the name is none of its files
+  ff::records::DataFileKind kind = ff::records::DataFileKind::kNone;
+  int layout = -1;   // for a hall of fame
+};
+NamedFile FileNamed(std::string given) {
+  for (char& c : given) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (given == ff::records::OptionsFileName()) return {given, ff::records::DataFileKind::kOptions, -1};
+  for (int n = 0; n < ff::keyboard::kLayoutCount; ++n)
+    if (given == ff::G.HallFileStem + ff::Chr(48 + n) + ff::G.DataFileExt) return {given, ff::records::DataFileKind::kHallOfFame, n};
+  return {};
 }
 
 }  // namespace
@@ -84,6 +113,16 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* ff_web_cells() {
 
 EMSCRIPTEN_KEEPALIVE int ff_web_awaiting_key() { return host && host->AwaitingKey() ? 1 : 0; }
 
+// A save of the page has put this run's entries into the stored hall of
+// fame: a later save that merges with another tab's must not enter them a
+// second time (the page saves whenever it is hidden, not only at EXIT).
+void ForgetRunsEntries() {
+  for (int r = 1; r <= 8; ++r) {
+    ff::Rec.ScoreList[r].MadeThisRun = false;
+    ff::Rec.WpmList[r].MadeThisRun = false;
+  }
+}
+
 // Writes the records in memory to their files, as EXIT would (the page does it
 // when it is hidden or closed and before a download), and hands the files to
 // the browser's storage. Returns "" or why a file could not be written.
@@ -95,6 +134,17 @@ EMSCRIPTEN_KEEPALIVE const char* ff_web_save() {
     if (answer.empty()) answer = options;
   }
   ff_js_store_files();
+  if (answer.empty()) ForgetRunsEntries();
+  return answer.c_str();
+}
+
+// The page found that another tab stored the running layout's hall of fame
+// after this one read it, and has put those bytes in its place: the save
+// again, which merges this run's entries into them. "" or why it failed; a
+// file a load has just replaced is left as loaded.
+EMSCRIPTEN_KEEPALIVE const char* ff_web_merge_hall() {
+  answer.clear();
+  if (RecordsLoaded() && !replacedFiles.count(ff::records::HallFileName())) answer = ff::records::SaveHallOfFame();
   return answer.c_str();
 }
 
@@ -110,25 +160,76 @@ EMSCRIPTEN_KEEPALIVE uint8_t* ff_web_scratch(int size) {
   return scratch.data();
 }
 
-// A file the player wants to load, checked by the game's own reader: "" when
-// it would be taken, or why it is refused. Changes nothing.
-EMSCRIPTEN_KEEPALIVE const char* ff_web_check_file(const uint8_t* bytes, int size) {
-  answer = ff::records::CheckDataFile(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size))).problem;
+// Before a file is read: "" when its name is that of a data file the page
+// takes and its size that file's, or why it is refused. A file larger than
+// any data file is refused here, never read.
+EMSCRIPTEN_KEEPALIVE const char* ff_web_check_name(const char* name, double size) {
+  const NamedFile file = FileNamed(name);
+  answer.clear();
+  if (file.kind == ff::records::DataFileKind::kNone) {
+    answer = "Only the game's own files load: " + ff::records::OptionsFileName() + " (the options) and " +
+             ff::G.HallFileStem + "0" + ff::G.DataFileExt + " to " + ff::G.HallFileStem +
+             ff::Chr(48 + ff::keyboard::kLayoutCount - 1) + ff::G.DataFileExt + " (the halls of fame, one for each layout).";
+    return answer.c_str();
+  }
+  const size_t want = file.kind == ff::records::DataFileKind::kOptions ? ff::records::kOptionsFileSize : ff::records::kHallFileSize;
+  if (size != static_cast<double>(want))
+    answer = std::string(file.kind == ff::records::DataFileKind::kOptions ? "An options" : "A hall-of-fame") +
+             " file holds " + std::to_string(want) + " bytes; this one holds " +
+             std::to_string(static_cast<long long>(size)) + ".";
   return answer.c_str();
 }
 
-// Loads a file that passed the check: the running program ends (saving what
-// it holds, as a signal would end it), the file then replaces the program's
-// own, and the next run reads it. Returns "" or why the file is refused.
-EMSCRIPTEN_KEEPALIVE const char* ff_web_load_file(const uint8_t* bytes, int size) {
-  const std::string data(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
-  const ff::records::FileCheck check = ff::records::CheckDataFile(data);
+// The layout whose hall of fame the file `name` is, or -1 for the options.
+EMSCRIPTEN_KEEPALIVE int ff_web_file_layout(const char* name) { return FileNamed(name).layout; }
+
+// The file `name` (which passed ff_web_check_name), checked by the game's own
+// reader: "" when it would be taken, or why it is refused. Changes nothing.
+EMSCRIPTEN_KEEPALIVE const char* ff_web_check_file(const char* name, const uint8_t* bytes, int size) {
+  const ff::records::FileCheck check =
+      ff::records::CheckDataFile(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size)));
   answer = check.problem;
-  if (!check.problem.empty() || !host) return answer.c_str();
-  if (check.kind == ff::records::DataFileKind::kOptions) pendingOptions = data;
-  else pendingHall = data;
-  host->RequestEnd();
+  if (answer.empty() && check.kind != FileNamed(name).kind) answer = "Its bytes are not those of the file its name says.";
   return answer.c_str();
+}
+
+// Loads a file that passed both checks into the place its name says. One
+// the running program reads (the options, its own layout's hall of fame)
+// waits for it to end (saving what it holds, as a signal would end it) and
+// then replaces the program's own: returns 1, the game starts again. Any
+// other layout's hall of fame takes its place at once: returns 0.
+EMSCRIPTEN_KEEPALIVE int ff_web_load_file(const char* given, const uint8_t* bytes, int size) {
+  const NamedFile file = FileNamed(given);
+  const std::string data(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+  if (!host || file.kind == ff::records::DataFileKind::kNone) return 0;
+  const bool running = RecordsLoaded() && (file.kind == ff::records::DataFileKind::kOptions || file.name == ff::records::HallFileName());
+  if (!running) {
+    ff::platform::ReplaceFile(file.name, data);
+    replacedFiles.insert(file.name);
+    return 0;
+  }
+  pendingFiles[file.name] = data;
+  host->RequestEnd();
+  return 1;
+}
+
+// Whether a game is being played, which a restart would throw away.
+EMSCRIPTEN_KEEPALIVE int ff_web_game_in_progress() { return GameInProgress() ? 1 : 0; }
+
+// The page lost the focus (another tab or window, a click beside the game):
+// a game being played pauses, as Esc pauses it.
+EMSCRIPTEN_KEEPALIVE void ff_web_focus_lost() {
+  if (host && GameInProgress()) host->RequestPause();
+}
+
+// Whether the game runs in monochrome (the first key of its run was M, as
+// the page types it for its monochrome control), or -1 before it is set up.
+EMSCRIPTEN_KEEPALIVE int ff_web_monochrome() { return RecordsLoaded() ? (ff::Scheme.DisplayKind == 0 ? 1 : 0) : -1; }
+
+// Ends the running program for the page's monochrome control: the next run
+// starts with the page's keys typed ahead.
+EMSCRIPTEN_KEEPALIVE void ff_web_restart() {
+  if (host) host->RequestEnd();
 }
 
 // The layout being played (its number in the options, 0-9, which is its place
@@ -147,6 +248,14 @@ EMSCRIPTEN_KEEPALIVE void ff_web_choose_layout(int number) {
 
 }  // extern "C"
 
+// What the page's address may ask: `--layout NAME`, nothing else.
+std::string Usage() {
+  std::string names;
+  for (int n = 0; n < ff::keyboard::kLayoutCount; ++n)
+    names += (n ? "|" : "") + std::string(ff::keyboard::LayoutOf(n).Name);
+  return "usage: the page takes no arguments but --layout " + names;
+}
+
 int main(int argc, char** argv) {
   // Emscripten's file system starts with a umask that takes every
   // permission from a new file: the game could not read back a history (or
@@ -154,17 +263,23 @@ int main(int argc, char** argv) {
   ::umask(022);
   static WebPlatform platform;
   host = &platform;
+  platform.SetPauseGate(GameInProgress);
   const int asked = argc == 3 && std::string(argv[1]) == "--layout" ? ff::keyboard::LayoutNumberOf(argv[2]) : -1;
   if (argc > 1 && asked < 0) {
-    std::string usage = "usage: the page takes no arguments but --layout ";
-    for (int n = 0; n < ff::keyboard::kLayoutCount; ++n)
-      usage += (n ? "|" : "") + std::string(ff::keyboard::LayoutOf(n).Name);
-    ff_js_program_ended(2, usage.c_str());
+    ff_js_program_ended(2, Usage().c_str());
     return 2;
   }
   if (asked >= 0) pendingLayout = static_cast<int16_t>(asked);
   for (;;) {
     ff::shell::ProgramResult result;
+    // The page's keys for the start of the run (M for its monochrome
+    // control, a Space typed before the first screen) come first.
+    const int ahead = ff_js_type_ahead();
+    std::vector<std::string> first;
+    if (ahead & 1) first.push_back("M");
+    if (ahead & 2) first.push_back(" ");
+    platform.TypeAhead(first);
+    replacedFiles.clear();
     try {
       ff::console::Attach(&platform);
       const std::optional<int16_t> layout = pendingLayout;

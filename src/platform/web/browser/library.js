@@ -33,6 +33,9 @@ mergeInto(LibraryManager.library, {
   ff_js_layout_key: function (code, out, size) {
     stringToUTF8(Module.ffPage.layoutKey(UTF8ToString(code)), out, size);
   },
+  ff_js_type_ahead: function () {
+    return Module.ffPage.typeAhead();
+  },
   ff_js_program_ended: function (status, message) {
     Module.ffPage.programEnded(status, UTF8ToString(message));
   },

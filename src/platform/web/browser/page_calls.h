@@ -26,6 +26,10 @@ void ff_js_store_files();
 // (`size` bytes, zero-terminated; "" when the map lacks it or the browser has
 // no map).
 void ff_js_layout_key(const char* code, char* out, int size);
+// The keys the page types ahead of the run about to start: bit 0 M (its
+// monochrome control), bit 1 Space (typed before the first screen, which
+// skips the title).
+int ff_js_type_ahead();
 // The program has ended: `message` (UTF-8, may be empty) for the page to show.
 void ff_js_program_ended(int status, const char* message);
 }

@@ -44,6 +44,15 @@ class WebPlatform : public Platform {
   // A key value for the type-ahead buffer (the page drops keys typed while it
   // is hidden before they get here).
   void PushKey(std::string value);
+  // Keys the next run is to read first, ahead of any typed (between two
+  // runs of the program).
+  void TypeAhead(const std::vector<std::string>& values);
+  // The page lost the focus: the game is to pause as Esc pauses it. Esc is
+  // read from the type-ahead buffer, whenever it is empty, until the pause
+  // screen shows (a key the game throws away, as it does between two bombs,
+  // is followed by another) or `gate` no longer holds (no game is played).
+  void RequestPause() { pause_requested_ = true; }
+  void SetPauseGate(bool (*gate)()) { pause_gate_ = gate; }
   // Audio has started at the given rate (the player's first key); `buffer`
   // is how many samples the page pulls at a time.
   void AudioStarted(int sampleRate, int buffer);
@@ -81,6 +90,10 @@ class WebPlatform : public Platform {
   std::deque<std::string> keys_;
   bool awaiting_key_ = false;
   bool end_requested_ = false;
+  bool PauseShown() const;
+  bool pause_requested_ = false;
+  bool pause_sent_ = false;  // the last key read was the pause's Esc
+  bool (*pause_gate_)() = nullptr;
 
   // Sound: created on the player's first key.
   std::unique_ptr<SoundStream> stream_;

@@ -41,6 +41,8 @@
   const statusLine = document.getElementById('status');
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(720, 400);
+  // Keys typed while the game loads are its type-ahead.
+  canvas.focus();
 
   let ready = false;
   // The note that the game has ended stays until the next run starts; any
@@ -91,26 +93,100 @@
     }
     return names;
   }
+  // Two tabs of the page (or a tab and its reload) share the storage as two
+  // games share a folder: each file in the storage is the last one written,
+  // and a save merges rather than overwrites. `known` holds each file as this
+  // tab last read it from the storage or wrote it there (Base64); `base` the
+  // options as this tab's game read them or last stored them, so that a tab
+  // that changed nothing never writes its old options over another's.
+  const known = {};
+  const base = {};
+  // Files the player loaded, stored as they are when the game has placed them.
+  const loadedNames = new Set();
+  const optionsName = 'FF-C.TYP';
   let storageWarned = false;
+  function readFile(name) {
+    try {
+      return Module.FS.readFile('/' + name);
+    } catch (e) {
+      return null;
+    }
+  }
+  function storedText(name) {
+    try {
+      return localStorage.getItem(storagePrefix + name);
+    } catch (e) {
+      return null;
+    }
+  }
+  // What the storage holds now into the game's directory, for the files
+  // another tab wrote since this one last looked: the game's next save of
+  // the hall of fame merges with them, and its next run reads them.
+  function takeStoredFiles() {
+    for (const name of storedNames()) {
+      const text = storedText(name);
+      if (text === null || text === known[name]) continue;
+      known[name] = text;
+      Module.FS.writeFile('/' + name, base64ToBytes(text));
+    }
+  }
+  // The game has saved into its directory: what it changed goes to the
+  // storage.
   function storeFiles() {
     const FS = Module.FS;
     for (const name of FS.readdir('/')) {
       if (!keptFile.test(name)) continue;
-      const bytes = FS.readFile('/' + name);
+      let mine = bytesToBase64(FS.readFile('/' + name));
+      const loaded = loadedNames.delete(name);
+      if (mine === known[name]) continue;
+      const stored = storedText(name);
+      if (loaded) {
+        // The player's own file, as loaded.
+      } else if (name === optionsName && base[name] === mine) {
+        // Unchanged by this tab: the stored ones stand, and the next run reads them.
+        if (stored !== null) {
+          FS.writeFile('/' + name, base64ToBytes(stored));
+          known[name] = stored;
+        }
+        continue;
+      } else if (stored !== null && stored !== known[name] && name !== optionsName) {
+        // Another tab stored this hall of fame after this one last looked
+        // (its storage event is still on its way): merged with it.
+        FS.writeFile('/' + name, base64ToBytes(stored));
+        known[name] = stored;
+        const problem = text(Module._ff_web_merge_hall());
+        if (problem) say(problem, true);
+        mine = bytesToBase64(FS.readFile('/' + name));
+        if (mine === stored) continue;
+      }
       try {
-        localStorage.setItem(storagePrefix + name, bytesToBase64(bytes));
+        localStorage.setItem(storagePrefix + name, mine);
+        known[name] = mine;
+        if (name === optionsName) base[name] = mine;
       } catch (e) {
         if (!storageWarned) say('The browser refused to keep ' + name + ': ' + e.message, true);
         storageWarned = true;
       }
     }
   }
+  window.addEventListener('storage', function (event) {
+    if (!ready || (event.key !== null && !event.key.startsWith(storagePrefix))) return;
+    takeStoredFiles();
+  });
   // Before the game starts: the kept files into its directory.
   function restoreFiles() {
     for (const name of storedNames()) {
-      const bytes = storedFile(name);
-      if (bytes) Module.FS.writeFile('/' + name, bytes);
+      const text = storedText(name);
+      if (text === null) continue;
+      known[name] = text;
+      Module.FS.writeFile('/' + name, base64ToBytes(text));
     }
+    runStarts();
+  }
+  // A run of the game reads the options as they are now.
+  function runStarts() {
+    const options = readFile(optionsName);
+    base[optionsName] = options ? bytesToBase64(options) : undefined;
   }
 
   // ---- The clock, held while the page is hidden ----
@@ -166,11 +242,11 @@
     if (document.hidden) {
       if (hiddenSince === null) hiddenSince = now;
       if (ready) save();
-      if (audio && audio.node) audio.context.suspend();
+      if (audio && audio.open) quietly(audio.context.suspend());
     } else {
       if (hiddenSince !== null) heldMs += now - hiddenSince;
       hiddenSince = null;
-      if (audio && audio.node) audio.context.resume();
+      if (audio && audio.open) quietly(audio.context.resume());
     }
     wakeSleeper(false);
   });
@@ -191,40 +267,60 @@
     if (api.onDraw) api.onDraw();
   }
 
-  // ---- Sound: the game's renderer pulled by Web Audio ----
+  // ---- Sound: the game's renderer, played by an audio worklet ----
 
   // The context is closed while the game is quiet (a suspended one still
   // costs the tab about as much again as the idle game) and made anew for
-  // the next sound, which the player's first key allows from then on.
+  // the next sound, which the player's first key allows from then on. The
+  // worklet (sound.js) runs on the browser's audio thread and asks for a
+  // block whenever it holds less than two; the game's renderer, on this
+  // thread, answers between two of the game's steps.
   const audioBlock = 1024;
   let audioAllowed = false;
+  let audioFailed = false;
+  // A promise whose failure needs no word (a context closed meanwhile).
+  function quietly(promise) {
+    if (promise && promise.catch) promise.catch(function () {});
+  }
   function openAudio() {
-    const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return;
+    const Context = window.AudioContext;
+    if (!Context || audioFailed) return;
     const ctx = new Context();
-    // A script processor runs on the page's own thread, where the game's
-    // renderer lives; it needs no second file and no shared memory, so the
-    // page works from any static server.
-    const node = ctx.createScriptProcessor(audioBlock, 0, 1);
     const stats = audio ? audio.stats : { blocks: 0, soundingBlocks: 0 };
-    node.onaudioprocess = function (event) {
-      const out = event.outputBuffer.getChannelData(0);
-      const at = Module._ff_web_render_audio(out.length) >> 2;
-      out.set(Module.HEAPF32.subarray(at, at + out.length));
-      stats.blocks += 1;
-      if (out.some(function (v) { return v !== 0; })) stats.soundingBlocks += 1;
-    };
-    node.connect(ctx.destination);
-    if (document.hidden) ctx.suspend();
-    audio = { context: ctx, node: node, stats: stats };
+    const opened = { context: ctx, node: null, stats: stats, open: true };
+    audio = opened;
+    if (document.hidden) quietly(ctx.suspend());
     Module._ff_web_audio_started(ctx.sampleRate, audioBlock);
+    ctx.audioWorklet.addModule('sound.js').then(function () {
+      if (!opened.open) return;
+      const node = new AudioWorkletNode(ctx, 'fingerfall-sound',
+        { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1], processorOptions: { block: audioBlock } });
+      node.port.onmessage = function () {
+        if (!opened.open) return;
+        const at = Module._ff_web_render_audio(audioBlock) >> 2;
+        const out = Module.HEAPF32.slice(at, at + audioBlock);
+        stats.blocks += 1;
+        if (out.some(function (v) { return v !== 0; })) stats.soundingBlocks += 1;
+        node.port.postMessage(out, [out.buffer]);
+      };
+      node.connect(ctx.destination);
+      opened.node = node;
+    }).catch(function (e) {
+      if (!opened.open) return;
+      audioFailed = true;
+      closeAudio();
+      say('The sound could not start: ' + e.message, true);
+    });
   }
   function closeAudio() {
-    if (!audio || !audio.node) return;
-    audio.node.disconnect();
-    audio.node.onaudioprocess = null;
-    audio.context.close();
-    audio.node = null;
+    if (!audio || !audio.open) return;
+    audio.open = false;
+    if (audio.node) {
+      audio.node.port.onmessage = null;
+      audio.node.disconnect();
+      audio.node = null;
+    }
+    quietly(audio.context.close());
   }
   function startAudio() {
     if (audioAllowed || !ready) return;
@@ -232,7 +328,7 @@
     openAudio();
   }
   function audioResume() {
-    if (audioAllowed && !(audio && audio.node)) openAudio();
+    if (audioAllowed && !(audio && audio.open)) openAudio();
   }
   function audioSuspend() {
     closeAudio();
@@ -258,9 +354,22 @@
     return addresses;
   }
 
+  // Keys typed before the game's first screen, as a terminal's type-ahead:
+  // M plays in monochrome, Space skips the title.
+  const early = { monochrome: false, space: false };
   canvas.addEventListener('keydown', function (event) {
+    // Tab and Shift-Tab move the focus on through the page, as everywhere:
+    // the game never reads Tab.
+    if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) return;
+    keyboardSeen();
+    if (!ready) {
+      if (event.key === ' ') early.space = true;
+      if (event.key === 'm' || event.key === 'M') early.monochrome = true;
+      if (event.key === ' ') event.preventDefault();
+      return;
+    }
     // Keys typed while the page is hidden never reach the game.
-    if (!ready || document.hidden) return;
+    if (document.hidden) return;
     startAudio();
     const modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.shiftKey ? 4 : 0) |
       (event.metaKey ? 8 : 0) | (event.getModifierState && event.getModifierState('AltGraph') ? 16 : 0);
@@ -271,9 +380,22 @@
   });
   // Typing elsewhere on the page does not reach the game: say so while the
   // game does not have the focus.
-  const focusHint = 'Click the game (or Tab to it) to type.';
+  const focusHint = 'The game pauses while it does not have the focus: click it (or Tab to it) to type.';
+  // The focus gone (a click beside the game, another tab or window): a game
+  // being played pauses, as Esc pauses it, and its pause screen waits for a
+  // key when the player is back.
+  function focusLost() {
+    if (!ready) return;
+    Module._ff_web_focus_lost();
+    wakeSleeper(true);
+  }
   canvas.addEventListener('blur', function () {
+    focusLost();
     if (ready && !statusLine.textContent) say(focusHint, false);
+  });
+  window.addEventListener('blur', focusLost);
+  document.addEventListener('visibilitychange', function () {
+    if (document.hidden) focusLost();
   });
   canvas.addEventListener('focus', function () {
     if (statusLine.textContent === focusHint) say('', false);
@@ -290,8 +412,19 @@
   }
 
   function save() {
+    takeStoredFiles();
     const problem = text(Module._ff_web_save());
     if (problem) say(problem, true);
+  }
+
+  // What would end the game being played asks first; true to go on.
+  function mayEndGame(what) {
+    if (!Module._ff_web_game_in_progress()) return true;
+    return window.confirm(what + ' ends the game you are playing. Go on?');
+  }
+  function backToGame() {
+    canvas.focus();
+    wakeSleeper(false);
   }
 
   function download(hall) {
@@ -323,30 +456,68 @@
   });
 
   const loader = document.getElementById('load');
-  loader.addEventListener('change', async function () {
-    const files = Array.from(loader.files);
-    loader.value = '';
-    if (!ready || files.length === 0) return;
+  document.getElementById('load-button').addEventListener('click', function () {
+    if (ready) loader.click();
+  });
+  function layoutName(number) {
+    const option = layoutChoice.options[number];
+    return option ? option.textContent : 'layout ' + number;
+  }
+  // Each file goes where its name says: FF-C.TYP is the options, FF-H1.TYP
+  // Dvorak's hall of fame whatever layout is played. All are checked before
+  // any is taken, and a bad one refuses them all; a size no data file has is
+  // refused before anything is read.
+  async function load(files) {
+    const refuse = function (file, problem) {
+      say(file.name + ' was not loaded: ' + problem + ' Nothing was changed.', true);
+      canvas.focus();
+    };
+    for (const file of files) {
+      const problem = text(Module._ff_web_check_name(scratch([file.name])[0], file.size));
+      if (problem) return refuse(file, problem);
+    }
     const contents = [];
-    for (const file of files) contents.push(new Uint8Array(await file.arrayBuffer()));
-    // All are checked before any is taken: a bad one refuses them all.
-    for (let i = 0; i < files.length; ++i) {
-      const at = scratch([contents[i]])[0];
-      const problem = text(Module._ff_web_check_file(at, contents[i].length));
-      if (problem) {
-        say(files[i].name + ' was not loaded: ' + problem + ' Nothing was changed.', true);
-        canvas.focus();
-        return;
+    for (const file of files) {
+      try {
+        contents.push(new Uint8Array(await file.arrayBuffer()));
+      } catch (e) {
+        return refuse(file, 'it could not be read (' + e.message + ').');
       }
     }
     for (let i = 0; i < files.length; ++i) {
-      const at = scratch([contents[i]])[0];
-      Module._ff_web_load_file(at, contents[i].length);
+      const at = scratch([files[i].name, contents[i]]);
+      const problem = text(Module._ff_web_check_file(at[0], at[1], contents[i].length));
+      if (problem) return refuse(files[i], problem);
     }
-    say(files.map(function (f) { return f.name; }).join(' and ') + ' loaded: the game starts again with ' +
-      (files.length > 1 ? 'them.' : 'it.'), false);
-    canvas.focus();
-    wakeSleeper(false);
+    // The options first: they say which layout the next run plays.
+    const order = files.map(function (f, i) { return i; });
+    const layoutOf = function (i) { return Module._ff_web_file_layout(scratch([files[i].name])[0]); };
+    order.sort(function (x, y) { return layoutOf(x) - layoutOf(y); });
+    const playing = Module._ff_web_layout();
+    if (order.some(function (i) { return layoutOf(i) < 0 || layoutOf(i) === playing; }) &&
+        !mayEndGame('Loading ' + files.map(function (f) { return f.name; }).join(' and '))) {
+      say('Nothing was loaded.', false);
+      backToGame();
+      return;
+    }
+    let restarts = false;
+    const placed = [];
+    for (const i of order) {
+      const at = scratch([files[i].name, contents[i]]);
+      const name = text(at[0]).toUpperCase();
+      loadedNames.add(name);
+      if (Module._ff_web_load_file(at[0], at[1], contents[i].length)) restarts = true;
+      const layout = layoutOf(i);
+      placed.push(name + (layout < 0 ? ' (the options)' : ' (the ' + layoutName(layout) + ' hall of fame)'));
+    }
+    if (!restarts) storeFiles();
+    say(placed.join(' and ') + ' loaded' + (restarts ? ': the game starts again with ' + (files.length > 1 ? 'them.' : 'it.') : '.'), false);
+    backToGame();
+  }
+  loader.addEventListener('change', function () {
+    const files = Array.from(loader.files);
+    loader.value = '';
+    if (ready && files.length) load(files).catch(function (e) { say('The files were not loaded: ' + e.message, true); });
   });
 
   // ---- The player's keyboard layout ----
@@ -374,31 +545,108 @@
     return typeof key === 'string' ? key : '';
   }
 
-  // ---- The keyboard layout under the canvas ----
+  // ---- The keyboard layout and the monochrome control under the canvas ----
 
-  // It shows the layout being played, and choosing one restarts the game on
-  // it, as `fingerfall --layout` does.
+  // They show what is being played; choosing a layout restarts the game on
+  // it, as `fingerfall --layout` does, and monochrome restarts it with M
+  // typed first, as in the terminal. The game keeps both in its options.
   const layoutChoice = document.getElementById('layout');
+  const monochromeChoice = document.getElementById('monochrome');
+  let monochrome = storedMonochrome();
+  let monochromeRestart = false;
+  monochromeChoice.checked = monochrome;
+  // The options' second record is the display: 0 monochrome.
+  function storedMonochrome() {
+    const options = storedFile('FF-C.TYP');
+    return options !== null && options.length === 10 && options[2] === 0 && options[3] === 0;
+  }
   function showLayout() {
-    if (!ready || document.activeElement === layoutChoice) return;
+    if (!ready) return;
     const number = Module._ff_web_layout();
-    if (number >= 0 && layoutChoice.selectedIndex !== number) layoutChoice.selectedIndex = number;
+    if (document.activeElement !== layoutChoice && number >= 0 && layoutChoice.selectedIndex !== number)
+      layoutChoice.selectedIndex = number;
+    const mono = Module._ff_web_monochrome();
+    if (mono >= 0 && !monochromeRestart) monochrome = mono === 1;
+    if (monochromeChoice.checked !== monochrome) monochromeChoice.checked = monochrome;
   }
   layoutChoice.addEventListener('change', function () {
     if (!ready) return;
+    if (!mayEndGame('A new layout')) {
+      layoutChoice.selectedIndex = Module._ff_web_layout();
+      backToGame();
+      return;
+    }
     Module._ff_web_choose_layout(layoutChoice.selectedIndex);
-    canvas.focus();
-    wakeSleeper(false);
+    backToGame();
   });
+  monochromeChoice.addEventListener('change', function () {
+    if (!ready) return;
+    if (!mayEndGame(monochromeChoice.checked ? 'Monochrome' : 'Colour')) {
+      monochromeChoice.checked = monochrome;
+      backToGame();
+      return;
+    }
+    monochrome = monochromeChoice.checked;
+    monochromeRestart = true;
+    Module._ff_web_restart();
+    backToGame();
+  });
+
+  // The keys the page types ahead of each run (bit 0 M, bit 1 Space).
+  let runs = 0;
+  function typeAhead() {
+    if (runs > 0) runStarts();
+    runs += 1;
+    monochromeRestart = false;
+    const keys = (monochrome || early.monochrome ? 1 : 0) | (early.space ? 2 : 0);
+    early.monochrome = early.space = false;
+    return keys;
+  }
 
   function programEnded(status, message) {
     if (status < 0) {
       if (endedNote) say('', false);
       return;
     }
+    if (runs === 0) {
+      // The address's arguments were refused before the game started.
+      canvas.hidden = true;
+      document.getElementById('refused-text').textContent = message;
+      document.getElementById('refused').hidden = false;
+      document.getElementById('refused-back').focus();
+      return;
+    }
     const why = message ? message + '. ' : '';
     say(why + 'The game has ended. Press a key on the game to play again (M: in monochrome).', status !== 0);
     endedNote = true;
+  }
+
+  // ---- Full screen, and a device without a keyboard ----
+
+  const fullScreen = document.getElementById('full-screen');
+  if (!document.fullscreenEnabled) fullScreen.hidden = true;
+  fullScreen.addEventListener('click', function () {
+    const done = document.fullscreenElement ? document.exitFullscreen() : document.documentElement.requestFullscreen();
+    done.catch(function (e) { say('Full screen was refused: ' + e.message, true); }).finally(function () { canvas.focus(); });
+  });
+  document.addEventListener('fullscreenchange', function () {
+    fullScreen.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+  });
+  // A touch screen alone (no mouse or trackpad, none of a keyboard's keys
+  // typed yet) is taken for a device without a keyboard.
+  const keyboardNote = document.getElementById('keyboard-note');
+  function keyboardSeen() {
+    keyboardNote.hidden = true;
+  }
+  if (window.matchMedia && matchMedia('(any-pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches)
+    keyboardNote.hidden = false;
+
+  // Installed, and a reload plays without the network: sw.js keeps the
+  // page's files.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    // Refused (a private window, storage turned off): the page still plays
+    // online, as it did before.
+    navigator.serviceWorker.register('sw.js').catch(function () {});
   }
 
   // ---- What tests and measurements read ----
@@ -430,7 +678,7 @@
     // The sound so far: the context's state and the blocks pulled, in all
     // and with something to hear.
     audio: function () {
-      return audio ? { state: audio.node ? audio.context.state : 'closed', sampleRate: audio.context.sampleRate,
+      return audio ? { state: audio.open ? audio.context.state : 'closed', sampleRate: audio.context.sampleRate,
         blocks: audio.stats.blocks, soundingBlocks: audio.stats.soundingBlocks } : null;
     },
     gameClockMicros: gameClockMicros,
@@ -461,6 +709,7 @@
       audioResume: audioResume,
       audioSuspend: audioSuspend,
       storeFiles: storeFiles,
+      typeAhead: typeAhead,
       programEnded: programEnded,
       layoutKey: layoutKey,
     },
