@@ -220,3 +220,100 @@ const storedFile = (page, name) => page.evaluate((n) => window.fingerfall.stored
 
 module.exports.waitForCells = waitForCells;
 module.exports.storedFile = storedFile;
+
+// ---- Data files, games played, and what the console says ----
+
+// An MBF single of a positive whole number, as the hall of fame keeps points.
+function mbf(n) {
+  if (n === 0) return [0, 0, 0, 0];
+  const e = Math.floor(Math.log2(n));
+  const f = Math.round((n / 2 ** e - 1) * 2 ** 23);
+  return [f & 255, (f >> 8) & 255, (f >> 16) & 127, e + 129];
+}
+const name16 = (s) => ascii(s.padEnd(16, ' '));
+
+// A hall of fame as the game writes it: up to seven [name, points] score
+// entries, best first, and as many speed entries of 42 under the same names.
+function hallFile(entries) {
+  const bytes = [];
+  for (let r = 0; r < 8; ++r) {
+    if (r < entries.length) bytes.push(...name16(entries[r][0]), ...mbf(entries[r][1]), ...ascii('      I'));
+    else bytes.push(...new Array(20).fill(0), ...ascii('      '), 0);
+  }
+  for (let r = 0; r < 8; ++r) {
+    if (r < entries.length) bytes.push(...name16(entries[r][0]), 42, 0, ...ascii('        '), 0);
+    else bytes.push(...new Array(18).fill(0), ...ascii('        '), 0);
+  }
+  return Buffer.from(bytes);
+}
+
+// The names of the score list in a hall-of-fame file's bytes, best first.
+function scoreNames(bytes) {
+  const names = [];
+  for (let r = 0; r < 8; ++r) {
+    const name = String.fromCharCode(...bytes.slice(r * 27, r * 27 + 16)).replace(/[\0 ]+$/, '');
+    if (name) names.push(name);
+  }
+  return names;
+}
+
+const BOMB = 254;
+function bombRow(grid) {
+  for (let r = 4; r <= 19; ++r) if (grid[r - 1].some(([c]) => c === BOMB)) return r;
+  return 0;
+}
+
+// From the menu: PLAY, until the first bombs fall.
+async function startGame(page) {
+  await press(page, ['ArrowDown', 'Enter']);
+  await waitForCells(page, (g) => showsAt(g, 12, 25, ascii('Level 1.  New keys:  F J')), 'the first level');
+  return waitForCells(page, (g) => bombRow(g) > 0, 'a bomb');
+}
+
+// From the menu: a game with one bomb hit, then keys in no play until it is
+// over, and `name` entered into the hall of fame; back at the menu.
+async function playGame(page, name) {
+  await startGame(page);
+  let hit = false;
+  for (let tries = 0; tries < 10 && !hit; ++tries) {
+    const first = await waitForCells(page, (g) => bombRow(g) > 0, 'a bomb');
+    await waitForCells(page, (g) => bombRow(g) > bombRow(first), 'the bomb falling');
+    await press(page, ['f', 'j']);
+    try {
+      await waitForCells(page, (g) => showsAt(g, 1, 69, ascii(' 20 ')), 'the score', 3000);
+      hit = true;
+    } catch (e) {}
+  }
+  if (!hit) throw new Error('no bomb was hit');
+  for (let i = 0; i < 300; ++i) {
+    const g = await cells(page);
+    if (g[11].some(([c]) => c >= 65 && c <= 90)) break;
+    await press(page, ['q']);
+    await new Promise((r) => setTimeout(r, 150));
+  }
+  await waitForCells(page, (g) => showsAt(g, 18, 21, ascii('Your average response time for each key.')), 'the response chart', 30000);
+  await press(page, ['Space']);
+  await waitForCells(page, (g) => showsAt(g, 22, 15, ascii('Great score!!!')), 'the name entry', 15000);
+  await press(page, [...name, 'Enter']);
+  return waitForScreen(page, 25, 29, ascii('         EXIT         '));
+}
+
+// The game's pause screen.
+const pauseShown = (grid) => showsAt(grid, 6, 15, ascii('The game has been halted.'));
+
+// Every message the page leaves in the console (its own calls, the
+// browser's warnings and errors, uncaught exceptions and rejections), as
+// text; `page` is watched from now on.
+async function watchConsole(page) {
+  const messages = [];
+  page.on('console', (m) => messages.push(`console.${m.type()}: ${m.text()}`));
+  page.on('pageerror', (e) => messages.push(`uncaught: ${e}`));
+  const client = await page.createCDPSession();
+  client.on('Log.entryAdded', ({ entry }) => messages.push(`${entry.source} ${entry.level}: ${entry.text}`));
+  client.on('Audits.issueAdded', ({ issue }) => messages.push(`issue: ${issue.code} ${JSON.stringify(issue.details)}`));
+  await client.send('Log.enable');
+  await client.send('Audits.enable');
+  return messages;
+}
+
+Object.assign(module.exports, { hallFile, scoreNames, bombRow, startGame, playGame, pauseShown, watchConsole, mbf });

@@ -1,6 +1,8 @@
-// The files under the canvas and the page's storage: a hall of fame loaded
-// from the disk restarts the game with it, a bad file changes nothing, a
-// download gives the kept bytes, and a hidden page holds the game.
+// The files under the canvas and the page's storage: a file loaded from the
+// disk goes where its name says (restarting the game when it is the game's
+// own), a bad file changes nothing, a size no data file has is refused
+// unread, a download gives the kept bytes, every control is reached with
+// Tab, and a hidden page holds the game.
 'use strict';
 
 const test = require('node:test');
@@ -11,25 +13,7 @@ const path = require('node:path');
 const b = require('./browser.js');
 
 const EXIT = b.ascii('         EXIT         ');
-const text = (s) => Array.from(s, (c) => c.charCodeAt(0));
-
-// An MBF single of a positive whole number.
-function mbf(n) {
-  if (n === 0) return [0, 0, 0, 0];
-  const e = Math.floor(Math.log2(n));
-  const f = Math.round((n / 2 ** e - 1) * 2 ** 23);
-  return [f & 255, (f >> 8) & 255, (f >> 16) & 127, e + 129];
-}
-const name16 = (s) => text(s.padEnd(16, ' '));
-
-// A hall of fame as the game writes it: one score and one speed.
-function hallFile() {
-  const bytes = [...name16('ALICE'), ...mbf(1230), ...text('      I')];
-  for (let r = 2; r <= 8; ++r) bytes.push(...new Array(20).fill(0), ...text('      '), 0);
-  bytes.push(...name16('ALICE'), 42, 0, ...text('        '), 0);
-  for (let r = 10; r <= 16; ++r) bytes.push(...new Array(18).fill(0), ...text('        '), 0);
-  return Buffer.from(bytes);
-}
+const status = (page) => page.evaluate(() => document.getElementById('status').textContent);
 
 test('files under the canvas and a hidden page', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'fingerfall-files-'));
@@ -38,18 +22,28 @@ test('files under the canvas and a hidden page', async () => {
   try {
     const { page, errors } = await b.openGame(browser, server.url);
     await b.waitForScreen(page, 25, 29, EXIT);
-    const load = async (name, bytes) => {
-      const file = path.join(dir, name);
-      fs.writeFileSync(file, bytes);
-      const before = await page.evaluate(() => document.getElementById('status').textContent);
-      await (await page.$('#load')).uploadFile(file);
-      await page.waitForFunction((t) => document.getElementById('status').textContent !== t, {}, before);
-      return page.evaluate(() => document.getElementById('status').textContent);
+    // Loads the files [name, bytes] in one choice; the message it leaves.
+    const loadAll = async (files) => {
+      const paths = [];
+      for (const [name, bytes] of files) {
+        const file = path.join(dir, name);
+        if (typeof bytes === 'number') {
+          fs.rmSync(file, { force: true });
+          fs.closeSync(fs.openSync(file, 'w'));
+          fs.truncateSync(file, bytes);  // sparse: its size costs the disk nothing
+        } else fs.writeFileSync(file, bytes);
+        paths.push(file);
+      }
+      await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+      await (await page.$('#load')).uploadFile(...paths);
+      await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+      return status(page);
     };
+    const load = (name, bytes) => loadAll([[name, bytes]]);
 
     // A good file: the game starts again and shows it; the browser keeps it.
-    const hall = hallFile();
-    assert.match(await load('FF-H0.TYP', hall), /loaded: the game starts again/);
+    const hall = b.hallFile([['ALICE', 1230]]);
+    assert.match(await load('FF-H0.TYP', hall), /FF-H0\.TYP \(the U\.S\. hall of fame\) loaded: the game starts again/);
     let grid = await b.waitForScreen(page, 25, 29, EXIT);
     assert.ok(b.showsAt(grid, 10, 10, b.ascii('ALICE')), b.screenText(grid));
     assert.deepStrictEqual(await b.storedFile(page, 'FF-H0.TYP'), Array.from(hall));
@@ -57,21 +51,28 @@ test('files under the canvas and a hidden page', async () => {
     assert.strictEqual(options.length, 10);
 
     // Bad files: refused with the reason, nothing stored or shown changes,
-    // the game goes on where it was.
+    // the game goes on where it was. A size no data file has is refused
+    // before the file is read (2 GB would not fit in the tab's memory).
     const odd = Buffer.from(hall);
     odd[9 * 27 + 22] = 0x78;  // a speed record's reserved bytes, which the game never writes so
     const soundFive = Buffer.from([0, 0, 1, 0, 1, 0, 5, 0, 2, 0]);
     for (const [name, bytes, why] of [
       ['FF-H0.TYP', odd, /would not keep/],
       ['FF-C.TYP', soundFive, /would not keep/],
-      ['notes.txt', Buffer.from('hello'), /neither an options file/],
+      ['notes.txt', Buffer.from('hello'), /Only the game's own files load: FF-C\.TYP .* FF-H0\.TYP to FF-H2\.TYP/],
+      ['FF-H0 (1).TYP', hall, /Only the game's own files load/],
+      ['FF-C.TYP', hall, /An options file holds 10 bytes; this one holds 432\./],
+      ['FF-H0.TYP', 2 ** 31, /A hall-of-fame file holds 432 bytes; this one holds 2147483648\./],
     ]) {
       const message = await load(name, bytes);
-      assert.match(message, new RegExp(`${name.replace('.', '\\.')} was not loaded: .*Nothing was changed`));
+      assert.match(message, new RegExp(`${name.replace(/[.()]/g, '\\$&')} was not loaded: .*Nothing was changed`));
       assert.match(message, why);
       assert.deepStrictEqual(await b.storedFile(page, 'FF-H0.TYP'), Array.from(hall), name);
       assert.deepStrictEqual(await b.storedFile(page, 'FF-C.TYP'), options, name);
     }
+    // One bad file among good ones refuses them all.
+    assert.match(await loadAll([['FF-H1.TYP', b.hallFile([['BOB', 500]])], ['FF-C.TYP', soundFive]]), /FF-C\.TYP was not loaded/);
+    assert.strictEqual(await b.storedFile(page, 'FF-H1.TYP'), null);
     await new Promise((r) => setTimeout(r, 500));
     // The panel's clock may have moved on a minute meanwhile.
     assert.deepStrictEqual(b.withoutClock(await b.cells(page)), b.withoutClock(grid), 'the game was disturbed by a refused file');
@@ -85,10 +86,43 @@ test('files under the canvas and a hidden page', async () => {
     for (let i = 0; i < 100 && !fs.existsSync(downloaded); ++i) await new Promise((r) => setTimeout(r, 50));
     assert.deepStrictEqual(fs.readFileSync(downloaded), hall);
 
-    // Tab stays with the game (the browser's focus move is kept from it).
+    // A hall of fame goes to the layout its name says: Dvorak's, while the
+    // U.S. layout is played, which goes on undisturbed.
+    const bob = b.hallFile([['BOB', 500]]);
+    assert.match(await load('FF-H1.TYP', bob), /^FF-H1\.TYP \(the Dvorak hall of fame\) loaded\.$/);
+    assert.deepStrictEqual(await b.storedFile(page, 'FF-H1.TYP'), Array.from(bob));
+    assert.deepStrictEqual(await b.storedFile(page, 'FF-H0.TYP'), Array.from(hall));
+    await new Promise((r) => setTimeout(r, 300));
+    assert.deepStrictEqual(b.withoutClock(await b.cells(page)), b.withoutClock(grid), 'another layout\'s hall restarted the game');
+    // Options and a hall together: the options are taken first and choose
+    // Dvorak, whose hall is the one loaded beside them.
+    const dvorakOptions = Buffer.from(options);
+    dvorakOptions[0] = 1;
+    const carol = b.hallFile([['CAROL', 700]]);
+    assert.match(await loadAll([['FF-H1.TYP', carol], ['FF-C.TYP', dvorakOptions]]),
+      /FF-C\.TYP \(the options\) and FF-H1\.TYP \(the Dvorak hall of fame\) loaded: the game starts again with them/);
+    grid = await b.waitForScreen(page, 25, 29, EXIT);
+    assert.ok(b.showsAt(grid, 10, 10, b.ascii('CAROL')), b.screenText(grid));
+    assert.strictEqual(await page.$eval('#layout', (s) => s.value), 'dvorak');
+    assert.deepStrictEqual(await b.storedFile(page, 'FF-H1.TYP'), Array.from(carol));
+    assert.deepStrictEqual(await b.storedFile(page, 'FF-H0.TYP'), Array.from(hall));
+    assert.deepStrictEqual(await b.storedFile(page, 'FF-C.TYP'), Array.from(dvorakOptions));
+
+    // Every control is reached from the game with Tab (the game never reads
+    // Tab), the loader among them as a button of its own; Shift-Tab goes back.
     await page.focus('#screen');
-    await b.press(page, ['Tab']);
-    assert.ok(await page.evaluate(() => document.activeElement.id === 'screen'), 'Tab took the focus from the game');
+    const reached = [];
+    for (let i = 0; i < 6; ++i) {
+      await b.press(page, ['Tab']);
+      reached.push(await page.evaluate(() => document.activeElement.id));
+    }
+    assert.deepStrictEqual(reached, ['layout', 'monochrome', 'full-screen', 'download-hall', 'download-options', 'load-button']);
+    for (let i = 0; i < 6; ++i) {
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+    }
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'screen');
 
     // Hidden: the records in memory are written (Ctrl-S has just switched
     // the sound on, which only the options in memory know), the game's clock
