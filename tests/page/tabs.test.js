@@ -1,0 +1,78 @@
+// Two tabs of the page on one profile share the storage as two games share a
+// folder: neither undoes what the other saved. A tab left at the menu writes
+// nothing old back when it is hidden, and a tab with a new entry merges it
+// into what the other stored.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const b = require('./browser.js');
+
+const EXIT = b.ascii('         EXIT         ');
+const storedNames = async (page) => b.scoreNames((await b.storedFile(page, 'FF-H0.TYP')) || []);
+
+// Shows `page`, hiding the other tab (which saves as it is hidden).
+async function show(page, other) {
+  await page.bringToFront();
+  await other.waitForFunction(() => document.hidden);
+  await page.waitForFunction(() => !document.hidden);
+}
+
+test('two tabs never undo each other', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'fingerfall-tabs-'));
+  const server = await b.serve(b.pageDir);
+  const { browser, close } = await b.launch();
+  try {
+    const a = (await b.openGame(browser, server.url)).page;
+    await b.waitForScreen(a, 25, 29, EXIT);
+    const { page: tabB, errors } = await b.openGame(browser, server.url);
+    await b.waitForScreen(tabB, 25, 29, EXIT);
+
+    // B takes a hall of fame from the disk; A, at the menu all the while,
+    // is shown and hidden again: ALICE stays.
+    const load = async (page, name, bytes) => {
+      fs.writeFileSync(path.join(dir, name), bytes);
+      await (await page.$('#load')).uploadFile(path.join(dir, name));
+      await page.waitForFunction(() => /loaded/.test(document.getElementById('status').textContent));
+      return b.waitForScreen(page, 25, 29, EXIT);
+    };
+    await load(tabB, 'FF-H0.TYP', b.hallFile([['ALICE', 1230]]));
+    assert.deepStrictEqual(await storedNames(tabB), ['ALICE']);
+    await show(a, tabB);
+    await show(tabB, a);
+    assert.deepStrictEqual(await storedNames(tabB), ['ALICE'], 'a tab at the menu wrote its old hall back');
+
+    // A plays a game and enters ALPHA: its save merges, ALICE stays first.
+    await show(a, tabB);
+    await b.playGame(a, 'ALPHA');
+    await show(tabB, a);
+    assert.deepStrictEqual(await storedNames(tabB), ['ALICE', 'ALPHA']);
+    // B, which never saw ALPHA, saves as it is hidden: ALPHA stays.
+    await show(a, tabB);
+    assert.deepStrictEqual(await storedNames(a), ['ALICE', 'ALPHA'], 'the other tab undid ALPHA');
+
+    // B replaces the hall with one of its own choosing; A's next save does
+    // not bring ALPHA back a second time.
+    await show(tabB, a);
+    await load(tabB, 'FF-H0.TYP', b.hallFile([['ALICE', 1230], ['CAROL', 3]]));
+    await show(a, tabB);
+    await show(tabB, a);
+    assert.deepStrictEqual(await storedNames(tabB), ['ALICE', 'CAROL'], 'a save entered its entries again');
+
+    // A reload of A reads what both stored.
+    await show(a, tabB);
+    await a.reload({ waitUntil: 'load' });
+    await a.waitForFunction(() => window.fingerfall && window.fingerfall.ready());
+    await a.focus('#screen');
+    const grid = await b.waitForScreen(a, 25, 29, EXIT);
+    assert.ok(b.showsAt(grid, 10, 10, b.ascii('ALICE')) && b.showsAt(grid, 11, 10, b.ascii('CAROL')), b.screenText(grid));
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await close();
+    server.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
