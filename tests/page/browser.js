@@ -59,14 +59,16 @@ async function launch() {
 }
 
 // Opens the page and waits until the game's code runs.
+// `messages` gathers everything the page leaves in the console (watchConsole).
 async function openGame(browser, url) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
+  const messages = await watchConsole(page);
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.fingerfall && window.fingerfall.ready(), { timeout: 20000 });
   await page.focus('#screen');
-  return { page, errors };
+  return { page, errors, messages };
 }
 
 const cells = (page) => page.evaluate(() => window.fingerfall.cells());

@@ -1,5 +1,6 @@
 // The real page in the real browser: a player's way from the menu through
-// the introduction and a game to EXIT, and back after a reload.
+// the introduction and a game to EXIT, and back after a reload, with nothing
+// left in the console.
 'use strict';
 
 const test = require('node:test');
@@ -19,7 +20,7 @@ test('a game on the page, its records kept across a reload', async () => {
   const server = await b.serve(b.pageDir);
   const { browser, close } = await b.launch();
   try {
-    const { page, errors } = await b.openGame(browser, server.url);
+    const { page, errors, messages } = await b.openGame(browser, server.url);
     let grid = await b.waitForScreen(page, 25, 29, EXIT);
     assert.ok(b.showsAt(grid, 6, 18, b.ascii('BEST SCORES')), b.screenText(grid));
 
@@ -65,6 +66,20 @@ test('a game on the page, its records kept across a reload', async () => {
     assert.ok(hit, 'no bomb was hit');
     const heard = await page.evaluate(() => window.fingerfall.audio());
     assert.ok(heard.soundingBlocks > 0, `nothing was played: ${JSON.stringify(heard)}`);
+
+    // The tab hidden while a sound plays (a key in no play sounds its tone):
+    // the game comes back paused, and a key goes on.
+    await b.press(page, ['q']);
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.hidden);
+    await new Promise((r) => setTimeout(r, 300));
+    await page.bringToFront();
+    await page.waitForFunction(() => !document.hidden);
+    await page.focus('#screen');
+    await b.waitForCells(page, b.pauseShown, 'the pause screen');
+    await b.press(page, ['x']);
+    await b.waitForCells(page, (g) => !b.pauseShown(g), 'the game going on');
 
     // Keys in no play cost shields until the game is over.
     for (let i = 0; i < 300; ++i) {
@@ -113,6 +128,8 @@ test('a game on the page, its records kept across a reload', async () => {
     assert.strictEqual(grid[19][34][1], 0xf0, b.screenText(grid));
     assert.ok(b.showsAt(grid, 10, 10, b.ascii('PAGE')), b.screenText(grid));
     assert.deepStrictEqual(errors, []);
+    // Not a warning nor an error over the whole game, its menus and sounds.
+    assert.deepStrictEqual(messages, []);
   } finally {
     await close();
     server.stop();
