@@ -276,7 +276,11 @@ int main(int argc, char** argv) {
     // control, a Space typed before the first screen) come first.
     const int ahead = ff_js_type_ahead();
     std::vector<std::string> first;
+    // Start-up reads a key at once (M: monochrome) and another once the
+    // screen is set up (Space: no title); keys typed ahead of a terminal
+    // arrive after the first read, so a Space alone waits for the second.
     if (ahead & 1) first.push_back("M");
+    else if (ahead & 2) first.push_back("");  // read as no key
     if (ahead & 2) first.push_back(" ");
     platform.TypeAhead(first);
     replacedFiles.clear();

@@ -76,3 +76,66 @@ test('the layout chosen under the canvas', async () => {
     server.stop();
   }
 });
+
+// Monochrome, as the terminal's M typed first: a control that starts the game
+// again in it and is kept with the options; Space typed before the first
+// screen skips the title, as typed ahead of the terminal game.
+test('monochrome under the canvas, and Space before the first screen', async () => {
+  const server = await b.serve(b.pageDir);
+  const { browser, close } = await b.launch();
+  try {
+    const { page, errors } = await b.openGame(browser, server.url);
+    let grid = await toMenu(page);
+    const colourBar = grid[19][34][1];
+    assert.notStrictEqual(colourBar, 0xf0);
+    assert.strictEqual(await page.$eval('#monochrome', (c) => c.checked), false);
+    await page.click('#monochrome');
+    await b.waitForCells(page, (g) => !b.showsAt(g, 25, 29, EXIT), 'the game starting again');
+    grid = await toMenu(page);
+    assert.strictEqual(grid[19][34][1], 0xf0, b.screenText(grid));  // black on bright white
+
+    // A new visit: monochrome still.
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.fingerfall && window.fingerfall.ready());
+    await page.focus('#screen');
+    grid = await toMenu(page);
+    assert.strictEqual(grid[19][34][1], 0xf0, 'monochrome was not kept');
+    assert.strictEqual(await page.$eval('#monochrome', (c) => c.checked), true);
+
+    // Space typed while the game loads (its code held back until then): the
+    // menu at once, the title never shown.
+    const fresh = await browser.createBrowserContext();
+    const tab = await fresh.newPage();
+    await tab.setRequestInterception(true);
+    let release;
+    const held = new Promise((r) => { release = r; });
+    tab.on('request', async (request) => {
+      if (request.url().endsWith('/fingerfall.wasm')) await held;
+      request.continue();
+    });
+    await tab.goto(server.url, { waitUntil: 'domcontentloaded' });
+    await tab.waitForFunction(() => window.fingerfall && document.activeElement.id === 'screen');
+    assert.strictEqual(await tab.evaluate(() => window.fingerfall.ready()), false);
+    await b.press(tab, ['Space']);
+    release();
+    let sawTitle = false;
+    for (;;) {
+      const state = await tab.evaluate(() => window.fingerfall.ready() && window.fingerfall.cells());
+      if (state && b.screenText(state).includes('Version 1.2')) sawTitle = b.screenText(state);
+      if (state && b.showsAt(state, 25, 29, EXIT)) break;
+      await new Promise((r) => setTimeout(r, 25));
+    }
+    assert.strictEqual(sawTitle, false, 'the title showed after a Space typed before the first screen');
+    await fresh.close();
+
+    // Unticked: colour again, kept as well.
+    await page.click('#monochrome');
+    await b.waitForCells(page, (g) => !b.showsAt(g, 25, 29, EXIT), 'the game starting again');
+    grid = await toMenu(page);
+    assert.strictEqual(grid[19][34][1], colourBar);
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await close();
+    server.stop();
+  }
+});
