@@ -696,6 +696,9 @@
       if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
       return r.arrayBuffer();
     });
+    // Said when the game asks for it (preRun); a game that never starts
+    // leaves no unhandled failure behind.
+    paragraphs[name].catch(function () {});
   }
 
   window.Module = {
