@@ -291,16 +291,30 @@
     audio = opened;
     if (document.hidden) quietly(ctx.suspend());
     Module._ff_web_audio_started(ctx.sampleRate, audioBlock);
+    const render = function () {
+      const at = Module._ff_web_render_audio(audioBlock) >> 2;
+      const out = Module.HEAPF32.slice(at, at + audioBlock);
+      stats.blocks += 1;
+      if (out.some(function (v) { return v !== 0; })) stats.soundingBlocks += 1;
+      return out;
+    };
+    if (!ctx.audioWorklet) {
+      // Browsers offer worklets to secure pages only (https:, or this
+      // machine's own address): a page served over plain http from another
+      // machine plays through the older script processor, on this thread.
+      const node = ctx.createScriptProcessor(audioBlock, 0, 1);
+      node.onaudioprocess = function (event) { event.outputBuffer.getChannelData(0).set(render()); };
+      node.connect(ctx.destination);
+      opened.node = { port: node, disconnect: function () { node.onaudioprocess = null; node.disconnect(); } };
+      return;
+    }
     ctx.audioWorklet.addModule('sound.js').then(function () {
       if (!opened.open) return;
       const node = new AudioWorkletNode(ctx, 'fingerfall-sound',
         { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1], processorOptions: { block: audioBlock } });
       node.port.onmessage = function () {
         if (!opened.open) return;
-        const at = Module._ff_web_render_audio(audioBlock) >> 2;
-        const out = Module.HEAPF32.slice(at, at + audioBlock);
-        stats.blocks += 1;
-        if (out.some(function (v) { return v !== 0; })) stats.soundingBlocks += 1;
+        const out = render();
         node.port.postMessage(out, [out.buffer]);
       };
       node.connect(ctx.destination);
