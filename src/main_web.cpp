@@ -78,6 +78,16 @@ NamedFile FileNamed(std::string given) {
   return {};
 }
 
+// A save of the page has put this run's entries into the stored hall of
+// fame: a later save that merges with another tab's must not enter them a
+// second time (the page saves whenever it is hidden, not only at EXIT).
+void ForgetRunsEntries() {
+  for (int r = 1; r <= 8; ++r) {
+    ff::Rec.ScoreList[r].MadeThisRun = false;
+    ff::Rec.WpmList[r].MadeThisRun = false;
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -112,16 +122,6 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* ff_web_cells() {
 }
 
 EMSCRIPTEN_KEEPALIVE int ff_web_awaiting_key() { return host && host->AwaitingKey() ? 1 : 0; }
-
-// A save of the page has put this run's entries into the stored hall of
-// fame: a later save that merges with another tab's must not enter them a
-// second time (the page saves whenever it is hidden, not only at EXIT).
-void ForgetRunsEntries() {
-  for (int r = 1; r <= 8; ++r) {
-    ff::Rec.ScoreList[r].MadeThisRun = false;
-    ff::Rec.WpmList[r].MadeThisRun = false;
-  }
-}
 
 // Writes the records in memory to their files, as EXIT would (the page does it
 // when it is hidden or closed and before a download), and hands the files to
@@ -183,13 +183,13 @@ EMSCRIPTEN_KEEPALIVE const char* ff_web_check_name(const char* name, double size
 // The layout whose hall of fame the file `name` is, or -1 for the options.
 EMSCRIPTEN_KEEPALIVE int ff_web_file_layout(const char* name) { return FileNamed(name).layout; }
 
-// The file `name` (which passed ff_web_check_name), checked by the game's own
-// reader: "" when it would be taken, or why it is refused. Changes nothing.
-EMSCRIPTEN_KEEPALIVE const char* ff_web_check_file(const char* name, const uint8_t* bytes, int size) {
+// A file that passed ff_web_check_name (its size is that of the file its name
+// says), checked by the game's own reader: "" when it would be taken, or why
+// it is refused. Changes nothing.
+EMSCRIPTEN_KEEPALIVE const char* ff_web_check_file(const uint8_t* bytes, int size) {
   const ff::records::FileCheck check =
       ff::records::CheckDataFile(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size)));
   answer = check.problem;
-  if (answer.empty() && check.kind != FileNamed(name).kind) answer = "Its bytes are not those of the file its name says.";
   return answer.c_str();
 }
 

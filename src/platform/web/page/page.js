@@ -499,8 +499,8 @@
       }
     }
     for (let i = 0; i < files.length; ++i) {
-      const at = scratch([files[i].name, contents[i]]);
-      const problem = text(Module._ff_web_check_file(at[0], at[1], contents[i].length));
+      const at = scratch([contents[i]])[0];
+      const problem = text(Module._ff_web_check_file(at, contents[i].length));
       if (problem) return refuse(files[i], problem);
     }
     // The options first: they say which layout the next run plays.
