@@ -1,7 +1,10 @@
 // The game's clock of a backend that can hold the game out of sight (a
 // terminal too small, a minimised window): it stands still while the game is
 // held, and then goes on from where it stood, so that no fall, frame or race
-// moves on while the player cannot see it (see Platform::ReadKey).
+// moves on while the player cannot see it (see Platform::ReadKey). The time
+// of day the backend reports goes by this clock too (raw less Now: how far
+// behind it is), for the game measures some spans on the time of day: a
+// race's words per minute, a wait of whole seconds.
 #pragma once
 
 #include "platform/platform.h"

@@ -10,9 +10,14 @@ Micros MonotonicMicros() {
   return static_cast<Micros>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-LocalTime LocalTimeNow() {
+LocalTime LocalTimeNow(Micros behind) {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
+  if (behind > 0) {
+    const Micros at = static_cast<Micros>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000 - behind;
+    ts.tv_sec = static_cast<time_t>(at / 1000000);
+    ts.tv_nsec = static_cast<long>(at % 1000000) * 1000;
+  }
   tm local{};
   localtime_r(&ts.tv_sec, &local);
   LocalTime t;

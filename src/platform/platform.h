@@ -101,7 +101,9 @@ class Platform {
   virtual void SleepUntil(Micros t) = 0;
   // Sleeps until a key is waiting or the clock reaches t.
   virtual void WaitForInput(Micros t) = 0;
-  // The local date and time of day.
+  // The local date and time of day; while held, it stands still as Now()
+  // does, and it stays behind by the time held, so that nothing the game
+  // measures on it counts time the player did not see.
   virtual LocalTime LocalNow() = 0;
 
   // The note queue's timeline hands each entry to the sound device when the

@@ -32,6 +32,25 @@ restore
 keys Down
 expect_screen "$E/2.cells" "the menu after Down, two more typed while minimised" "$CLOCK"
 
+# The time of day the game reads stands still while it is minimised, as its
+# clock does, and then stays behind by the time it was held: nothing it
+# measures on the time of day (a race's words per minute) counts time the
+# player did not see. Seen on the panel's clock (minutes only): minimised
+# for 20 s across a minute's change, the window comes back still showing
+# the minute it was minimised in, for the 20 s it had left of it.
+panel_clock() { window_text | sed -n 1p | cut -c21-28; }
+second=$(date +%-S)
+while ((second < 40 || second > 44)); do sleep 0.5; second=$(date +%-S); done
+before=$(panel_clock)
+minimise
+sleep 20
+restore
+wait_until 5 window_has "EXIT" || fail "the menu did not come back after the window was restored"
+sleep 0.5
+after=$(panel_clock)
+[[ $after == "$before" ]] ||
+  fail "the panel's clock went on while minimised: '$before' before 20 s minimised across a minute's change, '$after' after (the time of day was not held)"
+
 # A game minimised for longer than an untouched game lasts (its bombs land
 # one by one until the shields are gone, in some 15 s): back on screen, it
 # is still in play where it stood.
@@ -44,4 +63,4 @@ sleep 20
 restore
 wait_until 5 bomb_falls || fail "the game ran on while the window was minimised: no bomb falls after it came back"
 window_has "Shields" || fail "the game is not in play after the window came back"
-echo "PASS: minimised but mapped: keys typed meanwhile dropped, a game held"
+echo "PASS: minimised but mapped: keys typed meanwhile dropped, the time of day and a game held"

@@ -622,7 +622,9 @@ void TerminalPlatform::SleepUntil(Micros t) { Wait(t, false); }
 
 void TerminalPlatform::WaitForInput(Micros t) { Wait(t, true); }
 
-LocalTime TerminalPlatform::LocalNow() { return LocalTimeNow(); }
+// The time of day as far as the game's clock has gone: behind the real one
+// by every span the game was stopped or the terminal too small.
+LocalTime TerminalPlatform::LocalNow() { return LocalTimeNow(RawNow() - Now()); }
 
 // ---- Sound ----
 

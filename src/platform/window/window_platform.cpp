@@ -486,7 +486,9 @@ void WindowPlatform::SleepUntil(Micros t) { Wait(t, false); }
 
 void WindowPlatform::WaitForInput(Micros t) { Wait(t, true); }
 
-LocalTime WindowPlatform::LocalNow() { return LocalTimeNow(); }
+// The time of day as far as the game's clock has gone: behind the real one
+// by every span the window was out of sight.
+LocalTime WindowPlatform::LocalNow() { return LocalTimeNow(MonotonicMicros() - Now()); }
 
 // ---- Sound ----
 
