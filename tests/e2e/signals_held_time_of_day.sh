@@ -1,0 +1,50 @@
+# The time of day the game reads stands still while the game is held, as its
+# clock does (signals_held_clock.sh), and stays behind by the time held:
+# nothing the game measures on the time of day (a race's words per minute,
+# a wait of whole seconds) counts time the player did not see. Seen on the
+# panel's clock (minutes only): held for 10 s by Ctrl-Z and fg, then 10 s
+# by a terminal too small, across a minute's change, the game comes back
+# still showing the minute it was held in, and shows the next one 20 s
+# after the real clock does.
+set -u
+source "$(dirname "$0")/tmux_helpers.bash"
+source "$(dirname "$0")/robust_helpers.bash"
+e2e_init "$@"
+put_paragraphs
+
+start_session 80 25 "env PS1='ff\$ ' bash --norc --noprofile -i"
+wait_until 10 screen_has 'ff$' || fail "the shell did not start"
+program_stopped() { [[ $(awk '{ print $3 }' "/proc/$(cat "$TMP/pid")/stat" 2>/dev/null) == T ]]; }
+alternate_on() { [[ $(pane_format '#{alternate_on}') == 1 ]]; }
+panel_clock() { text_at 1 21 8; }
+
+reset_run_files
+tm send-keys -t ff "clear; (stty -a >before.stty; env -u COLORTERM sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN' 2>stderr.txt; echo \$? >status; stty -a >after.stty)" Enter
+skip_title_to_menu "the start"
+second=$(date +%-S)
+while ((second < 45 || second > 47)); do sleep 0.3; second=$(date +%-S); done
+before=$(panel_clock)
+tm send-keys -t ff C-z
+wait_until 5 program_stopped || fail "Ctrl-Z did not stop the program"
+sleep 10
+tm send-keys -t ff "fg" Enter
+wait_until 10 alternate_on || fail "fg did not bring the game back"
+tm resize-window -t ff -x 70 -y 20
+wait_until 5 screen_has "enlarge" || fail "no notice at 70x20"
+sleep 10
+tm resize-window -t ff -x 80 -y 25
+wait_until 10 screen_has EXIT || fail "the menu did not come back"
+sleep 0.5
+after=$(panel_clock)
+[[ $after == "$before" ]] ||
+  fail "the panel's clock went on while the game was held: '$before' before 20 s held across a minute's change, '$after' after"
+# 20 s behind the real clock: the next minute shows some 20 s into it.
+changed() { [[ $(panel_clock) != "$before" ]]; }
+wait_until 30 changed || fail "the panel's clock stood still after the game came back"
+second=$(date +%-S)
+((second >= 17 && second < 40)) ||
+  fail "the panel's clock showed the next minute $second s into it, expected 20 s (the time held) behind the real clock"
+kill -TERM "$(cat "$TMP/pid")"
+wait_until 20 file_present "$TMP/status" || fail "SIGTERM did not end the program"
+expect_terminal_restored "SIGTERM"
+echo "PASS: the time of day stands still through Ctrl-Z and while the terminal is too small"
