@@ -2,6 +2,8 @@
 BUILD      ?= build
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_PKGS := cmake g++ ninja-build pkg-config libsdl2-dev console-data
+# The window's icon is rendered from its SVG at build time.
+BUILD_PKGS += librsvg2-bin python3
 TEST_PKGS  := libgtest-dev tmux
 # The real terminals the key tests type into, on a virtual X server.
 TEST_PKGS  += xvfb xdotool xterm rxvt-unicode stterm python3

@@ -20,6 +20,7 @@
 #include "records/data_files.h"
 #include "shell/program.h"
 #include "shell/progress_report.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ namespace {
 #endif
 
 constexpr const char* kUsage =
-    "usage: fingerfall [--window] [--layout LAYOUT] | --progress [--layout LAYOUT] | --help | --version\n";
+    "usage: fingerfall [--window [--mono]] [--layout LAYOUT] | --progress [--layout LAYOUT] | --help | --version\n";
 
 // What a player needs before the screen is taken over; the game itself has no
 // other settings, so this is all a command line can ask. The installed
@@ -42,6 +43,8 @@ constexpr const char* kHelpTop =
     "usage: fingerfall             play (needs a terminal of at least 80x25)\n"
     "       fingerfall --window    play in a window of its own (the way it starts\n"
     "                              from the desktop's menu)\n"
+    "       fingerfall --window --mono\n"
+    "                              the same in monochrome colours\n"
     "       fingerfall --help      show this text\n"
     "       fingerfall --version   show the version\n"
     "       fingerfall --progress  print your progress over the games (each key's\n"
@@ -58,7 +61,8 @@ constexpr const char* kHelpTop =
     "  Ctrl-S or Alt-S      sound on or off\n"
     "  M (typed at start)   monochrome colours\n"
     "  Space (typed ahead)  skip the title screen; it must follow a first key,\n"
-    "                       which the monochrome check takes\n"
+    "                       which the monochrome check takes (in the window,\n"
+    "                       both are taken in the moment after it first shows)\n"
     "  Up, Down, Enter      choose in the menu\n"
     "\n"
     "Files, in the current directory:\n"
@@ -150,7 +154,8 @@ int PrintAndExit(const std::string& text) {
 // The game in a window. From the desktop there is no current directory the
 // player chose, so the data files go to the player's data folder; and no
 // terminal to read a last message on, so it is shown in a box.
-int RunInWindow(bool from_desktop, std::optional<int16_t> layout) {
+// `mono`: M typed ahead, the monochrome start-up key.
+int RunInWindow(bool from_desktop, std::optional<int16_t> layout, bool mono) {
   std::string error;
   if (from_desktop && !ff::platform::EnterUserDataDir(error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -168,6 +173,10 @@ int RunInWindow(bool from_desktop, std::optional<int16_t> layout) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
+  if (mono) window->TypeAhead("M");
+  // A game being played (from its first level to its game-over sequence)
+  // pauses when the window loses the focus, as Esc pauses it.
+  window->SetPauseGate([] { return ff::G.PauseAllowed != ff::FALSE; });
   ff::shell::ProgramResult result;
   try {
     ff::console::Attach(window.get());
@@ -199,7 +208,10 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
     return PrintAndExit(std::string(kHelpTop) + InstalledParagraphFile() + kHelpBottom);
   if (argc == 2 && std::strcmp(argv[1], "--progress") == 0) return ff::shell::ShowProgress(layout);
-  bool window = argc == 2 && std::strcmp(argv[1], "--window") == 0;
+  // The desktop menu's "Play in monochrome": in a window, M cannot be typed
+  // ahead of the game as on a command line, so the window types it.
+  const bool mono = argc == 3 && std::strcmp(argv[2], "--mono") == 0;
+  bool window = argc == 2 + mono && std::strcmp(argv[1], "--window") == 0;
   if (argc > 1 && !window) {
     std::fputs(kUsage, stderr);
     return 2;
@@ -207,7 +219,7 @@ int main(int argc, char** argv) {
   // Started from the desktop's menu: no terminal at all, but a display.
   const bool no_terminal = !isatty(STDIN_FILENO) && !isatty(STDOUT_FILENO);
   if (no_terminal && ff::platform::WindowPlatform::DisplayAvailable()) window = true;
-  if (window) return RunInWindow(no_terminal, layout);
+  if (window) return RunInWindow(no_terminal, layout, mono);
   std::string error;
   // Asked before anything is opened, so that a run that cannot start leaves
   // no trace and does not wait for the audio device.

@@ -5,7 +5,8 @@
 //       Runs the program on the headless machine, typing the keys (xdotool
 //       names) one at a time: the first at 3 s of virtual time (on the title
 //       screen), the others 8 s apart. DIR/N.cells is the
-//       screen after N keys (the moment before key N+1 or the end).
+//       screen after N keys (the moment before key N+1 or the end). Keys
+//       named ahead:KEY first are typed ahead of the run (start-up keys).
 //   window_check compare SHOT.xwd N.cells [R1:C1-R2:C2]
 //       Whether the window shot shows exactly those cells as the raster
 //       draws them (cursor lit or not), scaled as the window scales: every
@@ -30,6 +31,15 @@
 //   window_check close WINDOW-ID
 //       Asks the window to close, as a window manager's close button does
 //       (xdotool can only destroy a window, which no player does).
+//   window_check icon WINDOW-ID
+//       The window's icon as the task bar reads it (_NET_WM_ICON): "W H"
+//       of the first, and how many of its pixels are opaque.
+//   window_check pointer
+//       Whether the pointer shows: "shown" or "hidden" (no pixel of the
+//       current pointer's image is opaque, as XFixes reports it).
+//   window_check unfocus
+//       Takes the keyboard's focus from every window, as clicking another
+//       program's window does.
 //   window_check minimise WINDOW-ID on|off
 //       Marks the window minimised (or no more) and leaves it mapped, as a
 //       compositing window manager does: _NET_WM_STATE_HIDDEN in its
@@ -48,6 +58,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
 #include "console/console.h"
 #include "platform/cp437.h"
@@ -102,6 +113,10 @@ bool ReadCells(const std::string& path, VideoMemory& video, CursorState& cursor)
 
 int Expect(const std::string& dir, const std::string& paragraphs, std::vector<std::string> keys) {
   HeadlessPlatform h;
+  while (!keys.empty() && keys.front().rfind("ahead:", 0) == 0) {
+    h.TypeAhead(PcKey(keys.front().substr(6)));
+    keys.erase(keys.begin());
+  }
   // The first key at 3 s, inside the title's 8 s (which the window's test
   // also waits for), then 8 s apart: time for every page to be drawn whole.
   constexpr Micros kApart = 8000000;
@@ -217,21 +232,24 @@ struct Ignore {
 };
 
 // Every row of the window: black outside the picture; inside it, exactly one
-// of the source rows near its place, columns scaled by whole steps.
+// of the source rows near its place, each column the source column under
+// its centre (nearest neighbour, as the window scales).
 std::string CheckScaling(const Shot& shot, const PictureRect& r, const std::vector<uint32_t>& source) {
   for (int y = 0; y < shot.h; ++y)
     for (int x = 0; x < shot.w; ++x) {
       const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
       if (!inside && shot.At(x, y) != 0) return "the letterbox is not black at " + std::to_string(x) + "," + std::to_string(y);
     }
-  if (r.w % raster::kWidth != 0) return "the picture is not a whole multiple of 720 wide";
-  const int k = r.w / raster::kWidth;
+  std::vector<int> columns(static_cast<size_t>(r.w));
+  for (int x = 0; x < r.w; ++x)
+    columns[static_cast<size_t>(x)] = static_cast<int>((2 * static_cast<int64_t>(x) + 1) * raster::kWidth / (2 * static_cast<int64_t>(r.w)));
   for (int y = 0; y < r.h; ++y) {
     const int nominal = y * raster::kHeight / r.h;
     bool found = false;
     for (int sy = std::max(0, nominal - 1); sy <= std::min(raster::kHeight - 1, nominal + 1) && !found; ++sy) {
       bool same = true;
-      for (int x = 0; x < r.w && same; ++x) same = shot.At(r.x + x, r.y + y) == source[static_cast<size_t>(sy) * raster::kWidth + x / k];
+      for (int x = 0; x < r.w && same; ++x)
+        same = shot.At(r.x + x, r.y + y) == source[static_cast<size_t>(sy) * raster::kWidth + columns[static_cast<size_t>(x)]];
       found = same;
     }
     if (!found) return "window row " + std::to_string(y) + " is no source row scaled";
@@ -415,6 +433,49 @@ int main(int argc, char** argv) {
     XCloseDisplay(display);
     return 0;
   }
-  std::fputs("usage: window_check expect DIR PARAGRAPHS KEY... | compare SHOT CELLS [R1:C1-R2:C2] | text SHOT | rect SHOT | first-bomb DIR SECONDS | close ID | minimise ID on|off\n", stderr);
+  if (command == "icon" && argc == 3) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 2;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(display, static_cast<Window>(std::stoul(argv[2])), icon, 0, 1 << 20, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) != Success || !data || count < 2) {
+      std::puts("none");
+      return 1;
+    }
+    // Format 32 comes as longs (sign-extended: only the low 32 bits count).
+    const auto* v = reinterpret_cast<const unsigned long*>(data);
+    const unsigned long w = v[0], h = v[1];
+    unsigned long opaque = 0;
+    for (unsigned long i = 0; i < w * h && 2 + i < count; ++i) opaque += ((v[2 + i] >> 24) & 0xFF) == 0xFF;
+    std::printf("%lu %lu %lu\n", w, h, opaque);
+    XFree(data);
+    XCloseDisplay(display);
+    return 0;
+  }
+  if (command == "pointer" && argc == 2) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 2;
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    if (!image) return 2;
+    bool shown = false;
+    for (int i = 0; i < image->width * image->height; ++i) shown = shown || (image->pixels[i] >> 24) != 0;
+    std::puts(shown ? "shown" : "hidden");
+    XFree(image);
+    XCloseDisplay(display);
+    return 0;
+  }
+  if (command == "unfocus" && argc == 2) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 2;
+    XSetInputFocus(display, None, RevertToNone, CurrentTime);
+    XCloseDisplay(display);
+    return 0;
+  }
+  std::fputs("usage: window_check expect DIR PARAGRAPHS KEY... | compare SHOT CELLS [R1:C1-R2:C2] | text SHOT | rect SHOT | first-bomb DIR SECONDS | icon ID | pointer | unfocus | close ID | minimise ID on|off\n", stderr);
   return 2;
 }

@@ -37,6 +37,14 @@ namespace ff::platform::sdl {
   X(SDL_CreateWindow)           \
   X(SDL_DestroyWindow)          \
   X(SDL_SetWindowMinimumSize)   \
+  X(SDL_SetWindowSize)          \
+  X(SDL_SetWindowPosition)      \
+  X(SDL_GetWindowBordersSize)   \
+  X(SDL_SetWindowIcon)          \
+  X(SDL_CreateRGBSurfaceWithFormatFrom) \
+  X(SDL_FreeSurface)            \
+  X(SDL_ShowCursor)             \
+  X(SDL_GetGlobalMouseState)    \
   X(SDL_SetWindowFullscreen)    \
   X(SDL_GetWindowFlags)         \
   X(SDL_GetWindowSurface)       \

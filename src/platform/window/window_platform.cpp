@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "platform/os_clock.h"
@@ -28,6 +29,12 @@ constexpr int kAspectHeight = raster::kWidth * 3 / 4;  // 540
 // Keys not yet taken are dropped beyond this many, as the PC's type-ahead
 // buffer dropped keys when full.
 constexpr size_t kMaxQueuedKeys = 1024;
+// The start-up keys' moment (AwaitStartUpKeys): how long the window waits
+// for its first focus, and then for the keys.
+constexpr Micros kFirstFocusWait = 1500000;
+constexpr Micros kStartUpKeysWait = 1000000;
+// The game reads two start-up keys: M (monochrome), then Space (no title).
+constexpr size_t kStartUpKeys = 2;
 
 // ---- Signals ----
 // A Ctrl-C, a Ctrl-\ or a kill from the shell that started the window ends
@@ -112,6 +119,10 @@ class SignalWatcher {
   std::thread thread_;
 };
 
+#ifdef FF_WINDOW_ICON
+#include "window_icon.inc"
+#endif
+
 bool SameCursor(const CursorState& a, const CursorState& b) {
   return a.row == b.row && a.col == b.col && a.visible == b.visible;
 }
@@ -122,8 +133,7 @@ bool SameCursor(const CursorState& a, const CursorState& b) {
 PictureRect FitPicture(int w, int h) {
   if (w <= 0 || h <= 0) return {};
   // The widest 4:3 rectangle inside.
-  int pw = std::min(w, static_cast<int>(static_cast<int64_t>(h) * kAspectWidth / kAspectHeight));
-  if (pw >= kAspectWidth) pw -= pw % kAspectWidth;
+  const int pw = std::min(w, static_cast<int>(static_cast<int64_t>(h) * kAspectWidth / kAspectHeight));
   const int ph = static_cast<int>(static_cast<int64_t>(pw) * kAspectHeight / kAspectWidth);
   return {(w - pw) / 2, (h - ph) / 2, pw, ph};
 }
@@ -187,19 +197,44 @@ bool WindowPlatform::SetUp(std::string& error) {
             (driver ? driver : "nothing") + ")";
     return false;
   }
-  // The largest whole multiple of 720x540 the desktop has room for.
-  int scale = 1;
+  // The largest whole multiple of 720x540 the desktop has room for: its
+  // usable area (less its panels) less the window manager's frame.
   SDL_Rect usable{};
-  if (sdl_->SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    scale = std::max(1, std::min(usable.w / kAspectWidth, usable.h / kAspectHeight));
-  }
+  const bool known = sdl_->SDL_GetDisplayUsableBounds(0, &usable) == 0;
+  auto steps = [&](int top, int left, int bottom, int right) {
+    if (!known) return 1;
+    return std::max(1, std::min((usable.w - left - right) / kAspectWidth, (usable.h - top - bottom) / kAspectHeight));
+  };
+  const int scale = steps(0, 0, 0, 0);
   window_ = sdl_->SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kAspectWidth * scale,
                                    kAspectHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     error = std::string("fingerfall: cannot open a window: ") + sdl_->SDL_GetError();
     return false;
   }
-  sdl_->SDL_SetWindowMinimumSize(window_, kAspectWidth / 2, kAspectHeight / 2);
+  // The frame is known once the window is on the screen (SDL shows it and
+  // reads the frame's extents): a title bar that would push the bottom rows
+  // off the screen takes a step off.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (sdl_->SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+    const int framed = steps(top, left, bottom, right);
+    if (framed < scale) {
+      sdl_->SDL_SetWindowSize(window_, kAspectWidth * framed, kAspectHeight * framed);
+      sdl_->SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+  }
+  // Below one step, nearest neighbour would drop rows and columns of the
+  // glyphs ("Beginner" would read "Bcginncr"): the window gets no smaller.
+  sdl_->SDL_SetWindowMinimumSize(window_, kAspectWidth, kAspectHeight);
+#ifdef FF_WINDOW_ICON
+  // The project's icon (data/fingerfall.svg, rendered at build time), for
+  // task bars and window lists.
+  if (SDL_Surface* icon = sdl_->SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<unsigned char*>(kIconPixels), kIconSize, kIconSize, 32, kIconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
+    sdl_->SDL_SetWindowIcon(window_, icon);
+    sdl_->SDL_FreeSurface(icon);
+  }
+#endif
   // The window's own surface, no renderer: the game changes a few cells at
   // a time, and only the rows holding them are scaled and handed to the
   // display (without a GPU, a renderer would redraw the whole window for
@@ -218,7 +253,31 @@ bool WindowPlatform::SetUp(std::string& error) {
   }
   // A black window until the game's first screen.
   Show(0, -1, true);
+  AwaitStartUpKeys();
   return true;
+}
+
+// The game reads its start-up keys (M for monochrome, Space to skip the
+// title) from the type-ahead the moment it starts: in a terminal they are
+// typed ahead on the command line, but a window takes keys only once it is
+// up and has the focus, by which time the game would long have looked. So
+// the window waits for its first focus (not for ever: a desktop may not
+// give it), and then a moment for those keys, which go to the type-ahead;
+// two keys end the moment, since the game reads no more.
+void WindowPlatform::AwaitStartUpKeys() {
+  Micros end = MonotonicMicros() + kFirstFocusWait;
+  bool focused = false;
+  for (;;) {
+    PumpEvents();
+    if (EndPending() || keys_.size() >= kStartUpKeys) return;
+    const Micros now = MonotonicMicros();
+    if (!focused && (sdl_->SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0) {
+      focused = true;
+      end = now + kStartUpKeysWait;
+    }
+    if (now >= end) return;
+    WaitForEvent(end - now);
+  }
 }
 
 WindowPlatform::~WindowPlatform() {
@@ -369,11 +428,27 @@ void WindowPlatform::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           if (!Held()) Refresh(true);
           return;
+        // The player turned to another window in a game: it pauses as Esc
+        // pauses it, and waits for them.
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          if (pause_gate_ && pause_gate_()) pause_requested_ = true;
+          return;
         default: return;
       }
+    // The pointer comes back when the mouse moves (and not for a motion
+    // SDL reports when the window moves under a still pointer).
+    case SDL_MOUSEMOTION:
+      if (pointer_hidden_) {
+        int x = 0, y = 0;
+        sdl_->SDL_GetGlobalMouseState(&x, &y);
+        if (x != pointer_x_ || y != pointer_y_) HidePointer(false);
+      }
+      return;
     case SDL_KEYDOWN: {
       const window::KeyPress press = window::MapKeyDown(event.key.keysym.sym, event.key.keysym.mod);
       swallow_text_ = press.swallow_text;
+      // Out of the way of the picture while the player types.
+      HidePointer(true);
       if (press.toggle_full_screen) {
         if (event.key.repeat) return;
         full_screen_ = !full_screen_;
@@ -412,6 +487,21 @@ void WindowPlatform::SetHeld(bool hidden, bool minimised) {
   }
 }
 
+void WindowPlatform::HidePointer(bool hide) {
+  if (hide == pointer_hidden_) return;
+  pointer_hidden_ = hide;
+  if (hide) sdl_->SDL_GetGlobalMouseState(&pointer_x_, &pointer_y_);
+  sdl_->SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+}
+
+// The line the game's pause screen writes at row 6, column 15.
+bool WindowPlatform::PauseShown() const {
+  static constexpr std::string_view kHalted = "The game has been halted.";
+  for (size_t i = 0; i < kHalted.size(); ++i)
+    if (video_.at(6, 15 + static_cast<int>(i)).ch != static_cast<uint8_t>(kHalted[i])) return false;
+  return true;
+}
+
 bool WindowPlatform::EndPending() const { return closed_ || g_end_signal != 0 || DisplayLost(); }
 
 int WindowPlatform::PendingSignal() {
@@ -428,7 +518,17 @@ std::string WindowPlatform::DesktopKeys() { return window::DesktopKeysFromKeymap
 
 std::string WindowPlatform::ReadKey() {
   PumpEvents();
-  if (keys_.empty()) return "";
+  // The focus lost in a game: Esc, the pause key, is read until the pause
+  // screen shows (a key the game throws away, as between two bombs, is
+  // followed by another) or no game is played any more; only from an
+  // empty type-ahead, and every other read, so that a loop reading until
+  // it is empty ends. The same rule as the page's.
+  if (pause_requested_ && (!pause_gate_ || !pause_gate_() || PauseShown())) pause_requested_ = false;
+  if (keys_.empty()) {
+    pause_sent_ = pause_requested_ && !pause_sent_;
+    return pause_sent_ ? "\x1b" : "";
+  }
+  pause_sent_ = false;
   std::string key = std::move(keys_.front());
   keys_.pop_front();
   return key;

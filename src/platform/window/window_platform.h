@@ -32,10 +32,10 @@ struct Library;
 }
 
 // Where the 720x400 picture goes in an output of w x h pixels: the largest
-// 4:3 rectangle that fits, its width a whole multiple of 720 when the
-// output is at least that wide (so that every pixel column has the same
-// width and no glyph column is thicker than another), centred; the rest is
-// black.
+// 4:3 rectangle that fits, centred; the rest is black. (The window first
+// opens at a whole multiple of 720x540, where every glyph column has the
+// same width; a window the player maximises or resizes is filled as far as
+// 4:3 allows.)
 struct PictureRect {
   int x = 0, y = 0, w = 0, h = 0;
   bool operator==(const PictureRect&) const = default;
@@ -76,6 +76,12 @@ class WindowPlatform : public Platform {
   // Shows a message box over the desktop (for messages after the run, when
   // no terminal is there to read them).
   void ShowMessage(const std::string& text);
+  // The game is being played, which losing the focus pauses (the entry
+  // point knows; the platform knows nothing of the game).
+  void SetPauseGate(std::function<bool()> gate) { pause_gate_ = std::move(gate); }
+  // Puts a key ahead of every key typed, as if typed before the game began
+  // (the desktop menu's "Play in monochrome" types M).
+  void TypeAhead(const std::string& key) { keys_.push_front(key); }
 
   // ---- Platform ----
   void Present(const VideoMemory& video, const CursorState& cursor) override;
@@ -93,6 +99,8 @@ class WindowPlatform : public Platform {
  private:
   WindowPlatform() = default;
   bool SetUp(std::string& error);
+  // Gives the player a moment for the start-up keys (see the .cpp).
+  void AwaitStartUpKeys();
   void Wait(Micros t, bool until_key);
   // Sleeps until an event or a signal comes, or `wait` has passed (-1: no
   // limit).
@@ -103,6 +111,10 @@ class WindowPlatform : public Platform {
   void SetHeld(bool hidden, bool minimised);
   bool Held() const { return hidden_ || minimised_; }
   bool EndPending() const;
+  // The pause screen (the game's PauseGame) is on the screen.
+  bool PauseShown() const;
+  // The pointer hidden (the player types, or full screen) or shown again.
+  void HidePointer(bool hide);
   // Whether the blink is in its lit half at raw time `now`.
   static bool BlinkOn(Micros raw_now) { return (raw_now / kBlinkHalfPeriod) % 2 == 0; }
   // Redraws the rows of cells that changed (or the cursor's blink), and
@@ -136,6 +148,13 @@ class WindowPlatform : public Platform {
   bool hidden_ = false;
   bool minimised_ = false;
   HeldClock held_clock_;  // held while hidden or minimised
+  // The focus lost in a game: Esc is read until the pause screen shows.
+  std::function<bool()> pause_gate_;
+  bool pause_requested_ = false;
+  bool pause_sent_ = false;
+  // The pointer hidden, where it was on the screen then.
+  bool pointer_hidden_ = false;
+  int pointer_x_ = 0, pointer_y_ = 0;
 };
 
 }  // namespace ff::platform
