@@ -11,6 +11,8 @@ TEST_PKGS  += xvfb xdotool xterm rxvt-unicode stterm python3
 TEST_PKGS  += x11-apps evilwm
 # The window on national keyboards: the X keymap set as a desktop sets it.
 TEST_PKGS  += x11-xkb-utils
+# The menu entry is checked with desktop-file-validate.
+TEST_PKGS  += desktop-file-utils
 # The keyboard tests compare the national layouts with the desktop's own.
 TEST_PKGS  += xkb-data libxkbcommon-dev
 # The packaging test checks the Debian package with lintian.

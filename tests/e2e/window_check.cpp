@@ -34,6 +34,9 @@
 //   window_check icon WINDOW-ID
 //       The window's icon as the task bar reads it (_NET_WM_ICON): "W H"
 //       of the first, and how many of its pixels are opaque.
+//   window_check minimum WINDOW-ID
+//       The smallest size the window asks of the window manager
+//       (WM_NORMAL_HINTS): "W H", or "none".
 //   window_check pointer
 //       Whether the pointer shows: "shown" or "hidden" (no pixel of the
 //       current pointer's image is opaque, as XFixes reports it).
@@ -58,6 +61,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 
 #include "console/console.h"
@@ -454,6 +458,18 @@ int main(int argc, char** argv) {
     for (unsigned long i = 0; i < w * h && 2 + i < count; ++i) opaque += ((v[2 + i] >> 24) & 0xFF) == 0xFF;
     std::printf("%lu %lu %lu\n", w, h, opaque);
     XFree(data);
+    XCloseDisplay(display);
+    return 0;
+  }
+  if (command == "minimum" && argc == 3) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 2;
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(display, static_cast<Window>(std::stoul(argv[2])), &hints, &supplied) && (hints.flags & PMinSize))
+      std::printf("%d %d\n", hints.min_width, hints.min_height);
+    else
+      std::puts("none");
     XCloseDisplay(display);
     return 0;
   }

@@ -44,7 +44,9 @@ window_init() {
 
 # start_display: a new X server with its window manager (the one before
 # ended first); DISPLAY is it. By default a screen larger than two whole
-# steps of the picture (1440x1080); SCREEN=WxH for another.
+# steps of the picture (1440x1080); SCREEN=WxH for another; WM_BORDER=N for
+# a window manager framing each window in a border of N pixels (none by
+# default).
 start_display() {
   stop_display
   Xvfb -displayfd 3 -screen 0 "${SCREEN:-1600x1200}x24" -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.err" &
@@ -55,7 +57,7 @@ start_display() {
   export DISPLAY=:$(cat "$TMP/display")
   rm -f "$TMP/display"
   unset WAYLAND_DISPLAY
-  evilwm --bw 0 --fn fixed >"$TMP/wm.log" 2>&1 &
+  evilwm --bw "${WM_BORDER:-0}" --fn fixed >"$TMP/wm.log" 2>&1 &
   WM_PID=$!
   sleep 0.3
 }

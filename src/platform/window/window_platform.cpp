@@ -201,27 +201,17 @@ bool WindowPlatform::SetUp(std::string& error) {
   // usable area (less its panels) less the window manager's frame.
   SDL_Rect usable{};
   const bool known = sdl_->SDL_GetDisplayUsableBounds(0, &usable) == 0;
-  auto steps = [&](int top, int left, int bottom, int right) {
+  auto steps = [known, usable](int top, int left, int bottom, int right) {
     if (!known) return 1;
     return std::max(1, std::min((usable.w - left - right) / kAspectWidth, (usable.h - top - bottom) / kAspectHeight));
   };
+  first_steps_ = steps;
   const int scale = steps(0, 0, 0, 0);
   window_ = sdl_->SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kAspectWidth * scale,
                                    kAspectHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     error = std::string("fingerfall: cannot open a window: ") + sdl_->SDL_GetError();
     return false;
-  }
-  // The frame is known once the window is on the screen (SDL shows it and
-  // reads the frame's extents): a title bar that would push the bottom rows
-  // off the screen takes a step off.
-  int top = 0, left = 0, bottom = 0, right = 0;
-  if (sdl_->SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
-    const int framed = steps(top, left, bottom, right);
-    if (framed < scale) {
-      sdl_->SDL_SetWindowSize(window_, kAspectWidth * framed, kAspectHeight * framed);
-      sdl_->SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    }
   }
   // Below one step, nearest neighbour would drop rows and columns of the
   // glyphs ("Beginner" would read "Bcginncr"): the window gets no smaller.
@@ -264,12 +254,18 @@ bool WindowPlatform::SetUp(std::string& error) {
 // the window waits for its first focus (not for ever: a desktop may not
 // give it), and then a moment for those keys, which go to the type-ahead;
 // two keys end the moment, since the game reads no more.
+//
+// The window manager's frame is known in that moment too (it frames the
+// window once it is shown): a title bar that would push the bottom rows
+// off the screen takes a step off the first size.
 void WindowPlatform::AwaitStartUpKeys() {
   Micros end = MonotonicMicros() + kFirstFocusWait;
   bool focused = false;
+  bool framed = false;
   for (;;) {
     PumpEvents();
-    if (EndPending() || keys_.size() >= kStartUpKeys) return;
+    if (!framed) framed = FitFrame();
+    if (EndPending() || (keys_.size() >= kStartUpKeys && framed)) return;
     const Micros now = MonotonicMicros();
     if (!focused && (sdl_->SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0) {
       focused = true;
@@ -299,6 +295,19 @@ void WindowPlatform::ShowMessage(const std::string& text) {
 }
 
 bool WindowPlatform::DisplayLost() const { return display_fd_ >= 0 && x11::Lost(); }
+
+bool WindowPlatform::FitFrame() {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (sdl_->SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return false;
+  if (top + left + bottom + right == 0) return false;
+  const int first = first_steps_(0, 0, 0, 0);
+  const int steps = first_steps_(top, left, bottom, right);
+  if (steps < first) {
+    sdl_->SDL_SetWindowSize(window_, kAspectWidth * steps, kAspectHeight * steps);
+    sdl_->SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  return true;
+}
 
 // ---- Screen ----
 

@@ -101,6 +101,9 @@ class WindowPlatform : public Platform {
   bool SetUp(std::string& error);
   // Gives the player a moment for the start-up keys (see the .cpp).
   void AwaitStartUpKeys();
+  // The first size made to fit the window manager's frame, once it is
+  // known: false until then.
+  bool FitFrame();
   void Wait(Micros t, bool until_key);
   // Sleeps until an event or a signal comes, or `wait` has passed (-1: no
   // limit).
@@ -148,6 +151,9 @@ class WindowPlatform : public Platform {
   bool hidden_ = false;
   bool minimised_ = false;
   HeldClock held_clock_;  // held while hidden or minimised
+  // The whole steps of 720x540 the desktop has room for, less a frame of
+  // the given sizes (top, left, bottom, right).
+  std::function<int(int, int, int, int)> first_steps_;
   // The focus lost in a game: Esc is read until the pause screen shows.
   std::function<bool()> pause_gate_;
   bool pause_requested_ = false;
