@@ -13,6 +13,8 @@ TEST_PKGS  += x11-apps evilwm
 TEST_PKGS  += x11-xkb-utils
 # The menu entry is checked with desktop-file-validate.
 TEST_PKGS  += desktop-file-utils
+# The X core fonts, which SDL's message boxes draw with.
+TEST_PKGS  += xfonts-base
 # The keyboard tests compare the national layouts with the desktop's own.
 TEST_PKGS  += xkb-data libxkbcommon-dev
 # The packaging test checks the Debian package with lintian.

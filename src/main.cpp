@@ -153,12 +153,14 @@ int PrintAndExit(const std::string& text) {
 
 // The game in a window. From the desktop there is no current directory the
 // player chose, so the data files go to the player's data folder; and no
-// terminal to read a last message on, so it is shown in a box.
+// terminal to read a last message on, so it is shown in a box (a start-up
+// failure too, where a box can be shown).
 // `mono`: M typed ahead, the monochrome start-up key.
 int RunInWindow(bool from_desktop, std::optional<int16_t> layout, bool mono) {
   std::string error;
   if (from_desktop && !ff::platform::EnterUserDataDir(error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
+    ff::platform::WindowPlatform::ShowStartUpError(error);
     return 1;
   }
   ff::platform::DeferredAudioSink* audio = nullptr;
@@ -171,6 +173,7 @@ int RunInWindow(bool from_desktop, std::optional<int16_t> layout, bool mono) {
       error);
   if (!window) {
     std::fprintf(stderr, "%s\n", error.c_str());
+    if (from_desktop) ff::platform::WindowPlatform::ShowStartUpError(error);
     return 1;
   }
   if (mono) window->TypeAhead("M");

@@ -34,6 +34,8 @@
 //   window_check icon WINDOW-ID
 //       The window's icon as the task bar reads it (_NET_WM_ICON): "W H"
 //       of the first, and how many of its pixels are opaque.
+//   window_check lit SHOT.xwd
+//       How many of the shot's pixels are not black.
 //   window_check minimum WINDOW-ID
 //       The smallest size the window asks of the window manager
 //       (WM_NORMAL_HINTS): "W H", or "none".
@@ -459,6 +461,14 @@ int main(int argc, char** argv) {
     std::printf("%lu %lu %lu\n", w, h, opaque);
     XFree(data);
     XCloseDisplay(display);
+    return 0;
+  }
+  if (command == "lit" && argc == 3) {
+    Shot shot;
+    if (!ReadXwd(argv[2], shot)) return 2;
+    size_t lit = 0;
+    for (uint32_t p : shot.rgb) lit += p != 0;
+    std::printf("%zu\n", lit);
     return 0;
   }
   if (command == "minimum" && argc == 3) {

@@ -144,6 +144,31 @@ bool WindowPlatform::DisplayAvailable() {
   return (x11 && *x11) || (wayland && *wayland);
 }
 
+void WindowPlatform::ShowStartUpError(const std::string& text) {
+  const sdl::Library* sdl = sdl::Load();
+  if (!sdl) return;
+  QuietStderr quiet;
+  // Through the display's own driver: without one, SDL tries a helper
+  // program first, which may not be there.
+  if (!sdl->SDL_WasInit(SDL_INIT_VIDEO)) {
+    sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+  }
+  sdl->SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, text.c_str(), nullptr);
+}
+
+namespace {
+// The display the session names, as a player would say it: "the display
+// :0", "the Wayland display wayland-0".
+std::string DisplayNamed() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland && *wayland && !(x11 && *x11)) return std::string("the Wayland display ") + wayland;
+  if (x11 && *x11) return std::string("the display ") + x11;
+  return "a display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+}
+}  // namespace
+
 std::unique_ptr<WindowPlatform> WindowPlatform::Open(const std::function<std::unique_ptr<AudioSink>()>& open_sink,
                                                      std::string& error) {
   std::unique_ptr<WindowPlatform> platform(new WindowPlatform());
@@ -182,7 +207,7 @@ bool WindowPlatform::SetUp(std::string& error) {
     init = sdl_->SDL_InitSubSystem(SDL_INIT_VIDEO);
   }
   if (init != 0) {
-    error = std::string("fingerfall: no window can be opened: ") + sdl_->SDL_GetError();
+    error = "fingerfall: no window can be opened: cannot connect to " + DisplayNamed();
     return false;
   }
   video_up_ = true;
@@ -193,8 +218,7 @@ bool WindowPlatform::SetUp(std::string& error) {
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   const bool desktop = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
   if (!desktop && !(chosen && *chosen)) {
-    error = std::string("fingerfall: no window can be opened: no desktop display (SDL found only ") +
-            (driver ? driver : "nothing") + ")";
+    error = "fingerfall: no window can be opened: cannot connect to " + DisplayNamed();
     return false;
   }
   // The largest whole multiple of 720x540 the desktop has room for: its

@@ -58,6 +58,10 @@ class WindowPlatform : public Platform {
 
   // Whether a desktop session is there to open a window on.
   static bool DisplayAvailable();
+  // Shows a start-up failure in a message box of its own, where SDL can
+  // show one (a player started from the desktop's menu has no terminal to
+  // read it on); quietly nothing where it cannot.
+  static void ShowStartUpError(const std::string& text);
   // Opens the window; then `open_sink` is called for the speaker (after the
   // video is up, so that the two never initialise SDL at the same time).
   // Null with a one-line `error` when no window can be opened.
