@@ -44,13 +44,13 @@ expect_screen "$E/6.cells" "the menu with PLAY chosen after Esc, Down" "$CLOCK"
 keys alt+s
 expect_screen "$E/7.cells" "the menu after Alt-S" "$CLOCK"
 
-# Alt-Enter: full screen, the picture still at two whole steps, centred and
-# letterboxed in black; again: back to the window.
+# Alt-Enter: full screen, the picture the largest 4:3 the screen holds (all
+# of a 4:3 screen); again: back to the window.
 keys alt+Return
 is_size() { [[ $(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p') == "$1" ]]; }
 wait_until 10 is_size 1600x1200 || fail "Alt-Enter: the window did not fill the screen"
 expect_screen "$E/7.cells" "full screen" "$CLOCK"
-[[ $("$CHECK" rect "$TMP/match.xwd") == "80 60 1440 1080" ]] ||
+[[ $("$CHECK" rect "$TMP/match.xwd") == "0 0 1600 1200" ]] ||
   fail "full screen: the picture is at $("$CHECK" rect "$TMP/match.xwd")"
 keys alt+Return
 wait_until 10 is_size 1440x1080 || fail "Alt-Enter again: the window did not come back to 1440x1080"

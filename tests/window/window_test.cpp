@@ -127,7 +127,7 @@ TEST(WindowKeys, TheDesktopsKeysFromSdlsKeymap) {
   EXPECT_EQ(ff::keyboard::LayoutOfDesktopKeys(DesktopKeysFromKeymap(GreekKey)), -1);
 }
 
-TEST(WindowPicture, FourToThreeInWholeStepsLetterboxed) {
+TEST(WindowPicture, LargestFourToThreeLetterboxed) {
   struct Case {
     int w, h;
     PictureRect rect;
@@ -135,17 +135,16 @@ TEST(WindowPicture, FourToThreeInWholeStepsLetterboxed) {
   const Case cases[] = {
       {720, 540, {0, 0, 720, 540}},          // one step
       {1440, 1080, {0, 0, 1440, 1080}},      // two steps
-      {1600, 1200, {80, 60, 1440, 1080}},    // two steps, centred in black
+      {1600, 1200, {0, 0, 1600, 1200}},      // 4:3 between steps: all of it
       {1920, 1080, {240, 0, 1440, 1080}},    // a wide screen: bars left and right
-      {800, 1000, {40, 230, 720, 540}},      // a tall window: bars above and below
-      {600, 450, {0, 0, 600, 450}},          // smaller than one step: the whole 4:3
+      {1920, 1050, {260, 0, 1400, 1050}},    // maximised under a title bar: no drop to one step
+      {800, 1000, {0, 200, 800, 600}},       // a tall window: bars above and below
+      {1439, 1080, {0, 0, 1439, 1079}},      // just short of two steps
       {0, 0, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FitPicture(c.w, c.h), c.rect) << c.w << "x" << c.h;
   }
-  // Just short of two steps: back to one, never an uneven step.
-  EXPECT_EQ(FitPicture(1439, 1080), (PictureRect{359, 270, 720, 540}));
 }
 
 // Every output pixel shows the source pixel under its centre, and a band of
