@@ -56,7 +56,7 @@ while read -r -a args; do
   [[ $status == 2 ]] || fail "$what: status $status, expected 2"
   [[ ! -s $TMP/quiet/bad.out ]] || fail "$what: something was written on stdout"
   [[ $(wc -l <"$TMP/quiet/bad.err") == 1 ]] || fail "$what: stderr is not one line: $(cat "$TMP/quiet/bad.err")"
-  grep -qxF "usage: fingerfall [--window] [--layout LAYOUT] | --progress [--layout LAYOUT] | --help | --version" "$TMP/quiet/bad.err" ||
+  grep -qxF "usage: fingerfall [--window [--mono]] [--layout LAYOUT] | --progress [--layout LAYOUT] | --help | --version" "$TMP/quiet/bad.err" ||
     fail "$what: not the usage line: $(cat "$TMP/quiet/bad.err")"
   rm -f "$TMP"/quiet/bad.*
 done <<'EOF'
@@ -71,6 +71,9 @@ help
 --layout us extra
 --progress extra
 --progress --window
+--mono
+--mono --window
+--window --mono extra
 EOF
 # A layout that does not exist, or none given: one line that names the
 # layouts, status 2, nothing written.
