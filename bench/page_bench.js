@@ -1,8 +1,11 @@
 // The page's figures in headless chromium (make bench-web): its size, the
-// time from load to the first full menu, the tab's CPU idle at the menu, and
-// the bomb steps' timing in a game at each skill.
+// time from load to the first full menu, the tab's CPU idle at the menu, the
+// CPU of the tab and of the browser's GPU process in a bomb round with shots
+// typed and at the pause screen, beside the terminal game's in the same
+// states (in tmux at 80x25, as bench/measure.sh runs it), and the bomb steps'
+// timing in a game at each skill.
 //
-//   node bench/page_bench.js [IDLE_S] [STEPS]
+//   node bench/page_bench.js [IDLE_S] [STEPS] [STATE_S]
 'use strict';
 
 const fs = require('node:fs');
@@ -12,6 +15,7 @@ const b = require('../tests/page/browser.js');
 
 const IDLE_S = Number(process.argv[2] || 60);
 const STEPS = Number(process.argv[3] || 120);
+const STATE_S = Number(process.argv[4] || 20);
 const UNIT_US = 1e6 / 45201;  // a delay unit
 const SKILL_DELAY = { Beginner: 3000, Advanced: 800 };
 const EXIT = b.ascii('         EXIT         ');
@@ -115,8 +119,9 @@ async function processes(browser) {
 async function processCpu(browser, tabPid) {
   const all = await processes(browser);
   const sum = (keep) => all.filter(keep).reduce((s, p) => s + procSeconds(p.id), 0);
-  return { tab: procSeconds(tabPid), rest: sum((p) => p.id !== tabPid) };
+  return { tab: procSeconds(tabPid), gpu: sum((p) => p.type === 'GPU'), rest: sum((p) => p.id !== tabPid) };
 }
+const gpuPids = async (browser) => (await processes(browser)).filter((p) => p.type === 'GPU').map((p) => p.id);
 
 // Per cent of a core over `seconds`: the tab, the browser's other processes,
 // and the tab in each 20 s of it (a one-off cost, such as the collection of
@@ -136,7 +141,8 @@ async function idleCpu(browser, tabPid, seconds) {
   }
   const after = await processCpu(browser, tabPid);
   const wall = (Date.now() - t0) / 1000;
-  return { tab: (100 * (after.tab - before.tab)) / wall, rest: (100 * (after.rest - before.rest)) / wall, slices };
+  return { tab: (100 * (after.tab - before.tab)) / wall, gpu: (100 * (after.gpu - before.gpu)) / wall,
+    rest: (100 * (after.rest - before.rest)) / wall, slices };
 }
 
 // A game at the skill: the period of each bomb step (one picture of the
@@ -177,11 +183,173 @@ async function bombSteps(page, skill) {
     max_pct: sorted[sorted.length - 1] };
 }
 
+
+// ---- The page and the terminal game in the same states ----
+
+// On-CPU nanoseconds of every thread of each process in `pids`, from
+// /proc/PID/task/*/schedstat, as bench/measure.sh counts them: sampled
+// every 200 ms and added up per thread, since threads come and go (the
+// terminal game's audio thread, the browser's workers) and a thread's
+// count leaves /proc with it.
+function threadClock(pids) {
+  const seen = new Map();
+  let total = 0;
+  const sample = () => {
+    for (const pid of pids) {
+      let tasks = [];
+      try {
+        tasks = fs.readdirSync(`/proc/${pid}/task`);
+      } catch (e) {
+        continue;  // ended
+      }
+      for (const tid of tasks) {
+        let ns;
+        try {
+          ns = Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
+        } catch (e) {
+          continue;
+        }
+        const key = `${pid}/${tid}`;
+        if (seen.has(key)) total += ns - seen.get(key);
+        seen.set(key, ns);
+      }
+    }
+    return total;
+  };
+  sample();
+  return sample;
+}
+
+// Per cent of one core that each group of processes takes over `seconds`,
+// with `every200ms` called five times a second meanwhile (the typist).
+async function cpuWhile(groups, seconds, every200ms) {
+  const clocks = groups.map(threadClock);
+  const t0 = Date.now();
+  while (Date.now() - t0 < seconds * 1000) {
+    const tick = Date.now();
+    if (every200ms) await every200ms();
+    clocks.forEach((c) => c());
+    await new Promise((r) => setTimeout(r, Math.max(0, 200 - (Date.now() - tick))));
+  }
+  const wall = (Date.now() - t0) / 1000;
+  return clocks.map((c) => c() / 1e9 / wall * 100);
+}
+
+// The key of the falling bomb, as a player reads it: the character in the
+// keyboard rows (21-24) below the bomb (254, rows 4-23), in lower case;
+// null with no bomb in sight. `charAt(row, col)` gives a screen's
+// character, 1-based.
+function bombKey(charAt) {
+  for (let row = 4; row <= 23; ++row) {
+    for (let col = 1; col <= 80; ++col) {
+      if (charAt(row, col) !== '\u25a0') continue;
+      for (let r = 21; r <= 24; ++r) {
+        const c = charAt(r, col);
+        if (c && c.trim()) return c.toLowerCase();
+      }
+      return null;
+    }
+  }
+  return null;
+}
+
+// The typist of bench/measure.sh: five keys a second, each the key of the
+// bomb on screen; with none in sight the last key again (the game throws
+// it away), so that both games get the same keys.
+function typist(readScreen, send) {
+  let last = 'f';
+  return async () => {
+    const key = bombKey(await readScreen());
+    if (key) last = key;
+    await send(last);
+  };
+}
+
+const pageTypist = (page) => typist(async () => {
+  const cells = await page.evaluate(() => Array.from(window.fingerfall.cellBytes().filter((v, i) => i % 2 === 0)));
+  return (row, col) => (cells[(row - 1) * 80 + col - 1] === 254 ? '\u25a0' : String.fromCharCode(cells[(row - 1) * 80 + col - 1]));
+}, (key) => page.keyboard.press(key));
+
+// The terminal game in tmux, as bench/measure.sh has it: 80x25, raw
+// without echo, the monochrome check's key and the title's space typed
+// ahead; the options and the hall of fame are the game's defaults, as the
+// page's are in a new browser profile.
+const ROOT = path.join(__dirname, '..');
+function terminalGame() {
+  const build = process.env.FF_BUILD || path.join(ROOT, 'build-perf');
+  // Built every time (a no-op when up to date), as bench/measure.sh does.
+  execFileSync('cmake', ['-S', ROOT, '-B', build, '-G', 'Ninja', '-DCMAKE_BUILD_TYPE=Release', '-DFF_TESTS=OFF'], { stdio: 'ignore' });
+  execFileSync('cmake', ['--build', build, '--target', 'fingerfall'], { stdio: 'ignore' });
+  const dir = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'ff-bench-terminal-'));
+  fs.copyFileSync(path.join(ROOT, 'data', 'FF-P0.TYP'), path.join(dir, 'FF-P0.TYP'));
+  const sock = `ffpagebench-${process.pid}`;
+  const tmux = (...args) => execFileSync('tmux', ['-L', sock, '-f', '/dev/null', ...args], { encoding: 'utf8' });
+  const game = path.join(build, 'fingerfall');
+  tmux('new-session', '-d', '-x', '80', '-y', '25', '-s', 'ff',
+    `cd '${dir}' && stty raw -echo && sleep 0.3 && exec '${game}'`);
+  tmux('send-keys', '-t', 'ff', '-l', 'x ');
+  const screen = () => tmux('capture-pane', '-p', '-t', 'ff').split('\n').map((line) => Array.from(line));
+  const send = (key) => {
+    // tmux reads a lone ';' as its command separator: that one goes as hex.
+    if (key === ';') tmux('send-keys', '-t', 'ff', '-H', '3b');
+    else tmux('send-keys', '-t', 'ff', '-l', key);
+  };
+  return {
+    pid: () => Number(tmux('display-message', '-p', '-t', 'ff', '#{pane_pid}').trim()),
+    screen,
+    key: (name) => tmux('send-keys', '-t', 'ff', name),
+    typist: typist(async () => {
+      const lines = screen();
+      return (row, col) => (lines[row - 1] || [])[col - 1];
+    }, async (key) => send(key)),
+    waitFor: async (text) => {
+      const deadline = Date.now() + 30000;
+      while (!screen().some((l) => l.join('').includes(text))) {
+        if (Date.now() > deadline) throw new Error(`the terminal game never showed ${text}:\n${screen().map((l) => l.join('')).join('\n')}`);
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    },
+    // The game saves its files on the hang-up: it is waited for (10 s at
+    // most) before its folder goes.
+    stop: async () => {
+      let pid = 0;
+      try {
+        pid = Number(tmux('display-message', '-p', '-t', 'ff', '#{pane_pid}').trim());
+        tmux('kill-server');
+      } catch (e) { /* gone already */ }
+      for (let i = 0; i < 200 && pid && fs.existsSync(`/proc/${pid}`); ++i) await new Promise((r) => setTimeout(r, 50));
+      fs.rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+// An empty page with the pause screen's pattern and none of the game: a
+// timer 60 times a second, each drawing a rectangle of the pause's size
+// (two dashes moving on rows 5 and 7) on a canvas like the game's. What
+// it costs is this machine's and browser's price for that many pictures a
+// second, with nothing of the game's own work.
+const FLOOR_PAGE = `<!doctype html><body style="margin:0;background:#000">
+<canvas id="c" width="720" height="400" style="width:720px;height:400px;image-rendering:pixelated"></canvas>
+<script>
+const ctx = document.getElementById('c').getContext('2d', { alpha: false, desynchronized: true });
+const image = new ImageData(720, 400);
+for (let k = 3; k < image.data.length; k += 4) image.data[k] = 255;
+let i = 14;
+(function frame() {
+  i = i < 63 ? i + 1 : 14;
+  image.data.fill(i * 4, 4 * (6 * 16 * 720 + i * 9), 4 * (6 * 16 * 720 + i * 9 + 18));
+  const left = Math.min(i, 78 - i) - 1, right = Math.max(i + 1, 79 - i);
+  ctx.putImageData(image, 0, 0, left * 9, 4 * 16, (right - left) * 9, 3 * 16);
+  setTimeout(frame, 1000 / 60);
+})();
+</script>`;
+
 (async () => {
   const size = pageSize();
   const server = await b.serve(b.pageDir);
   const { browser, close } = await b.launch();
   const results = {};
+  let gpu = [];
   try {
     // The game's tab alone: the one the browser opened with is closed, so
     // that the renderer processes measured are the game's.
@@ -213,6 +381,51 @@ async function bombSteps(page, skill) {
     results.idle_after_key_pct = await idleCpu(browser, tabPid, IDLE_S);
 
     results.steps = [await bombSteps(page, 'Beginner')];
+    // A bomb round's pause screen, then the round with shots typed: the game's
+    // renderer and the GPU process (which composites the pictures), then the
+    // terminal game in the same states, then the empty page of the pause's
+    // pattern.
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.fingerfall && window.fingerfall.ready());
+    await page.focus('#screen');
+    await b.waitForScreen(page, 25, 29, EXIT);
+    const tab = [await pageRenderer(browser, page)];
+    gpu = await gpuPids(browser);
+    await b.press(page, ['ArrowDown', 'Enter']);
+    await b.waitForCells(page, (g) => g.slice(3, 23).some((row) => row.some(([c]) => c === 254)), 'the first bomb');
+    results.page = {};
+    await b.press(page, ['Escape']);
+    await b.waitForCells(page, (g) => b.showsAt(g, 6, 15, b.ascii('The game has been halted.')), 'the pause screen');
+    await new Promise((r) => setTimeout(r, 1000));
+    results.page.pause = await cpuWhile([tab, gpu], STATE_S);
+    // Any key resumes (and is thrown away).
+    await b.press(page, ['Space']);
+    await new Promise((r) => setTimeout(r, 1000));
+    results.page.shots = await cpuWhile([tab, gpu], STATE_S, pageTypist(page));
+    results.page.menu = [results.idle_after_key_pct.tab, results.idle_after_key_pct.gpu];
+
+    const terminal = terminalGame();
+    try {
+      await terminal.waitFor('EXIT');
+      await new Promise((r) => setTimeout(r, 4000));
+      const pid = [terminal.pid()];
+      results.terminal = {};
+      results.terminal.menu = await cpuWhile([pid], IDLE_S);
+      terminal.key('Down');
+      await new Promise((r) => setTimeout(r, 300));
+      terminal.key('Enter');
+      await terminal.waitFor('\u25a0');
+      terminal.key('Escape');
+      await terminal.waitFor('The game has been halted.');
+      await new Promise((r) => setTimeout(r, 1000));
+      results.terminal.pause = await cpuWhile([pid], STATE_S);
+      terminal.key('Space');
+      await new Promise((r) => setTimeout(r, 1000));
+      results.terminal.shots = await cpuWhile([pid], STATE_S, terminal.typist);
+    } finally {
+      await terminal.stop();
+    }
+
     await page.reload({ waitUntil: 'load' });
     await page.waitForFunction(() => window.fingerfall && window.fingerfall.ready());
     await page.focus('#screen');
@@ -222,6 +435,10 @@ async function bombSteps(page, skill) {
     await b.waitForCells(page, (g) => b.showsAt(g, 1, 42, b.ascii('Advanced')), 'Advanced');
     await b.waitForScreen(page, 25, 29, EXIT);
     results.steps.push(await bombSteps(page, 'Advanced'));
+
+    await page.setContent(FLOOR_PAGE);
+    await new Promise((r) => setTimeout(r, 2000));
+    results.floor = await cpuWhile([[await pageRenderer(browser, page)], gpu], STATE_S);
   } finally {
     await close();
     server.stop();
@@ -241,8 +458,15 @@ async function bombSteps(page, skill) {
     `(target < 0.5 %); the browser's other processes ${i0.rest.toFixed(2)} and ${i1.rest.toFixed(2)}`);
   for (const s of results.steps) {
     console.log(`bomb steps, ${s.skill} (${s.want_ms.toFixed(2)} ms): ${s.steps} steps, error mean ${s.mean_pct.toFixed(2)} %, ` +
-      `median ${s.p50_pct.toFixed(2)} %, max ${s.max_pct.toFixed(2)} % (target: mean within 2 %)`);
+      `median ${s.p50_pct.toFixed(2)} %, max ${s.max_pct.toFixed(2)} % (target: mean within 1 %)`);
   }
+  const both = ([tab, gpu]) => `${(tab + gpu).toFixed(2)} (${tab.toFixed(2)} + ${gpu.toFixed(2)})`;
+  console.log(`CPU, % of one core: the page's renderer + the GPU process (renderer + GPU), beside the terminal game`);
+  for (const [state, label, target] of [['menu', `menu (${IDLE_S} s, after a key)`, 0.1],
+    ['shots', `bomb round, shots typed at 5 keys a second (${STATE_S} s)`, 3], ['pause', `pause screen (${STATE_S} s)`, 0.5]]) {
+    console.log(`  ${label}: page ${both(results.page[state])}, terminal ${results.terminal[state][0].toFixed(3)} (target: page at most ${target} %)`);
+  }
+  console.log(`  an empty page drawing the pause screen's rectangle 60 times a second: ${both(results.floor)}`);
 })().catch((e) => {
   console.error(e);
   process.exit(1);

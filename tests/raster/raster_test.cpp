@@ -187,4 +187,49 @@ TEST(Raster, RgbaBytesAreRedGreenBlueAlpha) {
   EXPECT_EQ(rgba, converted);
 }
 
+// Redrawing what changed: the pixels end as a whole redraw of the new screen
+// would leave them, and the rectangle returned is the changed cells' (and
+// the cursor's old and new cells while it shows), empty when nothing changed.
+TEST(Raster, DrawChangesRedrawsOnlyTheChangedCellsAndSaysWhere) {
+  VideoMemory before;
+  before.at(3, 5) = {'A', 0x1E};
+  before.at(12, 40) = {'x', 0x07};
+  struct Case {
+    const char* what;
+    void (*change)(VideoMemory&, CursorState&);
+    Rect want;
+  };
+  const CursorState hidden{12, 40, false};
+  const Case cases[] = {
+      {"nothing", [](VideoMemory&, CursorState&) {}, {}},
+      {"a hidden cursor moved", [](VideoMemory&, CursorState& c) { c.row = 20, c.col = 3; }, {}},
+      {"one cell", [](VideoMemory& v, CursorState&) { v.at(7, 10) = {'8', 0x0F}; }, {9 * 9, 6 * 16, 9, 16}},
+      {"a colour only", [](VideoMemory& v, CursorState&) { v.at(3, 5).attr = 0x4E; }, {4 * 9, 2 * 16, 9, 16}},
+      {"two cells apart", [](VideoMemory& v, CursorState&) { v.at(2, 70) = {'R', 0x07}, v.at(9, 4) = {'0', 0x07}; },
+       {3 * 9, 1 * 16, 67 * 9, 8 * 16}},
+      {"the cursor shown", [](VideoMemory&, CursorState& c) { c.visible = true; }, {39 * 9, 11 * 16, 9, 16}},
+  };
+  for (const Case& c : cases) {
+    VideoMemory after = before;
+    CursorState cursor = hidden;
+    c.change(after, cursor);
+    auto pixels = Blank();
+    Draw(before, hidden, true, pixels.data());
+    const Rect r = DrawChanges(before, hidden, after, cursor, pixels.data());
+    EXPECT_EQ(std::vector<int>({r.x, r.y, r.w, r.h}), std::vector<int>({c.want.x, c.want.y, c.want.w, c.want.h})) << c.what;
+    auto whole = Blank();
+    Draw(after, cursor, true, whole.data());
+    EXPECT_EQ(pixels, whole) << c.what;
+  }
+  // A shown cursor that moves: the cell it left and the one it reached.
+  CursorState from{12, 40, true}, to{12, 44, true};
+  auto pixels = Blank();
+  Draw(before, from, true, pixels.data());
+  const Rect r = DrawChanges(before, from, before, to, pixels.data());
+  EXPECT_EQ(std::vector<int>({r.x, r.y, r.w, r.h}), std::vector<int>({39 * 9, 11 * 16, 5 * 9, 16}));
+  auto whole = Blank();
+  Draw(before, to, true, whole.data());
+  EXPECT_EQ(pixels, whole);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/raster/raster.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace ff::platform::raster {
@@ -53,6 +54,32 @@ void Draw(const VideoMemory& video, const CursorState& cursor, bool blink_on, Pi
   for (int row = 1; row <= kRows; ++row)
     for (int col = 1; col <= kCols; ++col) DrawCell(video.at(row, col), row, col, pixels);
   if (blink_on) DrawCursor(video, cursor, pixels);
+}
+
+Rect DrawChanges(const VideoMemory& before, const CursorState& before_cursor, const VideoMemory& after,
+                 const CursorState& after_cursor, Pixel* pixels) {
+  const bool had = before_cursor.visible && InScreen(before_cursor.row, before_cursor.col);
+  const bool has = after_cursor.visible && InScreen(after_cursor.row, after_cursor.col);
+  const auto is_cursor = [](bool shown, const CursorState& c, int row, int col) {
+    return shown && c.row == row && c.col == col;
+  };
+  int top = kRows + 1, bottom = 0, left = kCols + 1, right = 0;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int col = 1; col <= kCols; ++col) {
+      const bool was = is_cursor(had, before_cursor, row, col), is = is_cursor(has, after_cursor, row, col);
+      // A cursor that stays on its cell needs no redraw unless the cell's
+      // colour, which it is drawn in, changes.
+      if (after.at(row, col) == before.at(row, col) && was == is) continue;
+      DrawCell(after.at(row, col), row, col, pixels);
+      if (is) DrawCursor(after, after_cursor, pixels);
+      top = std::min(top, row);
+      bottom = std::max(bottom, row);
+      left = std::min(left, col);
+      right = std::max(right, col);
+    }
+  }
+  if (bottom == 0) return {};
+  return {(left - 1) * kCellWidth, (top - 1) * kCellHeight, (right - left + 1) * kCellWidth, (bottom - top + 1) * kCellHeight};
 }
 
 void ToRgba(const Pixel* pixels, size_t count, uint8_t* rgba) {

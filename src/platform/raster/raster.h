@@ -48,6 +48,21 @@ void DrawCell(const Cell& cell, int row, int col, Pixel* pixels);
 // Draws the cursor's underline over the cell at the cursor (when visible).
 void DrawCursor(const VideoMemory& video, const CursorState& cursor, Pixel* pixels);
 
+// A rectangle of pixels; empty when w or h is 0.
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+// Brings `pixels`, which show `before` with `before_cursor` (a cursor in its
+// lit half when visible), up to `after` with `after_cursor`: only the cells
+// that changed are drawn again, with those the cursor left or reached.
+// Returns the smallest rectangle holding every pixel that may have changed:
+// empty when nothing did, as when an invisible cursor only moved.
+Rect DrawChanges(const VideoMemory& before, const CursorState& before_cursor, const VideoMemory& after,
+                 const CursorState& after_cursor, Pixel* pixels);
+
 // The same picture as bytes R, G, B, A (a browser canvas's ImageData):
 // kPixels * 4 bytes.
 void DrawRgba(const VideoMemory& video, const CursorState& cursor, bool blink_on, uint8_t* rgba);

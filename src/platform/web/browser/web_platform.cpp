@@ -24,45 +24,27 @@ constexpr Micros kReleaseSpareMicros = 100000;
 
 WebPlatform::WebPlatform() : pixels_(raster::kPixels), rgba_(raster::kPixels * 4) {}
 
-// Only the cells that changed are drawn again, and only the rows and columns
-// around them go to the canvas: a bomb's step changes two cells of 2000.
+// Only the cells that changed are drawn again, and only the rectangle around
+// them goes to the canvas: a bomb's step changes two cells of 2000, and a
+// present that changes none costs the page nothing. The game keeps the
+// cursor hidden, so nothing blinks.
 void WebPlatform::Present(const VideoMemory& video, const CursorState& cursor) {
-  const bool same_cursor = cursor.row == cursor_.row && cursor.col == cursor_.col && cursor.visible == cursor_.visible;
-  int top = kRows + 1, bottom = 0, left = kCols + 1, right = 0;
-  const auto touch = [&](int row, int col) {
-    top = std::min(top, row);
-    bottom = std::max(bottom, row);
-    left = std::min(left, col);
-    right = std::max(right, col);
-  };
-  if (!has_shown_ || !same_cursor) {
-    // The game keeps the cursor hidden throughout, so nothing blinks and the
-    // canvas changes only when the cells or the cursor do.
+  raster::Rect r;
+  if (!has_shown_) {
     raster::Draw(video, cursor, true, pixels_.data());
-    touch(1, 1);
-    touch(kRows, kCols);
+    r = {0, 0, raster::kWidth, raster::kHeight};
   } else {
-    for (int row = 1; row <= kRows; ++row) {
-      for (int col = 1; col <= kCols; ++col) {
-        if (video.at(row, col) == shown_.at(row, col)) continue;
-        raster::DrawCell(video.at(row, col), row, col, pixels_.data());
-        touch(row, col);
-      }
-    }
-    if (bottom == 0) return;
-    if (cursor.visible && cursor.row >= top && cursor.row <= bottom && cursor.col >= left && cursor.col <= right)
-      raster::DrawCursor(video, cursor, pixels_.data());
+    r = raster::DrawChanges(shown_, cursor_, video, cursor, pixels_.data());
   }
   shown_ = video;
   cursor_ = cursor;
   has_shown_ = true;
-  const int x = (left - 1) * raster::kCellWidth, y = (top - 1) * raster::kCellHeight;
-  const int w = (right - left + 1) * raster::kCellWidth, h = (bottom - top + 1) * raster::kCellHeight;
-  for (int line = y; line < y + h; ++line) {
-    const size_t at = static_cast<size_t>(line) * raster::kWidth + x;
-    raster::ToRgba(&pixels_[at], static_cast<size_t>(w), &rgba_[at * 4]);
+  if (r.w == 0) return;
+  for (int line = r.y; line < r.y + r.h; ++line) {
+    const size_t at = static_cast<size_t>(line) * raster::kWidth + r.x;
+    raster::ToRgba(&pixels_[at], static_cast<size_t>(r.w), &rgba_[at * 4]);
   }
-  ff_js_draw(rgba_.data(), x, y, w, h);
+  ff_js_draw(rgba_.data(), r.x, r.y, r.w, r.h);
 }
 
 // The line the game's pause screen (PauseGame) writes at row 6, column 15.

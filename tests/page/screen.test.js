@@ -1,0 +1,201 @@
+// The screen as the player sees it at each window size, and what the page
+// redraws: whole-number scales sharp, below 1:1 a smooth reduction, the whole
+// page in the window at 1280x600, and only the changed cells' rectangle
+// drawn again.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert');
+const b = require('./browser.js');
+
+const EXIT = b.ascii('         EXIT         ');
+
+// The page's parts, in CSS pixels, and whether it scrolls.
+function layout(page) {
+  return page.evaluate(() => {
+    const box = (e) => {
+      const r = e.getBoundingClientRect();
+      return { x: r.x, y: r.y, w: r.width, h: r.height, right: r.right, bottom: r.bottom };
+    };
+    const canvas = document.getElementById('screen');
+    const parts = [canvas, document.getElementById('status'), document.getElementById('layout')]
+      .concat(Array.from(document.querySelectorAll('a[href], button, select, h1, .help')))
+      .filter((e) => e.offsetParent !== null);
+    return {
+      canvas: box(canvas),
+      rendering: getComputedStyle(canvas).imageRendering,
+      parts: parts.map((e) => ({ id: e.id || e.tagName, ...box(e) })),
+      scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
+    };
+  });
+}
+
+async function resize(page, width, height) {
+  await page.setViewport({ width, height, deviceScaleFactor: 1 });
+  // The page fits the screen on the resize; a frame later it is drawn.
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
+async function shot(page, box) {
+  const png = await page.screenshot({ clip: { x: box.x, y: box.y, width: box.w, height: box.h }, type: 'png' });
+  return b.decodePng(Buffer.from(png));
+}
+
+// The raster reduced to w x h by area: each pixel of the reduction is the
+// mean of the raster's pixels under it, weighted by how much of each it
+// covers (a smooth reduction).
+function areaReduction(rgba, w, h) {
+  const out = new Float64Array(w * h * 3);
+  const sx = 720 / w, sy = 400 / h;
+  for (let y = 0; y < h; ++y) {
+    const y0 = y * sy, y1 = y0 + sy;
+    for (let x = 0; x < w; ++x) {
+      const x0 = x * sx, x1 = x0 + sx;
+      const acc = [0, 0, 0];
+      for (let j = Math.floor(y0); j < Math.ceil(y1); ++j) {
+        const wy = Math.min(y1, j + 1) - Math.max(y0, j);
+        for (let i = Math.floor(x0); i < Math.ceil(x1); ++i) {
+          const wx = Math.min(x1, i + 1) - Math.max(x0, i);
+          for (let k = 0; k < 3; ++k) acc[k] += rgba[(j * 720 + i) * 4 + k] * wx * wy;
+        }
+      }
+      for (let k = 0; k < 3; ++k) out[(y * w + x) * 3 + k] = acc[k] / (sx * sy);
+    }
+  }
+  return out;
+}
+// The raster reduced by dropping pixels: the one under each centre.
+function nearestReduction(rgba, w, h) {
+  const out = new Float64Array(w * h * 3);
+  for (let y = 0; y < h; ++y)
+    for (let x = 0; x < w; ++x) {
+      const i = Math.floor(((y + 0.5) * 400) / h) * 720 + Math.floor(((x + 0.5) * 720) / w);
+      for (let k = 0; k < 3; ++k) out[(y * w + x) * 3 + k] = rgba[i * 4 + k];
+    }
+  return out;
+}
+// Mean absolute difference per channel of a screenshot from each of two
+// reductions, over the pixels where those two differ (the glyphs' strokes
+// and edges: elsewhere both are the same flat colour).
+function differences(image, a, c) {
+  let fromA = 0, fromC = 0, n = 0;
+  for (let p = 0; p < image.width * image.height; ++p) {
+    let apart = 0;
+    for (let k = 0; k < 3; ++k) apart = Math.max(apart, Math.abs(a[p * 3 + k] - c[p * 3 + k]));
+    if (apart < 32) continue;
+    for (let k = 0; k < 3; ++k) {
+      fromA += Math.abs(image.rgba[p * 4 + k] - a[p * 3 + k]);
+      fromC += Math.abs(image.rgba[p * 4 + k] - c[p * 3 + k]);
+    }
+    ++n;
+  }
+  return { fromA: fromA / (3 * n), fromC: fromC / (3 * n), n };
+}
+
+test('the screen fits the window: whole-number scales sharp, a smooth reduction below 1:1', async () => {
+  const server = await b.serve(b.pageDir);
+  const { browser, close } = await b.launch();
+  try {
+    const { page, errors } = await b.openGame(browser, server.url);
+    const grid = await b.waitForScreen(page, 25, 29, EXIT);
+    const raster = b.referencePixels(grid);
+
+    // The sizes a player's window has: the whole page in the window without
+    // scrolling, the screen at the largest whole scale that fits.
+    for (const [width, height, scale] of [[1280, 600, 1], [1366, 768, 1], [1920, 1000, 2], [2560, 1400, 3]]) {
+      await resize(page, width, height);
+      const l = await layout(page);
+      const where = `${width}x${height}: ${JSON.stringify(l)}`;
+      assert.deepStrictEqual([l.canvas.w, l.canvas.h], [720 * scale, 400 * scale], where);
+      assert.strictEqual(l.rendering, 'pixelated', where);
+      assert.deepStrictEqual(await page.evaluate(() => [document.getElementById('screen').width, document.getElementById('screen').height]), [720, 400], where);
+      assert.ok(l.scroll[0] <= width && l.scroll[1] <= height, `the page scrolls at ${where}`);
+      for (const p of l.parts) assert.ok(p.x >= 0 && p.y >= 0 && p.right <= width && p.bottom <= height, `${p.id} outside at ${where}`);
+    }
+
+    // At 2:1 every pixel of the raster is a sharp 2x2 square.
+    await resize(page, 1920, 1000);
+    const double = await shot(page, (await layout(page)).canvas);
+    let differ = 0;
+    for (let y = 0; y < 800; ++y)
+      for (let x = 0; x < 1440; ++x) {
+        const s = (y * 1440 + x) * 4, r = ((y >> 1) * 720 + (x >> 1)) * 4;
+        if (double.rgba[s] !== raster[r] || double.rgba[s + 1] !== raster[r + 1] || double.rgba[s + 2] !== raster[r + 2]) ++differ;
+      }
+    assert.strictEqual(differ, 0, `${differ} pixels at 2:1 are not the raster's doubled`);
+
+    // Below 1:1: the screen reduced smoothly, as the raster reduced by area,
+    // and far from dropping pixels (which breaks strokes of the glyphs).
+    await resize(page, 700, 560);
+    const l = await layout(page);
+    assert.ok(l.canvas.w < 720 && l.canvas.w >= 250, JSON.stringify(l));
+    assert.ok(l.scroll[1] <= 560, `the page scrolls at 700x560: ${JSON.stringify(l)}`);
+    // Drawn whole on the resize, then in part as the menu's bar moves down
+    // (only the rectangle of the two rows it leaves and reaches).
+    for (const keys of [[], ['ArrowDown']]) {
+      await b.press(page, keys);
+      const now = await b.waitForScreen(page, 25, 29, EXIT);
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      const small = await shot(page, { x: l.canvas.x, y: l.canvas.y, w: Math.round(l.canvas.w), h: Math.round(l.canvas.h) });
+      const want = b.referencePixels(now);
+      const d = differences(small, areaReduction(want, small.width, small.height), nearestReduction(want, small.width, small.height));
+      const what = `at ${small.width}x${small.height}${keys.length ? ' after ' + keys : ''}, over ${d.n} pixels of strokes: ` +
+        `${d.fromA.toFixed(1)} a channel from a smooth reduction, ${d.fromC.toFixed(1)} from dropped pixels`;
+      assert.ok(d.n > 1000 && d.fromA < 12 && d.fromA * 2 < d.fromC, what);
+    }
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await close();
+    server.stop();
+  }
+});
+
+// Every rectangle the page hands the canvas, in canvas pixels.
+async function recordDraws(page) {
+  await page.evaluate(() => {
+    window.__rects = [];
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (image, dx, dy, x, y, w, h) {
+      window.__rects.push([x, y, w, h]);
+      return put.apply(this, arguments);
+    };
+  });
+}
+const takeDraws = (page) => page.evaluate(() => window.__rects.splice(0));
+
+test('a present draws only the rectangle of the cells that changed, and nothing when none did', async () => {
+  const server = await b.serve(b.pageDir);
+  const { browser, close } = await b.launch();
+  try {
+    const { page, errors } = await b.openGame(browser, server.url);
+    await b.waitForScreen(page, 25, 29, EXIT);
+    await recordDraws(page);
+    // The menu standing: the game wakes every second and presents, and
+    // nothing is drawn but a change of the panel's clock (rows 1 and 2).
+    await new Promise((r) => setTimeout(r, 2500));
+    for (const [x, y, w, h] of await takeDraws(page)) assert.ok(y + h <= 2 * 16, `drawn ${[x, y, w, h]} at the idle menu`);
+    // The menu's bar moves down one item: rows 20 and 21 of the menu's middle column.
+    await b.press(page, ['ArrowDown']);
+    await b.waitForCells(page, (g) => g[20][34][1] !== g[19][34][1], 'the bar on PLAY');
+    await new Promise((r) => setTimeout(r, 300));
+    let rects = await takeDraws(page);
+    assert.ok(rects.length >= 1, 'nothing drawn');
+    for (const [x, y, w, h] of rects) assert.ok(y >= 19 * 16 && y + h <= 21 * 16 && w < 720, `drawn ${[x, y, w, h]}`);
+    // A game, then its pause screen: the two sweeping lines of rows 5 and 7
+    // change every frame, and nothing else is drawn.
+    await b.press(page, ['Enter']);
+    await b.waitForCells(page, (g) => g.slice(3, 19).some((row) => row.some(([c]) => c === 254)), 'a bomb');
+    await b.press(page, ['Escape']);
+    await b.waitForCells(page, (g) => b.showsAt(g, 6, 15, b.ascii('The game has been halted.')), 'the pause screen');
+    await new Promise((r) => setTimeout(r, 200));
+    await takeDraws(page);
+    await new Promise((r) => setTimeout(r, 1000));
+    rects = await takeDraws(page);
+    assert.ok(rects.length >= 30, `${rects.length} draws in a second of the pause screen`);
+    for (const [x, y, w, h] of rects) assert.ok(y >= 4 * 16 && y + h <= 7 * 16, `drawn ${[x, y, w, h]} in the pause screen`);
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await close();
+    server.stop();
+  }
+});
