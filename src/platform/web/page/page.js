@@ -74,6 +74,8 @@
     for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
     return bytes;
   }
+  // The progress chart (progress.js) keeps the history file the same way.
+  window.fingerfallStorage = { prefix: storagePrefix, bytesToBase64: bytesToBase64, base64ToBytes: base64ToBytes };
   function storedFile(name) {
     try {
       const text = localStorage.getItem(storagePrefix + name);

@@ -11,7 +11,9 @@
 'use strict';
 
 (function () {
-  const storagePrefix = 'fingerfall:file:';
+  // The page's own storage of its files (page.js), which this file shares.
+  const storage = window.fingerfallStorage;
+  const storagePrefix = storage.prefix;
   const historyFile = /^fingerfall-history-[a-z]+\.tsv$/;
   // The layouts by the numbers the game gives them, named as --layout names
   // them (and the history files after them).
@@ -22,24 +24,13 @@
 
   // ---- The history's text: stored, live, merged ----
 
-  function bytesToBase64(bytes) {
-    let text = '';
-    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    return btoa(text);
-  }
-  function base64ToBytes(text) {
-    const raw = atob(text);
-    const bytes = new Uint8Array(raw.length);
-    for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
-    return bytes;
-  }
   const decoder = new TextDecoder();
   const encoder = new TextEncoder();
 
   function storedText(name) {
     try {
       const text = localStorage.getItem(storagePrefix + name);
-      return text === null ? null : decoder.decode(base64ToBytes(text));
+      return text === null ? null : decoder.decode(storage.base64ToBytes(text));
     } catch (e) {
       return null;
     }
@@ -99,7 +90,7 @@
       const text = merged(kept, live);
       if (text === kept) continue;
       try {
-        localStorage.setItem(storagePrefix + name, bytesToBase64(encoder.encode(text)));
+        localStorage.setItem(storagePrefix + name, storage.bytesToBase64(encoder.encode(text)));
         problem = '';
       } catch (e) {
         problem = 'The browser refused to keep ' + name + ': ' + e.message;
