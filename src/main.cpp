@@ -142,6 +142,10 @@ bool TakeLayoutOption(int& argc, char** argv, std::optional<int16_t>& layout) {
 
 // Prints to stdout and reports a failed write (a closed or full stdout), so
 // that `fingerfall --help >/dev/full` does not claim success.
+// A game is in play from its first level to its game-over sequence: the
+// span in which Esc pauses.
+bool GameInPlay() { return ff::G.PauseAllowed != ff::FALSE; }
+
 int PrintAndExit(const std::string& text) {
   std::fputs(text.c_str(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -177,9 +181,9 @@ int RunInWindow(bool from_desktop, std::optional<int16_t> layout, bool mono) {
     return 1;
   }
   if (mono) window->TypeAhead("M");
-  // A game being played (from its first level to its game-over sequence)
-  // pauses when the window loses the focus, as Esc pauses it.
-  window->SetPauseGate([] { return ff::G.PauseAllowed != ff::FALSE; });
+  // A game being played pauses when the window loses the focus, as Esc
+  // pauses it, and keeps its time of day behind by the time it was hidden.
+  window->SetPauseGate(GameInPlay);
   ff::shell::ProgramResult result;
   try {
     ff::console::Attach(window.get());
@@ -239,6 +243,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
+  // Within a game the time of day stays behind by the time it was held.
+  term->SetGameGate(GameInPlay);
   ff::shell::ProgramResult result;
   try {
     ff::console::Attach(term.get());

@@ -280,4 +280,13 @@ Micros MicrosToNextSecondChange() {
 
 void IdleUntilKeyOrClock() { WaitForKeyUntil(Now() + MicrosToNextSecondChange()); }
 
+void IdleUntilKeyOrMinute() {
+  // The rounded minute changes at 59.5 s past the minute (a leap second's
+  // 60.x is past it, so it waits for the next one).
+  const platform::LocalTime t = Host().LocalNow();
+  Micros left = 59500000 - (static_cast<Micros>(t.second) * 1000000 + t.micros);
+  if (left <= 0) left += 60000000;
+  WaitForKeyUntil(Now() + left);
+}
+
 }  // namespace ff::console

@@ -121,6 +121,11 @@ void DelayUnits(long passes);
 void IdleUntilKeyOrClock();
 // Microseconds until the rounded seconds of the time of day next change.
 Micros MicrosToNextSecondChange();
+// The empty poll of a loop whose only timed work is the panel's clock, which
+// shows minutes: sleeps until a key arrives or the rounded minute changes,
+// so that a player who leaves the menu up costs a wake-up a minute, not one
+// a second.
+void IdleUntilKeyOrMinute();
 // Raises ProgramExit when the platform reports a signal.
 void CheckSignal();
 

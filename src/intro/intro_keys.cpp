@@ -16,7 +16,7 @@ void ReadIntroKey() {
     G.KeyIn = ReadKey();
     if (!G.KeyIn.empty()) break;
     panel::UpdateClock();
-    IdleUntilKeyOrClock();
+    IdleUntilKeyOrMinute();
   }
   if (G.KeyIn.size() == 1) G.KeyIn[0] = keyboard::UpperOf(G.KeyIn[0]);
   auto& k = IntroKeys;

@@ -121,7 +121,7 @@ void SelectStartingLevel() {
     const std::string& k = G.KeyIn;
     if (k.empty()) {
       panel::UpdateClock();
-      IdleUntilKeyOrClock();
+      IdleUntilKeyOrMinute();
       continue;
     }
     if (k == G.KeyEnter || k == G.KeySpace) {

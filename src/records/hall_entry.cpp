@@ -149,7 +149,7 @@ void EnterHallOfFame() {
     if (k.empty()) {
       // Nothing typed (or Ctrl-S, which has already switched the sound).
       panel::UpdateClock();
-      IdleUntilKeyOrClock();
+      IdleUntilKeyOrMinute();
       continue;
     }
     if ((k == G.KeyBackspace || k == G.KeyLeft) && e.NameCursor > 1) {

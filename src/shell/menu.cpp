@@ -109,7 +109,7 @@ std::string MainMenu(MenuEntry entry) {
       const std::string& k = G.KeyIn;
       if (k.empty()) {
         panel::UpdateClock();
-        IdleUntilKeyOrClock();
+        IdleUntilKeyOrMinute();
         continue;
       }
       if (k == " " || k == Chr(13)) break;

@@ -180,4 +180,31 @@ TEST_F(ConsoleTest, IdlePollsSleepUntilTheRoundedSecondsChange) {
   EXPECT_EQ(h.Now(), 1700000);  // a key ends the sleep at once
 }
 
+// The loops that wait only on the panel's clock wake when its minute
+// changes, at 59.5 s as the rounded seconds read it, and not each second.
+TEST_F(ConsoleTest, MinutePollsSleepUntilTheRoundedMinuteChanges) {
+  struct Case {
+    int second, micros;
+    Micros sleep;
+  };
+  const Case cases[] = {
+      {0, 0, 59500000},        // a whole minute less the half second
+      {59, 400000, 100000},    // just before the change
+      {59, 500000, 60000000},  // at the change: the next one
+      {59, 900000, 59600000},
+  };
+  for (const Case& c : cases) {
+    HeadlessPlatform p;
+    Attach(&p);
+    p.SetLocalTime({2026, 1, 1, 12, 0, c.second, c.micros});
+    IdleUntilKeyOrMinute();
+    EXPECT_EQ(p.Now(), c.sleep) << c.second << " s " << c.micros << " us";
+  }
+  Attach(&h);
+  h.SetLocalTime({2026, 1, 1, 12, 0, 0, 0});
+  h.KeyAfter(300000, "x");
+  IdleUntilKeyOrMinute();
+  EXPECT_EQ(h.Now(), 300000);  // a key ends the sleep at once
+}
+
 }  // namespace

@@ -125,22 +125,30 @@ int Expect(const std::string& dir, const std::string& paragraphs, std::vector<st
   }
   // The first key at 3 s, inside the title's 8 s (which the window's test
   // also waits for), then 8 s apart: time for every page to be drawn whole.
+  // Page n is the screen as it stood when key n + 1 came (the last: when the
+  // run was stopped); a menu may sleep to the next minute, so pages are
+  // taken at the waits around those times, not at a wait of each.
   constexpr Micros kApart = 8000000;
+  constexpr Micros kFirst = 3000000;
+  for (size_t i = 0; i < keys.size(); ++i) h.KeyAt(kFirst + static_cast<Micros>(i) * kApart, PcKey(keys[i]));
   size_t typed = 0;
-  Micros next = 3000000;
+  VideoMemory shown{};
+  CursorState cursor{};
   h.onWait = [&](HeadlessPlatform& p) {
-    if (p.VirtualNow() < next) return;
-    WriteCells(dir + "/" + std::to_string(typed) + ".cells", p.Screen(), p.Cursor());
-    if (typed < keys.size()) p.KeyAfter(0, PcKey(keys[typed]));
-    ++typed;
-    next += kApart;
+    for (; typed < keys.size() && p.VirtualNow() >= kFirst + static_cast<Micros>(typed) * kApart; ++typed)
+      WriteCells(dir + "/" + std::to_string(typed) + ".cells", shown, cursor);
+    shown = p.Screen();
+    cursor = p.Cursor();
   };
   h.StopAt(static_cast<Micros>(keys.size() + 2) * kApart);
   std::ofstream(dir + "/FF-P0.TYP", std::ios::binary) << ReadFile(paragraphs);
   if (chdir(dir.c_str()) != 0) return 2;
-  ff::shell::RunProgram(h);
-  // A run that ended first (EXIT) leaves its last screen as the rest.
-  for (; typed <= keys.size(); ++typed) WriteCells(std::to_string(typed) + ".cells", h.Screen(), h.Cursor());
+  const ff::shell::ProgramResult result = ff::shell::RunProgram(h);
+  // Stopped: the screen of the last wait, before the stop's "Saving...". A
+  // run that ended first (EXIT) leaves its last screen as the rest.
+  const bool stopped = result.status == 128 + SIGTERM;
+  for (; typed <= keys.size(); ++typed)
+    WriteCells(std::to_string(typed) + ".cells", stopped ? shown : h.Screen(), stopped ? cursor : h.Cursor());
   return 0;
 }
 

@@ -32,24 +32,28 @@ restore
 keys Down
 expect_screen "$E/2.cells" "the menu after Down, two more typed while minimised" "$CLOCK"
 
-# The time of day the game reads stands still while it is minimised, as its
-# clock does, and then stays behind by the time it was held: nothing it
-# measures on the time of day (a race's words per minute) counts time the
-# player did not see. Seen on the panel's clock (minutes only): minimised
-# for 20 s across a minute's change, the window comes back still showing
-# the minute it was minimised in, for the 20 s it had left of it.
-panel_clock() { window_text | sed -n 1p | cut -c21-28; }
-second=$(date +%-S)
-while ((second < 40 || second > 44)); do sleep 0.5; second=$(date +%-S); done
+# Outside a game the time of day the game reads is the real one: minimised
+# for 20 s across a minute's change at the menu, the window comes back
+# showing the new minute. Within a game it stands still while the window is
+# minimised, as the game's clock does, and then stays behind by the time it
+# was held: nothing the game measures on the time of day (a race's words per
+# minute) counts time the player did not see (at the pause screen below).
+# Columns 21-28 of row 1, counted in characters (the row has box-drawing ones).
+panel_clock() { window_text | sed -n 1p | python3 -c 'import sys; print(sys.stdin.readline()[20:28])'; }
+wait_second() {
+  local second
+  second=$(date +%-S)
+  while ((second < $1 || second > $2)); do sleep 0.5; second=$(date +%-S); done
+}
+wait_second 40 44
 before=$(panel_clock)
 minimise
 sleep 20
 restore
 wait_until 5 window_has "EXIT" || fail "the menu did not come back after the window was restored"
-sleep 0.5
-after=$(panel_clock)
-[[ $after == "$before" ]] ||
-  fail "the panel's clock went on while minimised: '$before' before 20 s minimised across a minute's change, '$after' after (the time of day was not held)"
+moved_on() { [[ $(panel_clock) != "$before" ]]; }
+wait_until 3 moved_on ||
+  fail "the menu's clock stayed behind after 20 s minimised across a minute's change: still '$before'"
 
 # A game minimised for longer than an untouched game lasts (its bombs land
 # one by one until the shields are gone, in some 15 s): back on screen, it
@@ -63,4 +67,19 @@ sleep 20
 restore
 wait_until 5 bomb_falls || fail "the game ran on while the window was minimised: no bomb falls after it came back"
 window_has "Shields" || fail "the game is not in play after the window came back"
-echo "PASS: minimised but mapped: keys typed meanwhile dropped, the time of day and a game held"
+
+# In the game (at its pause screen), minimised across a minute's change: it
+# comes back still showing the minute it was minimised in.
+keys Escape
+wait_until 5 window_has "The game has been halted." || fail "Esc did not pause the game"
+wait_second 40 44
+before=$(panel_clock)
+minimise
+sleep 20
+restore
+wait_until 5 window_has "The game has been halted." || fail "the pause screen did not come back"
+sleep 1
+after=$(panel_clock)
+[[ $after == "$before" ]] ||
+  fail "the panel's clock went on while the game was minimised: '$before' before 20 s across a minute's change, '$after' after (the time of day was not held)"
+echo "PASS: minimised but mapped: keys typed meanwhile dropped, a game and its time of day held, the menu's time of day real"

@@ -508,9 +508,9 @@ TEST(Introduction, ThePromptIgnoresOtherKeysAndAltDTurnsThePage) {
     return true;
   }, {kF4, kF10, "x", kEnter, kDown, Ext(31)});
   // Two minutes later the page still waits, untouched, silent, and the
-  // panel's clock has kept time.
+  // panel's clock has kept time (it wakes as the minute changes).
   run.When([](const HeadlessPlatform& h) {
-    return Shows(h, kPages[kWelcome]) && !h.KeysPending() && h.VirtualNow() > 125 * kSecond;
+    return Shows(h, kPages[kWelcome]) && !h.KeysPending() && h.VirtualNow() > 115 * kSecond;
   }, {kAltD});
   run.At(kHomeRow, {kEsc});
   ASSERT_TRUE(run.BackToMenuAndExit());

@@ -33,7 +33,8 @@ TEST(StartUp, ShowsThePanelTheHallOfFameAndTheMenu) {
   s.h.SetLocalTime({2026, 1, 5, 9, 5, 0, 0});
   HeadlessPlatform* shot = nullptr;
   HeadlessPlatform snapshot;
-  s.When(MenuShown(), {}).When([&](const HeadlessPlatform& h) {
+  s.When([&](const HeadlessPlatform& h) {
+    if (!MenuShown()(h)) return false;
     snapshot = h;
     shot = &snapshot;
     return true;
@@ -259,17 +260,28 @@ TEST(Exit, ASignalSavesAsExitDoes) {
   EXPECT_EQ(s.dir.Read("FF-H0.TYP").size(), 432u);
 }
 
-TEST(Idle, TheMenuWakesAboutOnceASecond) {
+// The menu's only timed work is the panel's clock, which shows minutes: it
+// wakes when the minute changes (at 59.5 s, as the rounded seconds read
+// it), not each second, and the clock keeps time.
+TEST(Idle, TheMenuWakesOnceAMinute) {
   Session s;
   long waits_at_menu = -1;
-  s.When(MenuShown(), {}).When([&](const HeadlessPlatform& h) {
-    if (waits_at_menu < 0) waits_at_menu = h.waits;
-    return h.VirtualNow() > 70 * kSecond;
+  long idle_waits = -1;
+  HeadlessPlatform later;
+  s.When([&](const HeadlessPlatform& h) {
+    if (!MenuShown()(h)) return false;
+    waits_at_menu = h.waits;
+    return true;
+  }, {}).When([&](const HeadlessPlatform& h) {
+    if (h.VirtualNow() <= 180 * kSecond) return false;
+    idle_waits = h.waits - waits_at_menu;
+    later = h;
+    return true;
   }, {kPgDn, kEnter});
   ASSERT_EQ(s.Run().status, 0);
-  const long idle_waits = s.h.waits - waits_at_menu;
-  EXPECT_GE(idle_waits, 60);
-  EXPECT_LE(idle_waits, 80);  // one wake-up a second, plus the exit's frames
+  EXPECT_EQ(idle_waits, 4);  // at 59.5, 119.5, 179.5 and 239.5 s
+  EXPECT_EQ(later.VirtualNow(), 239500000);
+  EXPECT_TRUE(ShowsAt(later, 1, 21, "10:04 am")) << later.Dump();
 }
 
 }  // namespace

@@ -40,4 +40,26 @@ TEST(HeldClock, StandsStillWhileHeldAndGoesOnFromWhereItStood) {
   }
 }
 
+// The time of day is behind by the time held within a game; outside a game
+// it catches up, and the next game counts only what is held in it.
+TEST(HeldClock, TheTimeOfDayCatchesUpOutsideAGame) {
+  struct Case {
+    Micros held;  // all the backend has held so far
+    bool in_game;
+    Micros behind;
+  };
+  const std::vector<Case> cases = {
+      {0, true, 0},        // nothing held
+      {400, true, 400},    // held in a game: behind by all of it
+      {400, true, 400},    // and stays so
+      {400, false, 0},     // the game over: the real time again
+      {900, false, 0},     // held at the menu: no matter
+      {900, true, 0},      // a new game starts on the real time
+      {1000, true, 100},   // and is behind by what is held in it
+  };
+  HeldClock clock;
+  for (const Case& c : cases)
+    EXPECT_EQ(clock.TimeOfDayBehind(c.held, c.in_game), c.behind) << "held " << c.held << (c.in_game ? " in a game" : "");
+}
+
 }  // namespace

@@ -600,11 +600,22 @@ Micros TerminalPlatform::Now() {
   return held_.Now(UnstoppedNow());
 }
 
+// One read of the raw clock: the difference is exact, and changes only when
+// the game is held.
+Micros TerminalPlatform::HeldSoFar() {
+  const Micros raw = RawNow();
+  return raw - held_.Now(raw - g_term.stopped_micros);
+}
+
 void TerminalPlatform::Wait(Micros t, bool until_key) {
+  const Micros held_before = HeldSoFar();
   for (;;) {
     ServiceEvents();
     HoldWhileTooSmall();
     if (EndPending()) return;
+    // A wait for keys after a hold returns, so that its caller reads the
+    // time of day again (outside a game it has caught up meanwhile).
+    if (until_key && HeldSoFar() != held_before) return;
     const Micros now = Now();
     decoder_.Tick(now);
     if (until_key && decoder_.HasKey()) return;
@@ -622,9 +633,12 @@ void TerminalPlatform::SleepUntil(Micros t) { Wait(t, false); }
 
 void TerminalPlatform::WaitForInput(Micros t) { Wait(t, true); }
 
-// The time of day as far as the game's clock has gone: behind the real one
-// by every span the game was stopped or the terminal too small.
-LocalTime TerminalPlatform::LocalNow() { return LocalTimeNow(RawNow() - Now()); }
+// The time of day as far as the game's clock has gone: within a game,
+// behind the real one by every span the game was stopped or the terminal
+// too small.
+LocalTime TerminalPlatform::LocalNow() {
+  return LocalTimeNow(held_.TimeOfDayBehind(HeldSoFar(), game_gate_ && game_gate_()));
+}
 
 // ---- Sound ----
 

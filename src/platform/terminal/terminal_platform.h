@@ -7,6 +7,7 @@
 // the terminal as it was found.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ class TerminalPlatform : public Platform {
 
   // Undoes every set-up step, newest first. Safe to call again.
   void Restore();
+  // Whether a game is in play: the time of day stays behind by the time the
+  // game was held only then (HeldClock::TimeOfDayBehind).
+  void SetGameGate(std::function<bool()> gate) { game_gate_ = std::move(gate); }
 
   // ---- Platform ----
   void Present(const VideoMemory& video, const CursorState& cursor) override;
@@ -77,6 +81,8 @@ class TerminalPlatform : public Platform {
   void PrepareSignalTerminal();
 
   void Wait(Micros t, bool until_key);
+  // All the time the game has been held: stopped by Ctrl-Z or too small.
+  Micros HeldSoFar();
   // Handles what signal handlers flagged: a deferred stop, resumption,
   // resize.
   void ServiceEvents();
@@ -109,6 +115,7 @@ class TerminalPlatform : public Platform {
   // Held while the terminal is too small, on the raw clock less the time
   // stopped by Ctrl-Z (a stop within a hold is counted once).
   HeldClock held_;
+  std::function<bool()> game_gate_;
 };
 
 }  // namespace ff::platform

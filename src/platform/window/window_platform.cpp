@@ -571,10 +571,19 @@ Micros WindowPlatform::Now() {
   return held_clock_.Now(MonotonicMicros());
 }
 
+Micros WindowPlatform::HeldSoFar() const {
+  const Micros raw = MonotonicMicros();
+  return raw - held_clock_.Now(raw);
+}
+
 void WindowPlatform::Wait(Micros t, bool until_key) {
+  const Micros held_before = HeldSoFar();
   for (;;) {
     PumpEvents();
     if (EndPending()) return;
+    // A wait for keys after a hold returns, so that its caller reads the
+    // time of day again (outside a game it has caught up meanwhile).
+    if (until_key && !Held() && HeldSoFar() != held_before) return;
     // Nothing to draw and no clock running while held: sleep until the
     // window comes back (or is closed, or a signal comes).
     Micros wait = -1;
@@ -619,9 +628,11 @@ void WindowPlatform::SleepUntil(Micros t) { Wait(t, false); }
 
 void WindowPlatform::WaitForInput(Micros t) { Wait(t, true); }
 
-// The time of day as far as the game's clock has gone: behind the real one
-// by every span the window was out of sight.
-LocalTime WindowPlatform::LocalNow() { return LocalTimeNow(MonotonicMicros() - Now()); }
+// The time of day as far as the game's clock has gone: within a game,
+// behind the real one by every span the window was out of sight.
+LocalTime WindowPlatform::LocalNow() {
+  return LocalTimeNow(held_clock_.TimeOfDayBehind(HeldSoFar(), pause_gate_ && pause_gate_()));
+}
 
 // ---- Sound ----
 

@@ -109,6 +109,8 @@ class WindowPlatform : public Platform {
   // known: false until then.
   bool FitFrame();
   void Wait(Micros t, bool until_key);
+  // All the time the window has been out of sight.
+  Micros HeldSoFar() const;
   // Sleeps until an event or a signal comes, or `wait` has passed (-1: no
   // limit).
   void WaitForEvent(Micros wait);

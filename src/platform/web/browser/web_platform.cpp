@@ -86,8 +86,10 @@ void WebPlatform::Wait(Micros t, bool until_key) {
     if (ff_js_page_hidden()) {
       // Held: nothing runs out while the player cannot see the game. The
       // clock the game reads has stopped too, so the wait goes on where it
-      // was once the page is back.
+      // was once the page is back; a wait for keys returns, so that its
+      // caller reads the time of day again (the panel's clock).
       ff_js_sleep(-1, 0);
+      if (until_key) break;
       continue;
     }
     if (until_key && !keys_.empty()) break;
