@@ -323,12 +323,15 @@ function terminalGame() {
   };
 }
 
-// An empty page with the pause screen's pattern and none of the game: a
-// timer 60 times a second, each drawing a rectangle of the pause's size
-// (two dashes moving on rows 5 and 7) on a canvas like the game's. What
-// it costs is this machine's and browser's price for that many pictures a
-// second, with nothing of the game's own work.
-const FLOOR_PAGE = `<!doctype html><body style="margin:0;background:#000">
+// Empty pages with none of the game, each doing one thing: what they cost is
+// this machine's and browser's price for that many pictures (or wake-ups) a
+// second, with nothing of the game's own work. The first has the pause
+// screen's pattern: a timer 60 times a second, each drawing a rectangle of
+// the pause's size (two dashes moving on rows 5 and 7) on a canvas like the
+// game's; the same at 15 pictures a second (fewer than a bomb round with
+// shots shows); the timer alone, drawing nothing; and a dash moved by the
+// browser's own animation, with no script at all.
+const floorCanvas = (perSecond) => `<!doctype html><body style="margin:0;background:#000">
 <canvas id="c" width="720" height="400" style="width:720px;height:400px;image-rendering:pixelated"></canvas>
 <script>
 const ctx = document.getElementById('c').getContext('2d', { alpha: false, desynchronized: true });
@@ -340,9 +343,20 @@ let i = 14;
   image.data.fill(i * 4, 4 * (6 * 16 * 720 + i * 9), 4 * (6 * 16 * 720 + i * 9 + 18));
   const left = Math.min(i, 78 - i) - 1, right = Math.max(i + 1, 79 - i);
   ctx.putImageData(image, 0, 0, left * 9, 4 * 16, (right - left) * 9, 3 * 16);
-  setTimeout(frame, 1000 / 60);
+  setTimeout(frame, 1000 / ${perSecond});
 })();
 </script>`;
+const FLOOR_PAGES = [
+  ['the pause screen\'s rectangle drawn 60 times a second', floorCanvas(60)],
+  ['the same rectangle 15 times a second', floorCanvas(15)],
+  ['a timer 60 times a second, nothing drawn',
+    '<!doctype html><body><script>(function f() { setTimeout(f, 1000 / 60); })();</script>'],
+  ['a dash moved by a CSS animation, 62 steps a second, no script',
+    `<!doctype html><body style="margin:0;background:#000"><style>
+@keyframes sweep { from { transform: translateX(0) } to { transform: translateX(450px) } }
+#d { width: 18px; height: 4px; background: #0a0; animation: sweep 0.8s steps(50) infinite alternate; }
+</style><div id="d"></div>`],
+];
 
 (async () => {
   const size = pageSize();
@@ -356,6 +370,8 @@ let i = 14;
     const page = await browser.newPage();
     for (const other of await browser.pages()) if (other !== page) await other.close();
     page.on('error', (e) => console.error('page crashed:', e));
+    // A reload in a game asks first (as a player's would): the benchmark leaves.
+    page.on('dialog', (d) => d.accept());
     await recordDraws(page);
     await page.goto(server.url, { waitUntil: 'load' });
     await page.waitForFunction(() => window.fingerfall && window.fingerfall.ready());
@@ -436,9 +452,14 @@ let i = 14;
     await b.waitForScreen(page, 25, 29, EXIT);
     results.steps.push(await bombSteps(page, 'Advanced'));
 
-    await page.setContent(FLOOR_PAGE);
-    await new Promise((r) => setTimeout(r, 2000));
-    results.floor = await cpuWhile([[await pageRenderer(browser, page)], gpu], STATE_S);
+    results.floors = [];
+    for (const [label, html] of FLOOR_PAGES) {
+      // A document of its own each (setContent would keep the last one's
+      // timers running in the same window).
+      await page.goto('data:text/html,' + encodeURIComponent(html), { waitUntil: 'load' });
+      await new Promise((r) => setTimeout(r, 2000));
+      results.floors.push([label, await cpuWhile([[await pageRenderer(browser, page)], gpu], STATE_S)]);
+    }
   } finally {
     await close();
     server.stop();
@@ -466,7 +487,8 @@ let i = 14;
     ['shots', `bomb round, shots typed at 5 keys a second (${STATE_S} s)`, 3], ['pause', `pause screen (${STATE_S} s)`, 0.5]]) {
     console.log(`  ${label}: page ${both(results.page[state])}, terminal ${results.terminal[state][0].toFixed(3)} (target: page at most ${target} %)`);
   }
-  console.log(`  an empty page drawing the pause screen's rectangle 60 times a second: ${both(results.floor)}`);
+  console.log(`  empty pages, none of the game (${STATE_S} s each):`);
+  for (const [label, pct] of results.floors) console.log(`    ${label}: ${both(pct)}`);
 })().catch((e) => {
   console.error(e);
   process.exit(1);

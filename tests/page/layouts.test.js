@@ -53,7 +53,9 @@ test('the layout chosen under the canvas', async () => {
     await firstLevelKeys(page, 'U H');
 
     // A new visit keeps Dvorak, in the options and on the page; the U.S.
-    // hall of fame was saved as that run ended, Dvorak's beside it.
+    // hall of fame was saved as that run ended, Dvorak's beside it. (The
+    // game under way asks before the reload ends it: the player leaves.)
+    page.once('dialog', (d) => d.accept());
     await page.reload({ waitUntil: 'load' });
     await page.waitForFunction(() => window.fingerfall && window.fingerfall.ready());
     await page.focus('#screen');

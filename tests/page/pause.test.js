@@ -1,6 +1,6 @@
 // A game on the page is never lost unseen: losing the focus (a click beside
 // the game, another tab) pauses it as Esc does, and what would end it (a new
-// layout, a loaded file) asks first.
+// layout, a loaded file, closing the tab) asks first.
 'use strict';
 
 const test = require('node:test');
@@ -92,6 +92,17 @@ test('focus lost pauses the game; what would end it asks first', async () => {
     assert.deepStrictEqual(b.scoreNames((await b.storedFile(page, 'FF-H0.TYP')) || []), []);
     await goesOn(page);
 
+    // Closing or reloading the tab asks as the browser asks; staying keeps
+    // the game.
+    const leaving = Promise.race([
+      new Promise((resolve) => page.once('dialog', (d) => { resolve(d.type()); d.dismiss(); })),
+      new Promise((resolve) => setTimeout(() => resolve('no question within 5 s'), 5000)),
+    ]);
+    await page.evaluate(() => { location.reload(); });
+    assert.strictEqual(await leaving, 'beforeunload');
+    await page.focus('#screen');
+    await goesOn(page);
+
     // A yes: the game starts again on the layout chosen.
     answer(true);
     await page.select('#layout', 'colemak');
@@ -104,6 +115,11 @@ test('focus lost pauses the game; what would end it asks first', async () => {
     await page.select('#layout', 'us');
     await b.waitForScreen(page, 25, 29, EXIT, { timeout: 40000 });
     assert.strictEqual(asked.length, 1);
+    // Nor does a reload.
+    let unasked = null;
+    page.once('dialog', (d) => { unasked = d.type(); d.accept(); });
+    await page.reload({ waitUntil: 'load' });
+    assert.strictEqual(unasked, null, 'a reload at the menu asked');
     assert.deepStrictEqual(errors, []);
   } finally {
     await close();

@@ -41,6 +41,12 @@ test('a game on the page, its records kept across a reload', async () => {
     await b.waitForCells(page, (g) => b.showsAt(g, 1, 58, [14]), 'the sound indicator');
     const audio = await page.evaluate(() => window.fingerfall.audio());
     assert.ok(audio && audio.sampleRate > 0, JSON.stringify(audio));
+    // A key the menu refuses beeps; once quiet the audio context is let go
+    // (it wakes the page for every block while it runs), though the menu
+    // then sleeps until the minute changes.
+    await b.press(page, ['x']);
+    await page.waitForFunction(() => window.fingerfall.audio().state === 'closed', { timeout: 5000 })
+      .catch(() => assert.fail('the audio context still runs 5 s after the beep'));
 
     // The introduction's first pages, and Esc back to the menu.
     await b.press(page, ['Enter']);

@@ -19,6 +19,9 @@ constexpr double kIdleReleaseMs = 1500;
 // of milliseconds on a busy machine): only a sleep this long hides it, so no
 // bomb step or frame comes late for it.
 constexpr Micros kReleaseSpareMicros = 100000;
+// While a note still sounds, a long sleep (a menu waits a minute) is cut to
+// this, so that the context is let go soon after the note ends.
+constexpr Micros kAudioRecheckMicros = 250000;
 
 }  // namespace
 
@@ -96,8 +99,12 @@ void WebPlatform::Wait(Micros t, bool until_key) {
     if (end_requested_) break;  // the program ends at once (PendingSignal)
     const Micros now = Now();
     if (now >= t) break;
-    if (t - now >= kReleaseSpareMicros) ReleaseIdleAudio();
-    ff_js_sleep(static_cast<double>(t - now) / 1000.0, until_key ? 1 : 0);
+    Micros sleep = t - now;
+    if (sleep >= kReleaseSpareMicros) {
+      const Micros recheck = ReleaseIdleAudio();
+      if (recheck >= 0 && recheck < sleep) sleep = recheck;
+    }
+    ff_js_sleep(static_cast<double>(sleep) / 1000.0, until_key ? 1 : 0);
   }
   awaiting_key_ = false;
 }
@@ -148,18 +155,20 @@ void WebPlatform::StopSound() {
   if (stream_) stream_->Stop();
 }
 
-void WebPlatform::ReleaseIdleAudio() {
-  if (!stream_ || !audio_running_) return;
+Micros WebPlatform::ReleaseIdleAudio() {
+  if (!stream_ || !audio_running_) return -1;
   if (!stream_->Renderer().Idle()) {
     idle_since_ms_ = 0;
-    return;
+    return kAudioRecheckMicros;
   }
   const double now = ff_js_wall_ms();
   if (idle_since_ms_ == 0) idle_since_ms_ = now;
-  if (now - idle_since_ms_ < kIdleReleaseMs) return;
+  const double quiet = now - idle_since_ms_;
+  if (quiet < kIdleReleaseMs) return static_cast<Micros>(std::ceil((kIdleReleaseMs - quiet) * 1000));
   ff_js_audio_suspend();
   audio_running_ = false;
   idle_since_ms_ = 0;
+  return -1;
 }
 
 const float* WebPlatform::RenderAudio(int count) {

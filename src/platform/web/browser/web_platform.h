@@ -80,7 +80,9 @@ class WebPlatform : public Platform {
 
  private:
   void Wait(Micros t, bool until_key);
-  void ReleaseIdleAudio();
+  // Lets the audio context go once no note has sounded for a while; gives
+  // how long a sleep may last before it is asked again (-1: no limit).
+  Micros ReleaseIdleAudio();
 
   VideoMemory shown_;
   CursorState cursor_;

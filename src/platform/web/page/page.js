@@ -254,6 +254,10 @@
   source.height = 400;
   const sourceContext = source.getContext('2d', { alpha: false });
   let reduced = false;
+  // Told after each picture: what the game writes (its files, its layout)
+  // it writes on its way to a picture, so a part of the page that shows
+  // them looks again then, and never polls an idle game.
+  const drawListeners = [];
   function draw(pixels, x, y, w, h) {
     if (!screenImage || screenImage.data.buffer !== pixels.buffer || screenImage.data.byteOffset !== pixels.byteOffset)
       screenImage = new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, 720 * 400 * 4), 720, 400);
@@ -264,6 +268,7 @@
       drawReduced(x, y, w, h);
     }
     showLayout();
+    for (const listener of drawListeners) listener();
     if (api.onDraw) api.onDraw();
   }
 
@@ -517,6 +522,13 @@
     if (!Module._ff_web_game_in_progress()) return true;
     return window.confirm(what + ' ends the game you are playing. Go on?');
   }
+  // Closing or reloading the tab ends the game being played too: the
+  // browser asks first, as it does for a form not yet sent.
+  window.addEventListener('beforeunload', function (e) {
+    if (!ready || !Module._ff_web_game_in_progress()) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
   function backToGame() {
     canvas.focus();
     wakeSleeper(false);
@@ -777,6 +789,7 @@
         blocks: audio.stats.blocks, soundingBlocks: audio.stats.soundingBlocks } : null;
     },
     gameClockMicros: gameClockMicros,
+    whenDrawn: function (listener) { drawListeners.push(listener); },
     onDraw: null,
   };
   window.fingerfall = api;

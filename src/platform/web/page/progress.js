@@ -326,9 +326,18 @@
     sync();
     render();
   }
-  // A game adds its line at its chart; another tab's games come through
-  // the storage event.
-  setInterval(function () { if (!document.hidden) refresh(); }, 1000);
+  // A game adds its line at its chart, and changes its layout at a start,
+  // each followed by a picture: the page looks again within a second of
+  // one, and not at all while the game shows nothing new (an idle menu).
+  // Another tab's games come through the storage event.
+  let pending = null;
+  window.fingerfall.whenDrawn(function () {
+    if (pending !== null) return;
+    pending = setTimeout(function () {
+      pending = null;
+      if (!document.hidden) refresh();
+    }, 1000);
+  });
   window.addEventListener('storage', function (e) {
     if (e.key && e.key.startsWith(storagePrefix)) render();
   });
