@@ -110,6 +110,15 @@ async function pageRenderer(browser, page) {
     await session.detach();
   }
 }
+// The renderer of a page that has no game (the empty pages below): the one
+// whose CPU time grows by the 0.4 s the page is made to spin.
+async function spinningRenderer(browser, page) {
+  const before = (await processes(browser)).filter((p) => p.type === 'renderer').map((p) => [p.id, procSeconds(p.id)]);
+  await page.evaluate(() => { const end = performance.now() + 400; while (performance.now() < end); });
+  const grown = before.map(([pid, t]) => ({ pid, by: procSeconds(pid) - t })).sort((x, y) => y.by - x.by);
+  if (grown.length && grown[0].by > 0.3 && (grown.length === 1 || grown[1].by < 0.1)) return grown[0].pid;
+  throw new Error("could not tell the empty page's renderer process from the others");
+}
 async function processes(browser) {
   const session = await browser.target().createCDPSession();
   const info = await session.send('SystemInfo.getProcessInfo');
@@ -458,7 +467,9 @@ const FLOOR_PAGES = [
       // timers running in the same window).
       await page.goto('data:text/html,' + encodeURIComponent(html), { waitUntil: 'load' });
       await new Promise((r) => setTimeout(r, 2000));
-      results.floors.push([label, await cpuWhile([[await pageRenderer(browser, page)], gpu], STATE_S)]);
+      const renderer = await spinningRenderer(browser, page);
+      await new Promise((r) => setTimeout(r, 1000));
+      results.floors.push([label, await cpuWhile([[renderer], gpu], STATE_S)]);
     }
   } finally {
     await close();
