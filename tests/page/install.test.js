@@ -1,6 +1,6 @@
 // The page as an installed web app: its manifest and icons, a reload without
-// the network that plays, and an address with a bad argument that says so
-// and leads back to the game.
+// the network that plays, an address with a bad argument that says so and
+// leads back to the game, and a touch screen told that a keyboard is needed.
 'use strict';
 
 const test = require('node:test');
@@ -16,6 +16,8 @@ test('installable, offline, and a way back from a bad address', async () => {
   try {
     const { page, errors } = await b.openGame(browser, server.url);
     await b.waitForScreen(page, 25, 29, EXIT);
+    assert.ok(await page.evaluate(() => document.getElementById('keyboard-note').hidden),
+      'a machine with a mouse was told that a keyboard is needed');
 
     // The manifest names icons the server has, drawn from the project's
     // icon; the favicon is that icon.
@@ -79,6 +81,20 @@ test('installable, offline, and a way back from a bad address', async () => {
       await b.waitForScreen(tab, 25, 29, EXIT);
       await tab.close();
     }
+
+    // A touch screen alone (a tablet, a phone): the page says that the game
+    // needs a keyboard, until a key comes from one.
+    const touch = await browser.newPage();
+    const cdp = await touch.target().createCDPSession();
+    await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
+    await touch.goto(server.url, { waitUntil: 'load' });
+    await touch.waitForFunction(() => window.fingerfall && window.fingerfall.ready(), { timeout: 20000 });
+    const noteShown = () => touch.evaluate(() => !document.getElementById('keyboard-note').hidden);
+    assert.ok(await noteShown(), 'a touch screen alone was not told that a keyboard is needed');
+    await touch.focus('#screen');
+    await touch.keyboard.press('x');
+    assert.ok(!(await noteShown()), 'the note stayed after a key');
+    await touch.close();
   } finally {
     await close();
     if (!stopped) server.stop();
