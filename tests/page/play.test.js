@@ -98,7 +98,18 @@ test('a game on the page, its records kept across a reload', async () => {
       'the response chart', 30000);
     await b.press(page, ['Space']);
     await b.waitForCells(page, (g) => b.showsAt(g, 22, 15, b.ascii('Great score!!!')), 'the name entry', 15000);
-    await b.press(page, ['P', 'A', 'G', 'E', 'Enter']);
+    // The tab hidden halfway through the name (the page saves the hall of
+    // fame then, so that closing the tab keeps the score): the name typed
+    // after it is the one kept.
+    await b.press(page, ['P', 'A']);
+    const away = await browser.newPage();
+    await away.bringToFront();
+    await page.waitForFunction(() => document.hidden);
+    await page.bringToFront();
+    await page.waitForFunction(() => !document.hidden);
+    await away.close();
+    await page.focus('#screen');
+    await b.press(page, ['G', 'E', 'Enter']);
     grid = await b.waitForScreen(page, 25, 29, EXIT);
     assert.ok(b.showsAt(grid, 10, 10, b.ascii('PAGE')), b.screenText(grid));
 
