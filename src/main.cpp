@@ -140,12 +140,12 @@ bool TakeLayoutOption(int& argc, char** argv, std::optional<int16_t>& layout) {
   return true;
 }
 
-// Prints to stdout and reports a failed write (a closed or full stdout), so
-// that `fingerfall --help >/dev/full` does not claim success.
 // A game is in play from its first level to its game-over sequence: the
 // span in which Esc pauses.
 bool GameInPlay() { return ff::G.PauseAllowed != ff::FALSE; }
 
+// Prints to stdout and reports a failed write (a closed or full stdout), so
+// that `fingerfall --help >/dev/full` does not claim success.
 int PrintAndExit(const std::string& text) {
   std::fputs(text.c_str(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

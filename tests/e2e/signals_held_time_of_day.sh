@@ -25,22 +25,21 @@ panel_clock() { text_at 1 21 8; }
 reset_run_files
 tm send-keys -t ff "clear; (stty -a >before.stty; env -u COLORTERM sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN' 2>stderr.txt; echo \$? >status; stty -a >after.stty)" Enter
 skip_title_to_menu "the start"
-wait_second() {
-  local second
-  second=$(date +%-S)
-  while ((second < $1 || second > $2)); do sleep 0.3; second=$(date +%-S); done
-}
 bomb_falls() { screen_text | sed -n '4,19p' | grep -qF '■'; }
+clock_moved() { [[ $(panel_clock) != "$before" ]]; }
+# Ctrl-Z, <seconds> stopped, then fg.
+suspend_for() {
+  tm send-keys -t ff C-z
+  wait_until 5 program_stopped || fail "Ctrl-Z did not stop the program ($2)"
+  sleep "$1"
+  tm send-keys -t ff "fg" Enter
+  wait_until 10 alternate_on || fail "fg did not bring the game back ($2)"
+}
 
 wait_second 50 52
 before=$(panel_clock)
-tm send-keys -t ff C-z
-wait_until 5 program_stopped || fail "Ctrl-Z did not stop the program at the menu"
-sleep 10
-tm send-keys -t ff "fg" Enter
-wait_until 10 alternate_on || fail "fg did not bring the menu back"
-moved_on() { [[ $(panel_clock) != "$before" ]]; }
-wait_until 2 moved_on ||
+suspend_for 10 "at the menu"
+wait_until 2 clock_moved ||
   fail "the menu's clock stayed behind after 10 s held across a minute's change: still '$before'"
 
 tm send-keys -t ff Down Enter
@@ -49,11 +48,7 @@ tm send-keys -t ff Escape
 wait_until 5 screen_has "The game has been halted." || fail "Esc did not pause the game"
 wait_second 45 47
 before=$(panel_clock)
-tm send-keys -t ff C-z
-wait_until 5 program_stopped || fail "Ctrl-Z did not stop the program"
-sleep 10
-tm send-keys -t ff "fg" Enter
-wait_until 10 alternate_on || fail "fg did not bring the game back"
+suspend_for 10 "at the pause screen"
 tm resize-window -t ff -x 70 -y 20
 wait_until 5 screen_has "enlarge" || fail "no notice at 70x20"
 sleep 10
@@ -64,8 +59,7 @@ after=$(panel_clock)
 [[ $after == "$before" ]] ||
   fail "the panel's clock went on while the game was held: '$before' before 20 s held across a minute's change, '$after' after"
 # 20 s behind the real clock: the next minute shows some 20 s into it.
-changed() { [[ $(panel_clock) != "$before" ]]; }
-wait_until 30 changed || fail "the panel's clock stood still after the game came back"
+wait_until 30 clock_moved || fail "the panel's clock stood still after the game came back"
 second=$(date +%-S)
 ((second >= 17 && second < 40)) ||
   fail "the panel's clock showed the next minute $second s into it, expected 20 s (the time held) behind the real clock"

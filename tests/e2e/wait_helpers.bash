@@ -12,3 +12,11 @@ wait_until() {
   done
   return 1
 }
+
+# wait_second <from> <to>: until the real clock's seconds are within them
+# (a hold meant to cross a change of the minute starts there).
+wait_second() {
+  local second
+  second=$(date +%-S)
+  while ((second < $1 || second > $2)); do sleep 0.3; second=$(date +%-S); done
+}

@@ -40,11 +40,6 @@ expect_screen "$E/2.cells" "the menu after Down, two more typed while minimised"
 # minute) counts time the player did not see (at the pause screen below).
 # Columns 21-28 of row 1, counted in characters (the row has box-drawing ones).
 panel_clock() { window_text | sed -n 1p | python3 -c 'import sys; print(sys.stdin.readline()[20:28])'; }
-wait_second() {
-  local second
-  second=$(date +%-S)
-  while ((second < $1 || second > $2)); do sleep 0.5; second=$(date +%-S); done
-}
 wait_second 40 44
 before=$(panel_clock)
 minimise

@@ -221,6 +221,19 @@ async function waitForCells(page, test, what, timeout = 30000) {
 const storedFile = (page, name) => page.evaluate((n) => window.fingerfall.storedFile(n), name);
 
 module.exports.waitForCells = waitForCells;
+
+// The page hidden behind another tab for as long as `meanwhile` takes, then
+// in front again; the other tab is closed.
+async function whileHidden(browser, page, meanwhile) {
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.hidden);
+  await meanwhile();
+  await page.bringToFront();
+  await page.waitForFunction(() => !document.hidden);
+  await other.close();
+}
+module.exports.whileHidden = whileHidden;
 module.exports.storedFile = storedFile;
 
 // ---- Data files, games played, and what the console says ----

@@ -19,12 +19,7 @@ test('the menu clock catches up after the tab was hidden across a minute', async
     await b.waitForScreen(page, 25, 29, EXIT);
     while (new Date().getSeconds() < 48 || new Date().getSeconds() > 51) await new Promise((r) => setTimeout(r, 300));
     const before = panelClock(await b.cells(page));
-    const other = await browser.newPage();
-    await other.bringToFront();
-    await page.waitForFunction(() => document.hidden);
-    await new Promise((r) => setTimeout(r, 13000));
-    await page.bringToFront();
-    await page.waitForFunction(() => !document.hidden);
+    await b.whileHidden(browser, page, () => new Promise((r) => setTimeout(r, 13000)));
     await b.waitForCells(page, (g) => panelClock(g) !== before, `the clock moved on from '${before}'`, 2000);
     assert.deepStrictEqual(errors, []);
   } finally {

@@ -62,12 +62,7 @@ test('focus lost pauses the game; what would end it asks first', async () => {
     await resumes(page);
 
     // Another tab: the page comes back on the pause screen.
-    const other = await browser.newPage();
-    await other.bringToFront();
-    await page.waitForFunction(() => document.hidden);
-    await new Promise((r) => setTimeout(r, 500));
-    await page.bringToFront();
-    await page.waitForFunction(() => !document.hidden);
+    await b.whileHidden(browser, page, () => new Promise((r) => setTimeout(r, 500)));
     await page.focus('#screen');
     await b.waitForCells(page, b.pauseShown, 'the pause screen after another tab');
     await standsStill(page);

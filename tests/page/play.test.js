@@ -76,12 +76,7 @@ test('a game on the page, its records kept across a reload', async () => {
     // The tab hidden while a sound plays (a key in no play sounds its tone):
     // the game comes back paused, and a key goes on.
     await b.press(page, ['q']);
-    const other = await browser.newPage();
-    await other.bringToFront();
-    await page.waitForFunction(() => document.hidden);
-    await new Promise((r) => setTimeout(r, 300));
-    await page.bringToFront();
-    await page.waitForFunction(() => !document.hidden);
+    await b.whileHidden(browser, page, () => new Promise((r) => setTimeout(r, 300)));
     await page.focus('#screen');
     await b.waitForCells(page, b.pauseShown, 'the pause screen');
     await b.press(page, ['x']);
@@ -102,12 +97,7 @@ test('a game on the page, its records kept across a reload', async () => {
     // fame then, so that closing the tab keeps the score): the name typed
     // after it is the one kept.
     await b.press(page, ['P', 'A']);
-    const away = await browser.newPage();
-    await away.bringToFront();
-    await page.waitForFunction(() => document.hidden);
-    await page.bringToFront();
-    await page.waitForFunction(() => !document.hidden);
-    await away.close();
+    await b.whileHidden(browser, page, async () => {});
     await page.focus('#screen');
     await b.press(page, ['G', 'E', 'Enter']);
     grid = await b.waitForScreen(page, 25, 29, EXIT);
