@@ -57,8 +57,11 @@ void DecodeOptions(std::string_view bytes) {
   const int16_t layout = GetInt16(&rec[0]);
   Rec.LayoutNumber = (layout >= 0 && layout < keyboard::kLayoutCount) ? layout : int16_t{0};
   Scheme.DisplayKind = GetInt16(&rec[2]);
+  // A skill other than 1-3 (a damaged file) plays as Beginner; it is
+  // repaired here, once, so that the start bonus, the hall's skill letter
+  // and the file written back all see the skill the panel shows.
   const int16_t skill = GetInt16(&rec[4]);
-  G.SkillLevel = skill == 0 ? int16_t{1} : skill;
+  G.SkillLevel = (skill >= 1 && skill <= 3) ? skill : int16_t{1};
   const int16_t sound = GetInt16(&rec[6]);
   G.SoundOn = (sound == FALSE || sound == TRUE) ? sound : TRUE;
   G.StartKeys = GetInt16(&rec[8]);

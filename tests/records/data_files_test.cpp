@@ -60,10 +60,11 @@ TEST_F(OptionsFile, RepairsWhatItReads) {
       {Bytes({0xFF, 0xFF, 0, 0, 3, 0, 5, 0, 66, 0}), 0, 0, 3, TRUE, 66},
       {Bytes({10, 0, 0, 0, 3, 0, 5, 0, 66, 0}), 0, 0, 3, TRUE, 66},
       {Bytes({1, 1, 0, 0, 3, 0, 5, 0, 66, 0}), 0, 0, 3, TRUE, 66},
-      // Skills other than 0 are taken as read; sound values other than 0 and
+      // Skills outside 1-3 read as Beginner; sound values other than 0 and
       // -1 mean on; the start level is repaired later, by start-up.
-      {Bytes({0, 0, 7, 0, 9, 0, 1, 0, 0xFC, 0xFF}), 0, 7, 9, TRUE, -4},
-      {Bytes({0, 0, 0, 0, 0xFE, 0xFF, 0, 0x80, 5, 0}), 0, 0, -2, TRUE, 5},
+      {Bytes({0, 0, 7, 0, 9, 0, 1, 0, 0xFC, 0xFF}), 0, 7, 1, TRUE, -4},
+      {Bytes({0, 0, 0, 0, 0xFE, 0xFF, 0, 0x80, 5, 0}), 0, 0, 1, TRUE, 5},
+      {Bytes({0, 0, 0, 0, 0xFF, 0x7F, 0, 0, 5, 0}), 0, 0, 1, FALSE, 5},
       // A short file reads as zeros where it has no bytes.
       {Bytes({0, 0, 1, 0, 2}), 0, 1, 2, FALSE, 0},
       {Bytes({2}), 2, 0, 1, FALSE, 0},

@@ -10,6 +10,7 @@
 #include "panel/panel.h"
 #include "shell/program.h"
 #include "shell/startup.h"
+#include "game/game_driver.h"
 #include "options/skill_sound.h"
 
 using namespace fft;
@@ -89,15 +90,25 @@ TEST(StartUp, DamagedSkillPlaysAsBeginnerAndSoundValuesAreRepaired) {
     int16_t skill, sound;
     const char* name;
     ff::Flag soundOn;
-  } cases[] = {{0, 5, "Beginner", ff::TRUE}, {4, 0, "Beginner", ff::FALSE}, {3, -1, "Advanced", ff::TRUE},
-               {2, 0, "Intermediate", ff::FALSE}};
+  } cases[] = {{0, 5, "Beginner", ff::TRUE},     {4, 0, "Beginner", ff::FALSE},
+               {32767, 0, "Beginner", ff::FALSE}, {-3, 0, "Beginner", ff::FALSE},
+               {3, -1, "Advanced", ff::TRUE},    {2, 0, "Intermediate", ff::FALSE}};
   for (const auto& c : cases) {
     Session s;
-    s.dir.Write("FF-C.TYP", OptionsFile(c.skill, c.sound, 2));
+    s.dir.Write("FF-C.TYP", OptionsFile(c.skill, c.sound, 6));
     s.When([](const HeadlessPlatform& h) { return ShowsAt(h, 25, 29, "         EXIT         "); }, {kPgDn, kEnter});
     ASSERT_EQ(s.Run().status, 0);
     EXPECT_EQ(G.SkillName, c.name) << c.skill;
     EXPECT_EQ(G.SoundOn, c.soundOn) << c.sound;
+    // The skill the panel names is the one that pays the start bonus and is
+    // saved back: a damaged value is repaired, not carried into the score.
+    const int16_t played = (c.skill >= 1 && c.skill <= 3) ? c.skill : 1;
+    EXPECT_EQ(G.SkillLevel, played) << c.skill;
+    ff::game::ComputeStartBonus();
+    EXPECT_EQ(G.StartBonus, 8000.0f * played) << c.skill;
+    const std::string saved = s.dir.Read("FF-C.TYP");
+    ASSERT_GE(saved.size(), 6u);
+    EXPECT_EQ(static_cast<unsigned char>(saved[4]) | static_cast<unsigned char>(saved[5]) << 8, played) << c.skill;
   }
 }
 
