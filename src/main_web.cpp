@@ -20,6 +20,7 @@
 #include "platform/web/web_keys.h"
 #include "records/data_files.h"
 #include "records/file_check.h"
+#include "records/history.h"
 #include "shell/program.h"
 #include "state/colors.h"
 #include "state/globals.h"
@@ -177,6 +178,15 @@ EMSCRIPTEN_KEEPALIVE const char* ff_web_check_name(const char* name, double size
     answer = std::string(file.kind == ff::records::DataFileKind::kOptions ? "An options" : "A hall-of-fame") +
              " file holds " + std::to_string(want) + " bytes; this one holds " +
              std::to_string(static_cast<long long>(size)) + ".";
+  return answer.c_str();
+}
+
+// A history file's text (in the scratch memory), read as --progress reads
+// it, against the running layout's keys: the page's chart draws from this,
+// so that the page and the terminal agree on every line.
+EMSCRIPTEN_KEEPALIVE const char* ff_web_read_history(const uint8_t* bytes, int size) {
+  answer = ff::records::HistoryJson(
+      std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size > 0 ? size : 0)));
   return answer.c_str();
 }
 

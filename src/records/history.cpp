@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 #include "console/console.h"
 #include "game/game_driver.h"
@@ -35,35 +36,56 @@ std::vector<std::string_view> Split(std::string_view text, char at) {
   }
 }
 
-// The text's lines, a CR before each line end dropped (a spreadsheet that
-// saved the file may have put it there), blank lines left out.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (std::string_view line : Split(text, '\n')) {
+// Calls each(line) for the text's lines in order, a CR before each line end
+// dropped (a spreadsheet that saved the file may have put it there), blank
+// lines left out. Nothing is gathered: a file of millions of lines costs no
+// more memory than what `each` keeps of it.
+template <typename Each>
+void ForEachLine(std::string_view text, Each each) {
+  for (size_t from = 0; from < text.size();) {
+    size_t to = text.find('\n', from);
+    if (to == std::string_view::npos) to = text.size();
+    std::string_view line = text.substr(from, to - from);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!line.empty()) lines.push_back(line);
+    if (!line.empty()) each(line);
+    from = to + 1;
   }
-  return lines;
+}
+
+std::string_view FirstLine(std::string_view text) {
+  std::string_view first;
+  bool found = false;
+  for (size_t from = 0; from < text.size() && !found;) {
+    size_t to = text.find('\n', from);
+    if (to == std::string_view::npos) to = text.size();
+    first = text.substr(from, to - from);
+    if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+    found = !first.empty();
+    from = to + 1;
+  }
+  return found ? first : std::string_view();
 }
 
 bool AllDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A whole number of at most nine digits.
-std::optional<long> Count(std::string_view s) {
-  if (!AllDigits(s) || s.size() > 9) return std::nullopt;
-  return std::strtol(std::string(s).c_str(), nullptr, 10);
+// A whole number of at most `digits` digits.
+std::optional<long long> Count(std::string_view s, size_t digits = 9) {
+  if (!AllDigits(s) || s.size() > digits) return std::nullopt;
+  return std::strtoll(std::string(s).c_str(), nullptr, 10);
 }
 
-// A percentage as the race shows it: digits, perhaps one decimal place.
+// A percentage as the race shows it: up to 100, whole, or with one decimal
+// place, where a figure under 1 has no digit before the point (".7").
 std::optional<float> Percent(std::string_view s) {
   const size_t dot = s.find('.');
   if (dot == std::string_view::npos) {
-    const auto n = Count(s);
+    const auto n = Count(s, 3);
     return n && *n <= 100 ? std::optional<float>(static_cast<float>(*n)) : std::nullopt;
   }
-  if (!AllDigits(s.substr(0, dot)) || !AllDigits(s.substr(dot + 1)) || s.size() - dot != 2 || dot > 3)
+  const std::string_view whole = s.substr(0, dot), tenths = s.substr(dot + 1);
+  if ((!whole.empty() && !AllDigits(whole)) || whole.size() > 3 || tenths.size() != 1 || !AllDigits(tenths))
     return std::nullopt;
   const float value = std::strtof(std::string(s).c_str(), nullptr);
   return value <= 100 ? std::optional<float>(value) : std::nullopt;
@@ -84,54 +106,101 @@ std::string KeyColumn(int j) { return std::string(kKeyPrefix) + platform::Utf8Fr
 // The number as the game shows it in a message, without the blank before it.
 std::string Shown(float value) { return console::NumberText(value).substr(1); }
 
-// A line of the columns' cells under the given header, or nothing.
-std::optional<GameLine> ReadGame(std::string_view line, const std::vector<std::string_view>& header) {
-  const std::vector<std::string_view> cells = Split(line, '\t');
-  if (cells.size() != header.size()) return std::nullopt;
+// What each column of a header holds: worked out once for a file, so that a
+// line costs one look per cell, however many columns the header has.
+struct Columns {
+  static constexpr int kOwn = -1;       // a column of the player's own (notes, say)
+  static constexpr int kOtherKey = -2;  // "key x" for a key this layout does not have
+  // Per column: a fixed column's index, kFixedCount + a key's index - 1,
+  // or one of the two above.
+  std::vector<int> Role;
+  // The columns the game does not write, in the header's order: kept, with
+  // their cells, whenever the file is written again.
+  std::vector<size_t> Kept;
+  bool HasAllFixed = false;
+
+  explicit Columns(const std::vector<std::string_view>& header) {
+    std::unordered_map<std::string, int> keys;
+    for (int j = 1; j <= Keys.KeyCount; ++j) keys.emplace(KeyColumn(j), j);
+    bool seen[kFixedCount] = {};
+    Role.reserve(header.size());
+    for (size_t c = 0; c < header.size(); ++c) {
+      const std::string_view name = header[c];
+      const auto fixed = std::find(std::begin(kFixedColumns), std::end(kFixedColumns), name);
+      int role = kOwn;
+      if (fixed != std::end(kFixedColumns)) {
+        role = static_cast<int>(fixed - std::begin(kFixedColumns));
+        // A second column of the same name is the player's, not the game's.
+        if (seen[role]) role = kOwn;
+        else seen[role] = true;
+      } else if (name.substr(0, kKeyPrefix.size()) == kKeyPrefix) {
+        const auto key = keys.find(std::string(name));
+        role = key == keys.end() ? kOtherKey : static_cast<int>(kFixedCount) + key->second - 1;
+        if (key != keys.end()) keys.erase(key);  // a repeated key column is not the key's
+      }
+      Role.push_back(role);
+      if (role < 0) Kept.push_back(c);
+    }
+    HasAllFixed = std::all_of(std::begin(seen), std::end(seen), [](bool b) { return b; });
+  }
+};
+
+// A line of the columns' cells, or nothing.
+std::optional<GameLine> ReadGame(const std::vector<std::string_view>& cells, const Columns& columns) {
+  if (cells.size() != columns.Role.size() || !columns.HasAllFixed) return std::nullopt;
   GameLine game;
   game.Responses.assign(static_cast<size_t>(Keys.KeyCount), -1);
-  std::vector<std::string_view> wpms, errors;
-  bool seen[kFixedCount] = {};
+  std::string_view wpms, errors;
   for (size_t c = 0; c < cells.size(); ++c) {
-    const std::string_view name = header[c], cell = cells[c];
-    const auto fixed = std::find(std::begin(kFixedColumns), std::end(kFixedColumns), name);
-    if (fixed != std::end(kFixedColumns)) {
-      const size_t which = static_cast<size_t>(fixed - std::begin(kFixedColumns));
-      seen[which] = true;
-      std::optional<long> n;
-      switch (which) {
-        case 0: if (!IsDate(cell)) return std::nullopt; game.Date = cell; break;
-        case 1: if (!IsTime(cell)) return std::nullopt; game.Time = cell; break;
-        case 2: if (!(n = Count(cell))) return std::nullopt; game.Seconds = *n; break;
-        case 3: if (cell.empty()) return std::nullopt; game.Skill = cell; break;
-        case 4: if (!(n = Count(cell)) || *n < 1) return std::nullopt; game.StartLevel = static_cast<int>(*n); break;
-        case 5: if (!(n = Count(cell)) || *n < 1) return std::nullopt; game.FinalLevel = static_cast<int>(*n); break;
-        case 6: if (!(n = Count(cell))) return std::nullopt; game.Score = *n; break;
-        case 7: if (!cell.empty()) wpms = Split(cell, ' '); break;
-        case 8: if (!cell.empty()) errors = Split(cell, ' '); break;
-      }
-      continue;
+    const int role = columns.Role[c];
+    const std::string_view cell = cells[c];
+    std::optional<long long> n;
+    switch (role) {
+      case Columns::kOwn: break;
+      case 0: if (!IsDate(cell)) return std::nullopt; game.Date = cell; break;
+      case 1: if (!IsTime(cell)) return std::nullopt; game.Time = cell; break;
+      case 2: if (!(n = Count(cell))) return std::nullopt; game.Seconds = static_cast<long>(*n); break;
+      case 3: if (cell.empty()) return std::nullopt; game.Skill = cell; break;
+      case 4: if (!(n = Count(cell)) || *n < 1) return std::nullopt; game.StartLevel = static_cast<int>(*n); break;
+      case 5: if (!(n = Count(cell)) || *n < 1) return std::nullopt; game.FinalLevel = static_cast<int>(*n); break;
+      // A score is a single's whole part: up to 15 digits stay exact.
+      case 6: if (!(n = Count(cell, 15))) return std::nullopt; game.Score = static_cast<long>(*n); break;
+      case 7: wpms = cell; break;
+      case 8: errors = cell; break;
+      default:
+        // A key's bar, 0 to 10 cells, or empty for none.
+        if (cell.empty()) break;
+        if (!(n = Count(cell, 2)) || *n > 10) return std::nullopt;
+        if (role >= static_cast<int>(kFixedCount))
+          game.Responses[static_cast<size_t>(role) - kFixedCount] = static_cast<int>(*n);
     }
-    if (name.substr(0, kKeyPrefix.size()) != kKeyPrefix) continue;  // a column of the player's own
-    int j = 1;
-    while (j <= Keys.KeyCount && KeyColumn(j) != name) ++j;
-    if (cell.empty()) continue;
-    const auto cells10 = Count(cell);
-    if (!cells10 || *cells10 > 10) return std::nullopt;
-    if (j <= Keys.KeyCount) game.Responses[static_cast<size_t>(j - 1)] = static_cast<int>(*cells10);
   }
-  if (!std::all_of(std::begin(seen), std::end(seen), [](bool b) { return b; })) return std::nullopt;
-  if (wpms.size() != errors.size()) return std::nullopt;
-  for (size_t r = 0; r < wpms.size(); ++r) {
-    const auto wpm = Count(wpms[r]);
-    const auto error = Percent(errors[r]);
-    if (!wpm || !error) return std::nullopt;
-    game.Races.push_back({static_cast<int>(*wpm), *error});
+  const std::vector<std::string_view> wpm = wpms.empty() ? std::vector<std::string_view>() : Split(wpms, ' ');
+  const std::vector<std::string_view> error = errors.empty() ? std::vector<std::string_view>() : Split(errors, ' ');
+  if (wpm.size() != error.size()) return std::nullopt;
+  for (size_t r = 0; r < wpm.size(); ++r) {
+    const auto w = Count(wpm[r]);
+    const auto e = Percent(error[r]);
+    if (!w || !e) return std::nullopt;
+    game.Races.push_back({static_cast<int>(*w), *e});
   }
   return game;
 }
 
 bool IsHeader(std::string_view line) { return line.substr(0, 5) == "date\t"; }
+
+// The header a file is read by: its own, or the game's when it has none.
+struct FileHeader {
+  FileHeader(const FileHeader&) = delete;  // Names may point into Ours
+  std::string Ours;
+  std::vector<std::string_view> Names;
+  bool InFile = false;
+  explicit FileHeader(std::string_view text) : Ours(HistoryHeader()) {
+    const std::string_view first = FirstLine(text);
+    InFile = IsHeader(first);
+    Names = Split(InFile ? first : std::string_view(Ours), '\t');
+  }
+};
 
 }  // namespace
 
@@ -165,40 +234,121 @@ std::string FormatGameLine(const GameLine& game) {
   return line;
 }
 
+namespace {
+
+// The lines of a history after its header, the last `keep` of them (a file
+// keeps that many; any before them would go at its next game), with how
+// many were passed over.
+template <typename Each>
+size_t ForEachKeptLine(std::string_view text, bool headed, size_t keep, Each each) {
+  size_t lines = 0;
+  ForEachLine(text, [&](std::string_view) { ++lines; });
+  const size_t body = lines - (headed && lines > 0 ? 1 : 0);
+  const size_t skip = body > keep ? body - keep : 0;
+  size_t at = 0;
+  ForEachLine(text, [&](std::string_view line) {
+    if (at++ >= lines - body + skip) each(line);
+  });
+  return skip;
+}
+
+}  // namespace
+
 ParsedHistory ParseHistory(std::string_view text) {
   ParsedHistory parsed;
-  std::vector<std::string_view> lines = Lines(text);
-  const std::string ours = HistoryHeader();
-  std::vector<std::string_view> header = Split(ours, '\t');
-  size_t first = 0;
-  if (!lines.empty() && IsHeader(lines[0])) {
-    header = Split(lines[0], '\t');
-    first = 1;
-  }
-  for (size_t i = first; i < lines.size(); ++i) {
-    HistoryEntry entry{ReadGame(lines[i], header), std::string(lines[i])};
+  const FileHeader header(text);
+  const Columns columns(header.Names);
+  parsed.Skipped = static_cast<int>(ForEachKeptLine(text, header.InFile, kHistoryGames, [&](std::string_view line) {
+    HistoryEntry entry{ReadGame(Split(line, '\t'), columns), std::string(line)};
     ++(entry.Game ? parsed.Games : parsed.Damaged);
     parsed.Entries.push_back(std::move(entry));
-  }
+  }));
   return parsed;
 }
 
-std::string AppendGameLine(std::string_view current, const std::string& line) {
-  const std::string header = HistoryHeader();
-  const std::vector<std::string_view> lines = Lines(current);
-  std::vector<std::string> kept;
-  if (!lines.empty() && IsHeader(lines[0]) && lines[0] != header) {
-    // Written under another header (a hand-edited file, or another
-    // version's keys): each game in this one's columns, the rest as it was.
-    for (const HistoryEntry& entry : ParseHistory(current).Entries)
-      kept.push_back(entry.Game ? FormatGameLine(*entry.Game) : entry.Raw);
-  } else {
-    for (size_t i = !lines.empty() && IsHeader(lines[0]) ? 1 : 0; i < lines.size(); ++i) kept.emplace_back(lines[i]);
+namespace {
+
+// A JSON string of UTF-8 text (the key names are "\"" and "\\" among others).
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+      out += escaped;
+    } else {
+      out += c;
+    }
   }
-  kept.push_back(line);
-  const size_t from = kept.size() > kHistoryGames ? kept.size() - kHistoryGames : 0;
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string HistoryJson(std::string_view text) {
+  const ParsedHistory parsed = ParseHistory(text);
+  std::vector<std::string> names;
+  for (int j = 1; j <= Keys.KeyCount; ++j) names.push_back(Quoted(platform::Utf8FromCp437(Keys.KeyChars[j])));
+  std::string json = "{\"keys\":[";
+  for (size_t k = 0; k < names.size(); ++k) json += (k ? "," : "") + names[k];
+  json += "],\"games\":[";
+  bool first = true;
+  for (const HistoryEntry& entry : parsed.Entries) {
+    if (!entry.Game) continue;
+    const GameLine& g = *entry.Game;
+    json += first ? "" : ",";
+    first = false;
+    json += "{\"date\":" + Quoted(g.Date) + ",\"time\":" + Quoted(g.Time) + ",\"seconds\":" +
+            std::to_string(g.Seconds) + ",\"score\":" + std::to_string(g.Score) + ",\"races\":[";
+    for (size_t r = 0; r < g.Races.size(); ++r) json += (r ? "," : "") + std::to_string(g.Races[r].Wpm);
+    json += "],\"errors\":[";
+    for (size_t r = 0; r < g.Races.size(); ++r) {
+      const std::string shown = Shown(g.Races[r].ErrorPercent);
+      json += (r ? "," : "") + (shown[0] == '.' ? "0" + shown : shown);
+    }
+    json += "],\"responses\":{";
+    bool firstKey = true;
+    for (size_t k = 0; k < g.Responses.size() && k < names.size(); ++k) {
+      if (g.Responses[k] < 0) continue;
+      json += (firstKey ? "" : ",") + names[k] + ":" + std::to_string(g.Responses[k]);
+      firstKey = false;
+    }
+    json += "}}";
+  }
+  return json + "],\"damaged\":" + std::to_string(parsed.Damaged) + ",\"skipped\":" +
+         std::to_string(parsed.Skipped) + "}";
+}
+
+std::string AppendGameLine(std::string_view current, const std::string& line) {
+  const FileHeader file(current);
+  const Columns columns(file.Names);
+  std::string header = file.Ours;
+  for (size_t c : columns.Kept) header += "\t" + std::string(file.Names[c]);
+  // Under the same header every line stays as it was; under another (a
+  // hand-edited file, or another version's keys) each game is written in
+  // this one's columns, the player's own columns after them, and a line
+  // that is not a game as it was.
+  const bool same = !file.InFile || FirstLine(current) == header;
   std::string text = header + "\n";
-  for (size_t i = from; i < kept.size(); ++i) text += kept[i] + "\n";
+  ForEachKeptLine(current, file.InFile, kHistoryGames - 1, [&](std::string_view old) {
+    if (same) {
+      text.append(old).append("\n");
+      return;
+    }
+    const std::vector<std::string_view> cells = Split(old, '\t');
+    const std::optional<GameLine> game = ReadGame(cells, columns);
+    if (!game) {
+      text.append(old).append("\n");
+      return;
+    }
+    text += FormatGameLine(*game);
+    for (size_t c : columns.Kept) text.append("\t").append(cells[c]);
+    text += "\n";
+  });
+  text += line + std::string(columns.Kept.size(), '\t') + "\n";
   return text;
 }
 

@@ -79,16 +79,27 @@ struct ParsedHistory {
   std::vector<HistoryEntry> Entries;
   int Games = 0;
   int Damaged = 0;
+  // Lines before the last kHistoryGames, which are not read: the game
+  // itself drops them at its next line.
+  int Skipped = 0;
 };
 // Reads a history's text against the key table built now: the columns are
 // found by the names of the file's own header line (a file without one is
-// read by the current header). A key the layout does not have is ignored.
-// Any bytes: a line that is not a game counts in Damaged.
+// read by the current header). A key the layout does not have, and a column
+// of the player's own, are ignored. Any bytes: a line that is not a game
+// counts in Damaged. Only the last kHistoryGames lines are read.
 ParsedHistory ParseHistory(std::string_view text);
-// The file's new text with `line` appended: under the current header, the
-// other lines kept (those of a file with another header rewritten under this
-// one where they are games), at most kHistoryGames of them, the oldest
-// dropped.
+// The same reading as JSON, for the page's progress chart, so that the page
+// and --progress read every line alike: {"keys": [the key columns' names,
+// in the learning order], "games": [{"date", "time", "seconds", "score",
+// "races": [WPM...], "errors": [%...], "responses": {key: bar}}...],
+// "damaged": n, "skipped": n}.
+std::string HistoryJson(std::string_view text);
+// The file's new text with `line` appended: under the current header
+// followed by the columns the game does not write (a player's notes), which
+// keep their cells; the other lines kept (those of a file with another
+// header rewritten under this one where they are games), at most
+// kHistoryGames of them, the oldest dropped.
 std::string AppendGameLine(std::string_view current, const std::string& line);
 
 // The game's start (called as a game is set up) and each race's result.

@@ -98,12 +98,13 @@ std::string ProgressReport(int layoutNumber, const std::vector<HistoryFile>& fil
   std::vector<GameLine> games;
   std::string out;
   std::string read;
-  int damaged = 0;
+  int damaged = 0, skipped = 0;
   for (const HistoryFile& file : files) {
-    const records::ParsedHistory parsed = records::ParseHistory(file.text);
-    for (const records::HistoryEntry& entry : parsed.Entries)
-      if (entry.Game) games.push_back(*entry.Game);
+    records::ParsedHistory parsed = records::ParseHistory(file.text);
+    for (records::HistoryEntry& entry : parsed.Entries)
+      if (entry.Game) games.push_back(std::move(*entry.Game));
     damaged += parsed.Damaged;
+    skipped += parsed.Skipped;
     read += "  " + file.shownPath + " (" + Plural(parsed.Games, "game", "games") + ")\n";
   }
   // Two folders' games, in the order they were played.
@@ -113,6 +114,9 @@ std::string ProgressReport(int layoutNumber, const std::vector<HistoryFile>& fil
   out += paint("1", "Fingerfall progress on the " + layout + " layout") + "\n";
   out += "Read from:\n" + read;
   if (damaged > 0) out += Plural(damaged, "damaged line", "damaged lines") + " skipped.\n";
+  if (skipped > 0)
+    out += Plural(skipped, "older line", "older lines") + " not read: a history keeps its last " +
+           std::to_string(records::kHistoryGames) + " games.\n";
   if (games.empty()) {
     out += "No games on the " + layout + " layout yet: play one, and its response chart is kept here.\n";
     return out;

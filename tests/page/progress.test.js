@@ -41,7 +41,7 @@ test('the progress of a fixed history, and a game that adds to it', async () => 
     await b.waitForScreen(page, 25, 29, EXIT);
     await page.waitForSelector('#key-chart');
     let shown = await chart(page);
-    assert.strictEqual(shown.summary, '12 games, 1 h 44 min played (1 damaged line skipped).');
+    assert.strictEqual(shown.summary, '12 games, 1 h 44 min played (2 damaged lines skipped).');
     // The keys played, in the learning order; F, J, D and K in all twelve
     // games, the next four from the fifth on.
     assert.deepStrictEqual(shown.keys, ['F', 'J', 'D', 'K', 'S', 'L', 'A', ';']);
@@ -83,7 +83,7 @@ test('the progress of a fixed history, and a game that adds to it', async () => 
     }
     const stored = await page.evaluate((k) => atob(localStorage.getItem(k)), key);
     const lines = stored.split('\n').filter((l) => l);
-    assert.strictEqual(lines.length, 1 + 13 + 2, 'the header, the fixture\'s 13 lines and the two games\'');
+    assert.strictEqual(lines.length, 1 + 14 + 2, 'the header, the fixture\'s 14 lines and the two games\'');
     assert.strictEqual(stored.slice(0, fixture.length), fixture, 'the stored lines were kept as they were');
     const cells = lines[lines.length - 1].split('\t');
     assert.strictEqual(cells.length, 9 + 64);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bonus/bonus_round.h"
 #include "console/console.h"
 #include "keyboard/key_table.h"
 #include "platform/headless/headless.h"
@@ -23,6 +24,8 @@ using ff::Rec;
 using namespace ff::records;
 
 namespace {
+
+float RoundErrorPercentForTest(float x) { return ff::bonus::RoundErrorPercent(x); }
 
 class HistoryFile : public InTempDir {
  protected:
@@ -86,7 +89,7 @@ TEST_F(HistoryFile, ADamagedLineIsSkippedWithACountAndKeptWhenTheNextGameIsAppen
   EXPECT_EQ(lines.back(), next);
 }
 
-TEST_F(HistoryFile, ItsColumnsAreFoundByTheHeadersNames) {
+TEST_F(HistoryFile, ItsColumnsAreFoundByTheHeadersNamesAndThePlayersOwnColumnsAreKept) {
   // A spreadsheet moved the score to the end and added a column of notes.
   std::string header = HistoryHeader();
   header.replace(header.find("\tscore"), 6, "");
@@ -98,11 +101,61 @@ TEST_F(HistoryFile, ItsColumnsAreFoundByTheHeadersNames) {
   ASSERT_EQ(parsed.Games, 1) << line;
   EXPECT_EQ(parsed.Entries[0].Game->Score, 1234);
   EXPECT_EQ(parsed.Entries[0].Game->Responses[0], 3);
-  // Written again, the file has the game's own header and the line its columns.
-  const std::vector<std::string> lines = LinesOf(AppendGameLine(header + "\n" + line + "\n", Line("10:00:00", 1, "", "")));
+  // Written again, the file has the game's own columns, then the player's
+  // with its cells; the new game leaves the player's cell empty.
+  const std::string once = AppendGameLine(header + "\n" + line + "\n", Line("10:00:00", 1, "", ""));
+  std::vector<std::string> lines = LinesOf(once);
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], HistoryHeader());
-  EXPECT_EQ(lines[1], Line("09:00:00", 1234, "3", "5"));
+  EXPECT_EQ(lines[0], HistoryHeader() + "\tnotes");
+  EXPECT_EQ(lines[1], Line("09:00:00", 1234, "3", "5") + "\tgood day");
+  EXPECT_EQ(lines[2], Line("10:00:00", 1, "", "") + "\t");
+  // And the next game keeps them as they are.
+  lines = LinesOf(AppendGameLine(once, Line("11:00:00", 2, "", "")));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], Line("09:00:00", 1234, "3", "5") + "\tgood day");
+  EXPECT_EQ(lines[3], Line("11:00:00", 2, "", "") + "\t");
+  EXPECT_EQ(ParseHistory(once).Games, 2);
+}
+
+TEST_F(HistoryFile, EveryFigureTheGameWritesIsReadBack) {
+  // Every error figure a race can show (one decimal place under 10, whole
+  // from 10: ".7", "0", "2.5", "100"), the largest counts, and each bar.
+  std::vector<float> errors;
+  for (int tenths = 0; tenths < 100; ++tenths) errors.push_back(RoundErrorPercentForTest(tenths / 10.0f));
+  for (int whole = 10; whole <= 100; ++whole) errors.push_back(RoundErrorPercentForTest(static_cast<float>(whole)));
+  GameLine game;
+  game.Date = "2026-12-31";
+  game.Time = "23:59:59";
+  game.Seconds = 1140;
+  game.Skill = "Intermediate";
+  game.StartLevel = 1;
+  game.FinalLevel = 32;
+  game.Score = 262142400;
+  for (size_t r = 0; r < errors.size(); ++r) game.Races.push_back({static_cast<int>(r % 3 == 0 ? 0 : 17 + r), errors[r]});
+  game.Responses.assign(64, -1);
+  for (int j = 0; j < 64; ++j) game.Responses[static_cast<size_t>(j)] = j % 12 - 1;
+  const std::string line = FormatGameLine(game);
+  for (const char* shown : {" .7 ", "\t0 ", " 2.5 ", " 100\t"}) EXPECT_NE(line.find(shown), std::string::npos) << shown;
+  const ParsedHistory parsed = ParseHistory(HistoryHeader() + "\n" + line + "\n");
+  ASSERT_EQ(parsed.Games, 1) << line;
+  const GameLine& back = *parsed.Entries[0].Game;
+  EXPECT_EQ(back.Seconds, game.Seconds);
+  EXPECT_EQ(back.FinalLevel, game.FinalLevel);
+  EXPECT_EQ(back.Score, game.Score);
+  EXPECT_EQ(back.Responses, game.Responses);
+  ASSERT_EQ(back.Races.size(), game.Races.size());
+  for (size_t r = 0; r < errors.size(); ++r) {
+    EXPECT_EQ(back.Races[r].Wpm, game.Races[r].Wpm);
+    EXPECT_FLOAT_EQ(back.Races[r].ErrorPercent, game.Races[r].ErrorPercent) << r;
+  }
+  // Figures the game never writes stay refused.
+  for (const char* error : {"7.", ".", ".75", "100.1", "101", "-1", "1e1", "0.7.", "1000"}) {
+    GameLine odd = game;
+    odd.Races = {{30, 0}};
+    std::string bad = FormatGameLine(odd);
+    bad.replace(bad.find("\t30\t0\t") + 4, 1, error);
+    EXPECT_EQ(ParseHistory(HistoryHeader() + "\n" + bad + "\n").Damaged, 1) << error;
+  }
 }
 
 TEST_F(HistoryFile, KeepsTheLast5000Games) {
@@ -112,6 +165,49 @@ TEST_F(HistoryFile, KeepsTheLast5000Games) {
   ASSERT_EQ(lines.size(), 5001u);
   EXPECT_EQ(lines[1], Line("09:00:00", 1, "1", "1")) << "the oldest game went";
   EXPECT_EQ(lines.back(), Line("10:00:00", 5000, "2", "2"));
+}
+
+TEST_F(HistoryFile, AHugeFileIsReadAndAppendedToAsFarAsItsLast5000Lines) {
+  // Two million short lines: only the last 5,000 are read, as the next game
+  // would keep them, and the older ones are counted, not gathered.
+  std::string text = HistoryHeader() + "\n";
+  text.reserve(text.size() + 4'000'000 + 5000 * 200);
+  for (int i = 0; i < 2'000'000; ++i) text += "x\n";
+  for (int i = 0; i < 4999; ++i) text += Line("09:00:00", i, "1", "1") + "\n";
+  const ParsedHistory parsed = ParseHistory(text);
+  EXPECT_EQ(parsed.Skipped, 2'000'000 - 1);
+  EXPECT_EQ(parsed.Entries.size(), 5000u);
+  EXPECT_EQ(parsed.Games, 4999);
+  EXPECT_EQ(parsed.Damaged, 1);
+  const std::vector<std::string> lines = LinesOf(AppendGameLine(text, Line("10:00:00", 5000, "2", "2")));
+  ASSERT_EQ(lines.size(), 5001u);
+  EXPECT_EQ(lines[1], Line("09:00:00", 0, "1", "1"));
+  // A header of very many columns of the player's own is read column by
+  // column once, and its games still found.
+  std::string wide = HistoryHeader(), row = Line("09:00:00", 7, "1", "1");
+  for (int c = 0; c < 200'000; ++c) {
+    wide += "\tc" + std::to_string(c);
+    row += "\t";
+  }
+  EXPECT_EQ(ParseHistory(wide + "\n" + row + "\n").Games, 1);
+}
+
+TEST_F(HistoryFile, ThePagesReadingIsTheSameAsJson) {
+  // Every key with a bar, the quote among them, and the
+  // figures JSON writes otherwise than the file (".7").
+  GameLine game;
+  game.Date = "2026-01-02";
+  game.Time = "09:00:00";
+  game.Skill = "Beginner";
+  game.StartLevel = game.FinalLevel = 1;
+  game.Races = {{31, 0.7f}, {0, 100}};
+  game.Responses.assign(64, 4);
+  const std::string json =
+      HistoryJson(HistoryHeader() + "\n" + FormatGameLine(game) + "\nbroken\n" + FormatGameLine(game) + "\n");
+  EXPECT_EQ(json.rfind("{\"keys\":[\"F\",\"J\",", 0), 0u) << json;
+  for (const char* part : {"\"\\\"\":4", "\"races\":[31,0],\"errors\":[0.7,100]",
+                           "\"damaged\":1,\"skipped\":0}"})
+    EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
 }
 
 // The game just ended, as the program leaves it at the chart.

@@ -20,7 +20,8 @@ std::string Fixture(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Twelve games on the U.S. layout, a damaged line among them: F and J get
+// Twelve games on the U.S. layout, two damaged lines among them (one with a
+// score no game writes), and a race under 1 % of errors (".7"): F and J get
 // faster, D holds, K gets slower, four keys come in at game five, races from
 // then on.
 TEST(ProgressReport, OfAFixedHistoryIsThisText) {

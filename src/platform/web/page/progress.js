@@ -102,46 +102,16 @@
 
   // ---- The history read ----
 
+  // The game's own reader (the one fingerfall --progress uses), through the
+  // game's code, so that the page and the terminal read every line alike;
+  // null until the game's code is running.
   function parse(text) {
-    const lines = linesOf(text || '');
-    const history = { keys: [], games: [], damaged: 0 };
-    if (lines.length === 0 || !isHeader(lines[0])) {
-      history.damaged = lines.length;
-      return history;
-    }
-    const header = lines[0].split('\t');
-    const column = function (name) { return header.indexOf(name); };
-    const at = {
-      date: column('date'), time: column('time'), seconds: column('seconds'), score: column('score'),
-      wpm: column('race WPM'), errors: column('race errors %'),
-    };
-    const keyColumns = [];
-    header.forEach(function (name, i) {
-      if (name.startsWith('key ')) keyColumns.push({ key: name.slice(4), at: i });
-    });
-    history.keys = keyColumns.map(function (k) { return k.key; });
-    const whole = /^\d+$/;
-    for (const line of lines.slice(1)) {
-      const cells = line.split('\t');
-      const wpms = cells[at.wpm] ? cells[at.wpm].split(' ') : [];
-      const errors = cells[at.errors] ? cells[at.errors].split(' ') : [];
-      const game = {
-        date: cells[at.date], time: cells[at.time], seconds: Number(cells[at.seconds]),
-        races: wpms.map(Number), responses: {},
-      };
-      let good = cells.length === header.length && /^\d{4}-\d\d-\d\d$/.test(game.date || '') &&
-        /^\d\d:\d\d:\d\d$/.test(game.time || '') && whole.test(cells[at.seconds] || '') &&
-        wpms.length === errors.length && wpms.every(function (w) { return whole.test(w); });
-      for (const k of keyColumns) {
-        const cell = cells[k.at];
-        if (cell === undefined || cell === '') continue;
-        if (!whole.test(cell) || Number(cell) > 10) good = false;
-        game.responses[k.key] = Number(cell);
-      }
-      if (good) history.games.push(game);
-      else history.damaged += 1;
-    }
-    return history;
+    const Module = window.Module;
+    if (!(window.fingerfall && window.fingerfall.ready()) || !Module._ff_web_read_history) return null;
+    const bytes = encoder.encode(text || '');
+    const at = Module._ff_web_scratch(bytes.length);
+    Module.HEAPU8.set(bytes, at);
+    return JSON.parse(Module.UTF8ToString(Module._ff_web_read_history(at, bytes.length)));
   }
 
   // ---- Drawing ----
@@ -283,8 +253,9 @@
     const text = storedText(name);
     const key = layout + '\n' + (text || '') + '\n' + problem;
     if (key === shownKey) return;
-    shownKey = key;
     const history = parse(text);
+    if (history === null) return;  // drawn once the game's code runs
+    shownKey = key;
     section.textContent = '';
     const heading = document.createElement('h2');
     heading.textContent = 'Your progress on the ' + layout + ' layout';
@@ -296,7 +267,9 @@
     } else {
       const seconds = history.games.reduce(function (s, g) { return s + g.seconds; }, 0);
       summary.textContent = plural(history.games.length, 'game', 'games') + ', ' + duration(seconds) + ' played' +
-        (history.damaged ? ' (' + plural(history.damaged, 'damaged line', 'damaged lines') + ' skipped)' : '') + '.';
+        (history.damaged ? ' (' + plural(history.damaged, 'damaged line', 'damaged lines') + ' skipped)' : '') + '.' +
+        (history.skipped ? ' ' + plural(history.skipped, 'older line', 'older lines') + ' not read: a history keeps its last ' +
+          keptGames + ' games.' : '');
     }
     section.appendChild(summary);
     if (problem) {
