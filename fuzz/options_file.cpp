@@ -9,7 +9,7 @@
 
 #include "fuzz_check.h"
 #include "keyboard/key_table.h"
-#include "options/skill_sound.h"
+#include "panel/skill_sound.h"
 #include "records/data_files.h"
 #include "records/mbf.h"
 #include "state/globals.h"
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // starting level: the skill and the starting-level fields must cope with
   // any stored number.
   ff::keyboard::BuildKeyTable(ff::Rec.LayoutNumber);
-  ff::options::ApplySkill();
+  ff::panel::ApplySkill();
   FF_CHECK(G.RoundLength == 200 || G.RoundLength == 120 || G.RoundLength == 90);
   FF_CHECK(G.SkillDelay > 0);
   FF_CHECK(G.MaxStartKeys == ff::keyboard::MaxStartKeyCount() && G.MaxStartKeys >= 60 && G.MaxStartKeys % 2 == 0);

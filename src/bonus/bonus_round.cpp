@@ -5,10 +5,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/effects.h"
+#include "sound/effects.h"
 #include "console/music.h"
 #include "game/shields.h"
-#include "game/waits.h"
+#include "panel/waits.h"
 #include "keyboard/key_table.h"
 #include "records/data_files.h"
 #include "records/history.h"
@@ -19,6 +19,8 @@
 namespace ff::bonus {
 
 using namespace console;
+using namespace sound;
+using namespace panel;
 
 namespace {
 
@@ -74,17 +76,17 @@ void ShuffleLines() {
 void AnimatePointer() {
   SetColors(Scheme.BrightWhite);
   for (int c = 79; c >= 6; --c) {
-    game::WaitFrame();
+    panel::WaitFrame();
     WriteAt(9, c, Chr(17) + " ");
   }
-  game::WaitFrame();
+  panel::WaitFrame();
   WriteAt(10, 5, Chr(3));
   WriteAt(9, 6, " ");
-  game::WaitFrame();
+  panel::WaitFrame();
   WriteAt(11, 6, Chr(16));
   WriteAt(10, 5, " ");
   for (int c = 6; c <= 13; ++c) {
-    game::WaitFrame();
+    panel::WaitFrame();
     WriteAt(11, c, " " + Chr(16));
   }
 }
@@ -94,22 +96,22 @@ void AnimatePointer() {
 void AnimateFuse() {
   SetColors(Scheme.LightCyan);
   for (int c = 1; c <= 71; ++c) {
-    game::WaitFrame();
+    panel::WaitFrame();
     WriteAt(18, c, " _");
   }
-  game::WaitFrame();
+  panel::WaitFrame();
   WriteAt(18, 72, " /");
-  game::WaitFrame();
+  panel::WaitFrame();
   WriteAt(17, 74, "│"_cp);
   WriteAt(18, 73, " ");
-  game::WaitFrame();
+  panel::WaitFrame();
   WriteAt(16, 73, "\\");
   WriteAt(17, 74, " ");
-  game::WaitFrame();
+  panel::WaitFrame();
   WriteAt(16, 73, " ");
   for (int c = 72; c >= DisplayedLength(5) + kTextCol; --c) {
     WriteAt(15, c, "_ ");
-    game::WaitFrame();
+    panel::WaitFrame();
   }
 }
 
@@ -117,15 +119,15 @@ void Opening() {
   panel::UpdateClock();
   if (G.SoundOn != FALSE) PlayMusic("T255L8O3GGGGFFFFECDO2BO3C4");
   SetColors(Scheme.LightMagenta, Scheme.Background);
-  game::RevealMessage("Bonus Level!!!  Type the paragraph as carefully as you can.", 12, 40);
-  game::WaitSeconds(2);
+  panel::RevealMessage("Bonus Level!!!  Type the paragraph as carefully as you can.", 12, 40);
+  panel::WaitSeconds(2);
   WriteAt(12, 1, std::string(80, ' '));
   if (G.SoundOn != FALSE) {
     G.EffectNumber = 8;
     PlaySoundEffect();
   }
   SetColors(Scheme.BrightWhite, Scheme.Background);
-  game::RevealMessage("Get set!", 7, 39);
+  panel::RevealMessage("Get set!", 7, 39);
   // A direct call outside a game may hold any key count; the table has
   // groups 1 to 8 only. With every key in play the race takes the last
   // group, also on a layout with fewer than 64 keys.
@@ -144,11 +146,11 @@ void Opening() {
   AnimatePointer();
   AnimateFuse();
   SetColors(Scheme.BrightWhite, Scheme.Background);
-  game::RevealMessage("   Go!  ", 7, 39);
-  game::DiscardKeys();
+  panel::RevealMessage("   Go!  ", 7, 39);
+  panel::DiscardKeys();
   // The polls are timed waits, so the calibration's factor does not scale them.
   Bonus.PollsPerPhase = 15;
-  Bonus.StartTime = game::SecondsNow();
+  Bonus.StartTime = panel::SecondsNow();
   LoadCurrentLine();
 }
 
@@ -216,7 +218,7 @@ void Race() {
     if (Bonus.FuseLine <= Bonus.TypingLine && Bonus.FusePos <= Bonus.TypingPos) return;
     int k = 0;
     while (k <= Bonus.PollsPerPhase) {
-      game::ReadTypedKey();
+      panel::ReadTypedKey();
       if (G.KeyIn.empty()) {
         // The empty polls left in the phase as one wait: the polls left times
         // the poll's length, or until a key. A key uses up the poll it came
@@ -234,7 +236,7 @@ void Race() {
 }
 
 void Results() {
-  const float endTime = game::SecondsNow();
+  const float endTime = panel::SecondsNow();
   SetColors(Scheme.BrightWhite, Scheme.Background);
   WriteAt(7, 36, std::string(8, ' '));
   SetColors(Scheme.LightMagenta, Scheme.Background);
@@ -247,7 +249,7 @@ void Results() {
   const std::string rating = Rating(Bonus.TypingLine);
   if (G.SoundOn != FALSE) PlayMusic("T255L8O3C4O2BO3DCEFG2");
   SetColors(Scheme.Magenta, Scheme.Background);
-  game::RevealMessage(rating, 11, 39);
+  panel::RevealMessage(rating, 11, 39);
   ComputeResults(endTime);
   records::NoteRace(Bonus.Wpm, Bonus.ErrorPercent);
   if (Bonus.Wpm > G.BestWpm) {
@@ -258,10 +260,10 @@ void Results() {
   game::ShowScore();
   const std::string result = ResultLine();
   SetColors(Scheme.LightMagenta, Scheme.Background);
-  game::RevealMessage(result, 13, 38);
-  game::WaitSeconds(4);
-  game::RevealMessage(std::string(rating.size(), ' '), 11, 39);
-  game::RevealMessage(std::string(result.size(), ' '), 13, 39);
+  panel::RevealMessage(result, 13, 38);
+  panel::WaitSeconds(4);
+  panel::RevealMessage(std::string(rating.size(), ' '), 11, 39);
+  panel::RevealMessage(std::string(result.size(), ' '), 13, 39);
 }
 
 }  // namespace

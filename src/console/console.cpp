@@ -56,10 +56,9 @@ uint8_t Attribute(int fg, int bg) {
 
 void ClearScreen() { ClearVideo(Attribute(Console.fg, Console.bg)); }
 
-void SetColors(std::optional<int> fg, std::optional<int> bg, std::optional<int> border) {
+void SetColors(std::optional<int> fg, std::optional<int> bg, std::optional<int>) {
   if (fg) Console.fg = *fg & 31;
   if (bg) Console.bg = *bg & 15;
-  if (border) Console.border = *border & 15;
 }
 
 void MoveCursor(std::optional<int> row, std::optional<int> col) {
@@ -69,11 +68,7 @@ void MoveCursor(std::optional<int> row, std::optional<int> col) {
 
 void HideCursor() { Console.cursorHidden = true; }
 
-void HideCursor(int firstLine, int lastLine) {
-  Console.cursorHidden = true;
-  Console.cursorFirstLine = firstLine & 31;
-  Console.cursorLastLine = lastLine & 31;
-}
+void HideCursor(int, int) { Console.cursorHidden = true; }
 
 void WriteText(std::string_view text) {
   auto& c = Console;
@@ -155,11 +150,9 @@ void SetWidth(int columns) {
   ClearVideo(7);
 }
 
-void FunctionKeyLineOff() { Console.functionKeyLine = false; }
+void FunctionKeyLineOff() {}
 
-void SetFunctionKeyText(int n, std::string_view text) {
-  if (n >= 1 && n <= 10) Console.functionKeyText[n - 1] = std::string(text);
-}
+void SetFunctionKeyText(int, std::string_view) {}
 
 std::string ReadKey() { return Host().ReadKey(); }
 

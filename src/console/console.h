@@ -37,12 +37,7 @@ struct ConsoleState {
   int col = 1;
   int fg = 7;  // 0-31
   int bg = 0;  // 0-15
-  int border = 0;
   bool cursorHidden = false;
-  int cursorFirstLine = 6;
-  int cursorLastLine = 7;
-  bool functionKeyLine = true;
-  std::string functionKeyText[10];
   int width = 80;
   uint32_t randomState = 5;  // 24 bits
   uint8_t equipmentByte = 0x20;
@@ -57,10 +52,12 @@ platform::Platform& Host();
 
 // ---- Screen ----
 void ClearScreen();
+// The border colour is taken and not kept: no backend draws the border.
 void SetColors(std::optional<int> fg, std::optional<int> bg = std::nullopt,
                std::optional<int> border = std::nullopt);
 void MoveCursor(std::optional<int> row, std::optional<int> col = std::nullopt);
 void HideCursor();
+// The cursor's shape is not kept: the game keeps the cursor hidden.
 void HideCursor(int firstLine, int lastLine);
 void WriteText(std::string_view text);
 void WriteLine(std::string_view text = "");
@@ -77,6 +74,8 @@ uint8_t Attribute(int fg, int bg);
 // ---- Display mode and function keys ----
 void SetTextMode(std::optional<int> colorBurst = std::nullopt);
 void SetWidth(int columns);
+// The function key line: no backend draws one, so the game's calls that
+// switch it off and fill its keys keep nothing.
 void FunctionKeyLineOff();
 void SetFunctionKeyText(int n, std::string_view text);
 

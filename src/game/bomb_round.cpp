@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "console/effects.h"
+#include "sound/effects.h"
 #include "console/music.h"
-#include "game/game_driver.h"
+#include "game/levels.h"
 #include "game/hits.h"
 #include "game/shields.h"
-#include "game/waits.h"
+#include "panel/waits.h"
 #include "keyboard/key_table.h"
 #include "state/colors.h"
 #include "state/globals.h"
@@ -18,6 +18,8 @@
 namespace ff::game {
 
 using namespace console;
+using namespace sound;
+using namespace panel;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "console/music.h"
 #include "game/bomb_round.h"
 #include "game/shields.h"
-#include "game/waits.h"
+#include "panel/waits.h"
 #include "keyboard/key_table.h"
 #include "state/colors.h"
 #include "state/globals.h"
@@ -12,6 +12,7 @@
 namespace ff::game {
 
 using namespace console;
+using namespace panel;
 
 namespace {
 

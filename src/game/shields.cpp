@@ -8,8 +8,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/effects.h"
-#include "game/waits.h"
+#include "sound/effects.h"
+#include "panel/waits.h"
 #include "keyboard/key_table.h"
 #include "state/colors.h"
 #include "state/globals.h"
@@ -17,6 +17,8 @@
 namespace ff::game {
 
 using namespace console;
+using namespace sound;
+using namespace panel;
 
 namespace {
 

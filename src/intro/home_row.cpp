@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "game/waits.h"
+#include "panel/waits.h"
 #include "intro/intro_keys.h"
 #include "keyboard/key_table.h"
 #include "state/colors.h"
@@ -12,6 +12,7 @@
 namespace ff::intro {
 
 using namespace console;
+using namespace panel;
 
 namespace {
 
@@ -47,7 +48,7 @@ void WipeIntroPage() {
   // cursor alone, so the page dissolves without repainting the background.
   for (int row = 18; row >= 5; --row) {
     for (int first : {1, 2}) {
-      game::WaitFrame();
+      panel::WaitFrame();
       for (int col = first; col <= 80; col += 2) PokeByte(Scheme.VideoSegment, CellOffset(row, col), 32);
     }
   }
@@ -88,7 +89,7 @@ void LightHomeRowKey() {
   SetColors(Scheme.KeyLitFg, Scheme.KeyLitBg);
   MoveCursor(kKeyRow, col);
   WriteText(G.KeyIn);
-  for (int i = 0; i < 11; ++i) game::WaitFrame();
+  for (int i = 0; i < 11; ++i) panel::WaitFrame();
   SetColors(Scheme.PanelFg, Scheme.PanelBg);
   MoveCursor(kKeyRow, col);
   WriteText(G.KeyIn);

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/effects.h"
+#include "sound/effects.h"
 #include "console/music.h"
-#include "game/game_driver.h"
-#include "game/waits.h"
+#include "game/levels.h"
+#include "panel/waits.h"
 #include "keyboard/key_table.h"
 #include "state/colors.h"
 #include "state/globals.h"
@@ -16,6 +16,8 @@
 namespace ff::options {
 
 using namespace console;
+using namespace sound;
+using namespace panel;
 
 namespace {
 
@@ -39,11 +41,11 @@ void Refuse(const std::string& message, int column, int eraseColumn, int blanks,
   SetColors(Scheme.PanelFg + 8, Scheme.PanelBg);
   MoveCursor(25, column);
   WriteText(message);
-  game::WaitSeconds(2);
+  panel::WaitSeconds(2);
   if (erasePlain) SetColors(Scheme.PanelFg, Scheme.PanelBg);
   MoveCursor(25, eraseColumn);
   WriteText(std::string(blanks, ' '));
-  game::DiscardKeys();
+  panel::DiscardKeys();
 }
 
 // The learning order, written from the middle outwards; a layout with fewer
@@ -107,17 +109,17 @@ void SelectStartingLevel() {
   G.EffectNumber = 5;
   if (G.SoundOn != FALSE) PlaySoundEffect();
   SetColors(Scheme.PanelFg, Scheme.PanelBg);
-  game::RevealMessage("Select the set of keys you wish to start with.", 20, 40);
-  game::RevealMessage(Chr(27) + " and " + Chr(26) + " select, ENTER or SPACE accepts.", 21, 40);
+  panel::RevealMessage("Select the set of keys you wish to start with.", 20, 40);
+  panel::RevealMessage(Chr(27) + " and " + Chr(26) + " select, ENTER or SPACE accepts.", 21, 40);
   DrawLearningOrder();
   DrawBar();
   SetColors(Scheme.PanelFg, Scheme.PanelBg);
   MoveCursor(24, 34);
   WriteText("Bonus");
   ApplyStep(0);
-  game::DiscardKeys();
+  panel::DiscardKeys();
   for (;;) {
-    game::ReadTypedKey();
+    panel::ReadTypedKey();
     const std::string& k = G.KeyIn;
     if (k.empty()) {
       panel::UpdateClock();

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "game/waits.h"
+#include "panel/waits.h"
 #include "keyboard/key_table.h"
-#include "options/skill_sound.h"
+#include "panel/skill_sound.h"
 #include "platform/cp437.h"
 #include "state/colors.h"
 #include "state/globals.h"
@@ -52,8 +52,8 @@ void DrawStatusPanel() {
     MoveCursor(row, 1);
     WriteText(std::string(79, ' '));
   }
-  options::ShowSoundState();
-  options::ApplySkill();
+  panel::ShowSoundState();
+  panel::ApplySkill();
   ShowStartingLevel();
 }
 
@@ -81,7 +81,7 @@ std::string ShortDate(const std::string& today) {
 }
 
 void UpdateClock() {
-  float s = game::SecondsNow();
+  float s = panel::SecondsNow();
   // In the last half second before midnight the rounded clock reads 24:00:00;
   // shown as such it would read "12:00 pm" and, the minute then matching,
   // stay so through the first minute of the new day. It is midnight.

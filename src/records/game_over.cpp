@@ -5,9 +5,9 @@
 #include <string>
 
 #include "console/music.h"
-#include "game/game_driver.h"
+#include "game/levels.h"
 #include "game/shields.h"
-#include "game/waits.h"
+#include "panel/waits.h"
 #include "intro/intro_keys.h"
 #include "keyboard/key_table.h"
 #include "records/data_files.h"
@@ -19,6 +19,7 @@
 namespace ff::records {
 
 using namespace console;
+using namespace panel;
 
 namespace {
 
@@ -55,7 +56,7 @@ void ExplodeKeys() {
       // On the colour scheme step 3 is colour 16: black with the attribute's
       // high bit, which the display shows as a bright background.
       SetColors(Scheme.ColorFactor + addend, Scheme.PanelBg);
-      game::WaitFrame();
+      panel::WaitFrame();
       WriteText(kExplosionGlyphs.substr(i - 1, 1));
     }
   }
@@ -65,7 +66,7 @@ void FlyInGameOver() {
   SetColors(Scheme.LightRed, Scheme.Background);
   for (const LetterFlight& pass : kLetterFlights) {
     for (int i = 1; i <= pass.last; ++i) {
-      game::WaitFrame();
+      panel::WaitFrame();
       WriteAt(12, i, pass.left);
       WriteAt(12, 78 - i, pass.right);
     }
@@ -96,7 +97,7 @@ void GameOverSequence() {
     ExplodeKeys();
     game::ComputeStartBonus();
     FlyInGameOver();
-    game::WaitSeconds(1);
+    panel::WaitSeconds(1);
     SetColors(Scheme.LightRed, Scheme.Background);
     WriteAt(12, 1, std::string(80, ' '));
     G.ShieldChange = -G.Shields;

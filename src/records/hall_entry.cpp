@@ -1,7 +1,7 @@
 #include "records/hall_entry.h"
 
 #include "console/music.h"
-#include "game/waits.h"
+#include "panel/waits.h"
 #include "records/data_files.h"
 #include "records/hall_of_fame.h"
 #include "state/colors.h"
@@ -11,6 +11,7 @@
 namespace ff::records {
 
 using namespace console;
+using namespace panel;
 
 namespace {
 
@@ -123,8 +124,8 @@ void EnterHallOfFame() {
   }
   const char* what = e.MadeScores == FALSE ? "WPM" : e.MadeWpms == FALSE ? "score" : "score and WPM";
   SetColors(Scheme.PanelFg, Scheme.PanelBg);
-  game::RevealMessage(std::string("Great ") + what + "!!!  You made it into the hall of fame.", 22, 39);
-  game::RevealMessage("Type your name in the space provided.  When done, press ENTER.", 23, 39);
+  panel::RevealMessage(std::string("Great ") + what + "!!!  You made it into the hall of fame.", 22, 39);
+  panel::RevealMessage("Type your name in the space provided.  When done, press ENTER.", 23, 39);
 
 
   ShowHallOfFame();
@@ -144,7 +145,7 @@ void EnterHallOfFame() {
   DrawNameCursor(0);
 
   for (;;) {
-    game::ReadTypedKey();
+    panel::ReadTypedKey();
     const std::string& k = G.KeyIn;
     if (k.empty()) {
       // Nothing typed (or Ctrl-S, which has already switched the sound).

@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "console/console.h"
-#include "game/game_driver.h"
+#include "game/levels.h"
 #include "keyboard/key_table.h"
 #include "platform/cp437.h"
 #include "platform/file_store.h"

@@ -1,12 +1,12 @@
 #include "shell/menu.h"
 
 #include "console/console.h"
-#include "console/effects.h"
+#include "sound/effects.h"
 #include "console/music.h"
-#include "game/game_driver.h"
-#include "game/waits.h"
+#include "shell/game_driver.h"
+#include "panel/waits.h"
 #include "intro/introduction.h"
-#include "options/skill_sound.h"
+#include "panel/skill_sound.h"
 #include "options/starting_level.h"
 #include "records/data_files.h"
 #include "records/hall_of_fame.h"
@@ -18,6 +18,8 @@
 namespace ff::shell {
 
 using namespace console;
+using namespace sound;
+using namespace panel;
 
 namespace {
 
@@ -33,7 +35,7 @@ void DrawItem(bool asBar) {
   else
     SetColors(Scheme.PanelFg, Scheme.PanelBg);
   MoveCursor(19 + Menu.MenuSelection, 29);
-  game::WaitFrame();
+  panel::WaitFrame();
   WriteText(Menu.MenuItems[Menu.MenuSelection]);
 }
 
@@ -105,7 +107,7 @@ std::string MainMenu(MenuEntry entry) {
     }
     // The key loop; it leaves by choosing where to enter the menu next.
     for (;;) {
-      game::ReadTypedKey();
+      panel::ReadTypedKey();
       const std::string& k = G.KeyIn;
       if (k.empty()) {
         panel::UpdateClock();
@@ -139,7 +141,7 @@ std::string MainMenu(MenuEntry entry) {
       case 2:
         ClearMenuArea();
         ClearRecordsArea();
-        game::PlayGame();
+        PlayGame();
         entry = MenuEntry::Menu;
         break;
       case 3:
@@ -149,11 +151,11 @@ std::string MainMenu(MenuEntry entry) {
         break;
       case 4:
         G.SkillLevel = static_cast<int16_t>((G.SkillLevel % 3) + 1);
-        options::ApplySkill();
+        panel::ApplySkill();
         entry = MenuEntry::Keys;
         break;
       case 5:
-        options::ToggleSound();
+        panel::ToggleSound();
         entry = MenuEntry::Keys;
         break;
       default: {

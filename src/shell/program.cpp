@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "console/music.h"
 #include "game/bomb_round.h"
-#include "game/waits.h"
+#include "panel/waits.h"
 #include "intro/intro_keys.h"
 #include "intro/introduction.h"
 #include "keyboard/desktop_layout.h"
@@ -24,6 +24,7 @@
 namespace ff::shell {
 
 using namespace console;
+using namespace panel;
 
 void ResetProgramState() {
   Console = {};
@@ -34,7 +35,6 @@ void ResetProgramState() {
   Rec = {};
   Panel = {};
   Menu = {};
-  Waits = {};
   Bonus = {};
   HallEntry = {};
   Intro = {};

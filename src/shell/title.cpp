@@ -6,13 +6,14 @@
 
 #include "console/console.h"
 #include "console/music.h"
-#include "game/waits.h"
+#include "panel/waits.h"
 #include "state/colors.h"
 #include "state/globals.h"
 
 namespace ff::shell {
 
 using namespace console;
+using namespace panel;
 
 namespace {
 
@@ -154,12 +155,12 @@ void ShowTitle() {
   if (G.SoundOn != FALSE) PlayArpeggios();
   DrawPicture(fg, bg);
   SetColors(Scheme.White, 0);
-  game::RevealMessage(G.VersionText, 23, 40);
+  panel::RevealMessage(G.VersionText, 23, 40);
   SetColors(Scheme.BrightWhite, 0);
-  game::RevealMessage(kCredit, 25, 40);
-  game::WaitSeconds(8);
+  panel::RevealMessage(kCredit, 25, 40);
+  panel::WaitSeconds(8);
   ClearScreen();
-  for (int i = 0; i < 30; ++i) game::WaitFrame();
+  for (int i = 0; i < 30; ++i) panel::WaitFrame();
 }
 
 }  // namespace ff::shell

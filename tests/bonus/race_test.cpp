@@ -3,7 +3,7 @@
 #include <set>
 #include <tuple>
 
-#include "console/effects.h"
+#include "sound/effects.h"
 #include "game/shields.h"
 #include "platform/cp437.h"
 #include "race_fixture.h"
@@ -168,7 +168,7 @@ TEST_F(RaceTest, NoTypingBurnsEveryLineToTheFirstCharacterAndPaysNothing) {
   const auto opening = Heard(h, [] {
     ff::console::PlayMusic(kOpeningTune);
     G.EffectNumber = 8;
-    ff::console::PlaySoundEffect();
+    ff::sound::PlaySoundEffect();
   });
   const auto closing = Heard(h, [] { ff::console::PlayMusic(kResultsTune); });
   std::vector<std::string> lastRace;

@@ -10,8 +10,8 @@
 #include "panel/panel.h"
 #include "shell/program.h"
 #include "shell/startup.h"
-#include "game/game_driver.h"
-#include "options/skill_sound.h"
+#include "game/levels.h"
+#include "panel/skill_sound.h"
 
 using namespace fft;
 using ff::G;
@@ -57,7 +57,7 @@ TEST(Calibration, NoFactorScalesTheSkillDelay) {
     for (const auto& [skill, delay] : {std::pair{1, 3000}, {2, 1500}, {3, 800}}) {
       G.SpeedFactor = factor;
       G.SkillLevel = static_cast<int16_t>(skill);
-      ff::options::ApplySkill();
+      ff::panel::ApplySkill();
       EXPECT_EQ(G.SkillDelay, delay) << "skill " << skill << ", factor " << factor;
     }
   }

@@ -1,5 +1,5 @@
 // The waits every screen paces itself on.
-#include "game/waits.h"
+#include "panel/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 using namespace fft;
 using ff::G;
-namespace game = ff::game;
+namespace panel = ff::panel;
 
 namespace {
 
@@ -31,9 +31,9 @@ class WaitsTest : public ::testing::Test {
 
 TEST_F(WaitsTest, WaitSecondsEndsAtTheNthChangeOfTheSeconds) {
   h.SetLocalTime({2026, 1, 1, 10, 0, 0, 400000});  // the rounded seconds change at .5
-  game::WaitSeconds(1);
+  panel::WaitSeconds(1);
   EXPECT_EQ(h.VirtualNow(), 100000);  // started just before a change: almost at once
-  game::WaitSeconds(2);
+  panel::WaitSeconds(2);
   EXPECT_EQ(h.VirtualNow(), 2100000);
   EXPECT_EQ(G.KeyIn, "");
 }
@@ -41,7 +41,7 @@ TEST_F(WaitsTest, WaitSecondsEndsAtTheNthChangeOfTheSeconds) {
 TEST_F(WaitsTest, AKeyTypedBeforeTheWaitIsLostOneTypedDuringItEndsIt) {
   h.TypeAhead("a");
   h.KeyAt(700000, "b");
-  game::WaitSeconds(5);
+  panel::WaitSeconds(5);
   EXPECT_EQ(h.VirtualNow(), 700000);
   EXPECT_EQ(G.KeyIn, "b");
   EXPECT_EQ(ff::console::ReadKey(), "");
@@ -49,7 +49,7 @@ TEST_F(WaitsTest, AKeyTypedBeforeTheWaitIsLostOneTypedDuringItEndsIt) {
 
 TEST_F(WaitsTest, AWaitAcrossMidnightStillLastsItsSeconds) {
   h.SetLocalTime({2026, 12, 31, 23, 59, 59, 0});
-  game::WaitSeconds(2);  // 23:59:59 to 00:00:01
+  panel::WaitSeconds(2);  // 23:59:59 to 00:00:01
   EXPECT_EQ(ff::console::TimeOfDay(), "00:00:01");
   EXPECT_LE(h.VirtualNow(), 2000000);
   EXPECT_GT(h.VirtualNow(), 1000000);
@@ -58,13 +58,13 @@ TEST_F(WaitsTest, AWaitAcrossMidnightStillLastsItsSeconds) {
 TEST_F(WaitsTest, EscPausesOnlyDuringAGameAndSoundKeysAlwaysSwitch) {
   G.PauseAllowed = ff::FALSE;
   h.KeyAt(100000, kEsc);
-  game::WaitSeconds(3);
+  panel::WaitSeconds(3);
   EXPECT_EQ(G.KeyIn, kEsc) << "outside a game Esc is left to the caller";
 
   G.PauseAllowed = ff::TRUE;
   h.KeyAt(h.VirtualNow() + 100000, kEsc);
   h.KeyAt(h.VirtualNow() + 900000, "x");  // resumes the pause
-  game::WaitSeconds(3);
+  panel::WaitSeconds(3);
   EXPECT_EQ(G.KeyIn, "");
   ff::console::Present();
   EXPECT_EQ(h.RowText(6), std::string(80, ' ')) << "the pause message is cleared";
@@ -72,7 +72,7 @@ TEST_F(WaitsTest, EscPausesOnlyDuringAGameAndSoundKeysAlwaysSwitch) {
   for (const std::string& key : {kCtrlS, kAltS}) {
     const ff::Flag before = G.SoundOn;
     G.KeyIn = key;
-    game::CheckPauseKeys();
+    panel::CheckPauseKeys();
     EXPECT_EQ(G.KeyIn, "");
     EXPECT_NE(G.SoundOn, before);
   }
@@ -91,7 +91,7 @@ TEST_F(WaitsTest, ThePauseSweepsTwoDashesAndKeepsTheClock) {
   };
   h.KeyAt(2 * kSecond, "q");
   G.KeyIn = kEsc;
-  game::CheckPauseKeys();
+  panel::CheckPauseKeys();
   EXPECT_TRUE(message);
   ASSERT_GT(row7.size(), 60u);
   EXPECT_EQ(row7.front(), 15);  // " ─" written at column 14
@@ -105,7 +105,7 @@ TEST_F(WaitsTest, ThePauseSweepsTwoDashesAndKeepsTheClock) {
 TEST_F(WaitsTest, RevealGrowsFromTheCentreOneCharacterEachSidePerFrame) {
   std::vector<std::string> frames;
   h.onWait = [&](HeadlessPlatform& p) { frames.push_back(p.TextAt(12, 34, 8)); };
-  game::RevealMessage("abcde", 12, 38);
+  panel::RevealMessage("abcde", 12, 38);
   ff::console::Present();
   frames.push_back(h.TextAt(12, 34, 8));
   ASSERT_EQ(frames.size(), 4u);  // three frames, then the final screen
@@ -114,19 +114,19 @@ TEST_F(WaitsTest, RevealGrowsFromTheCentreOneCharacterEachSidePerFrame) {
   EXPECT_EQ(frames[3], "  abcde ");
 
   frames.clear();
-  game::RevealMessage("wxyz", 14, 38);
+  panel::RevealMessage("wxyz", 14, 38);
   ff::console::Present();
   EXPECT_EQ(h.TextAt(14, 37, 4), "wxyz");
 
   const long before = h.waits;
-  game::RevealMessage("", 15, 38);
+  panel::RevealMessage("", 15, 38);
   EXPECT_EQ(h.waits, before) << "an empty text does not wait";
 }
 
 TEST_F(WaitsTest, FramesFollowTheSixtyHertzClockAndMonochromeWaits550Units) {
-  game::WaitFrame();
+  panel::WaitFrame();
   const auto first = h.VirtualNow();
-  game::WaitFrame();
+  panel::WaitFrame();
   EXPECT_EQ(h.VirtualNow() - first, ff::console::kFrameMicros);
   EXPECT_EQ(ff::console::Console.lastModePortValue, 13);
 
@@ -135,7 +135,7 @@ TEST_F(WaitsTest, FramesFollowTheSixtyHertzClockAndMonochromeWaits550Units) {
   ff::Scheme.DisplayKind = 0;
   G.SpeedFactor = 18.2f / 3;
   const auto t = h.VirtualNow();
-  game::WaitFrame();
+  panel::WaitFrame();
   EXPECT_NEAR(static_cast<double>(h.VirtualNow() - t), 550 * 1e6 / 45201, 1.0);  // about 12 ms
 }
 
@@ -145,13 +145,13 @@ TEST_F(WaitsTest, ALaserHoldLastsAWholeFrameFromItsPresent) {
   h.SleepUntil(3 * ff::console::kFrameMicros - 300);
   long presents = h.presents;
   Micros t = h.VirtualNow();
-  game::HoldFrame();
+  panel::HoldFrame();
   EXPECT_EQ(h.VirtualNow() - t, ff::console::kFrameMicros);
   EXPECT_GT(h.presents, presents) << "shown before the hold";
 
   ff::Scheme.DisplayKind = 0;
   t = h.VirtualNow();
-  game::HoldFrame();
+  panel::HoldFrame();
   EXPECT_NEAR(static_cast<double>(h.VirtualNow() - t), 550 * 1e6 / 45201, 1.0);
 }
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/effects.h"
+#include "sound/effects.h"
 #include "console/music.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/capture_sink.h"
@@ -174,7 +174,7 @@ TEST(CaptureSink, KeepsTheTimelinesGapsAndDropsWhatStopCuts) {
 TEST_F(PlayerTest, Effect6RendersOnTheTimelineToTheSample) {
   ff::G.SoundOn = ff::TRUE;
   ff::G.EffectNumber = 6;
-  ff::console::PlaySoundEffect();
+  ff::sound::PlaySoundEffect();
   CaptureAudioSink sink;
   int64_t units = 0;
   for (const auto& s : h.sounds) {

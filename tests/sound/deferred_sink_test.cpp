@@ -85,7 +85,6 @@ TEST(DeferredSink, ADeviceThatNeverOpensIsSilence) {
   DeferredAudioSink sink([] { return std::unique_ptr<AudioSink>(); });
   sink.WaitUntilOpen();
   sink.Start({440, 8}, 0);  // must not fail
-  sink.Tick(1000000);
   sink.Stop();
 }
 

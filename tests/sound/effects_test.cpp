@@ -1,4 +1,4 @@
-#include "console/effects.h"
+#include "sound/effects.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 using namespace ff;
 using namespace ff::console;
+using namespace ff::sound;
 using ffsound::PlayerTest;
 using ffsound::SoundEntry;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "options/skill_sound.h"
+#include "panel/skill_sound.h"
 #include "player_fixture.h"
 
 using namespace ff::console;
@@ -210,11 +210,11 @@ TEST_F(PlayerTest, SwitchingTheSoundOffLeavesTheQueuedNotesPlaying) {
   PlayMusic("MBT255L8CDEFGAB");
   const SoundEntry last = h.sounds.back().entry;
   const Micros end = h.sounds.back().start + UnitsToMicros(last.units);
-  ff::options::ToggleSound();
+  ff::panel::ToggleSound();
   ASSERT_EQ(ff::G.SoundOn, ff::FALSE);
   EXPECT_EQ(h.stops, 0) << "the speaker was silenced";
   // Still queued: a note played now (sound on again) begins after them.
-  ff::options::ToggleSound();
+  ff::panel::ToggleSound();
   const size_t before = h.sounds.size();
   PlayMusic("MBT255L8C");
   ASSERT_GT(h.sounds.size(), before);

@@ -31,10 +31,6 @@ class AudioSink {
   // the past once the sink is silent. A device's owner releases a device that
   // has been silent for a while. A sink without a clock of its own answers 0.
   virtual int64_t SilentFrom() { return 0; }
-  // Called by the platform each time the game is about to sleep for `spare`
-  // microseconds. No sink of this program needs it any more (the device is
-  // released on a thread of its own); kept for the backends that call it.
-  virtual void Tick(Micros spare) { (void)spare; }
 };
 
 // A sink that plays nothing.

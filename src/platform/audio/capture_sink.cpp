@@ -28,10 +28,6 @@ void CaptureAudioSink::RenderAll() {
   if (r.LastEnd() > r.Position()) Render(static_cast<size_t>(r.LastEnd() - r.Position()));
 }
 
-bool CaptureAudioSink::SaveWav(const std::string& path) const {
-  return WriteWav(path, samples.data(), samples.size(), SampleRate());
-}
-
 namespace {
 
 void Put16(std::string& out, uint32_t v) {

@@ -26,8 +26,6 @@ class CaptureAudioSink : public AudioSink {
   void Render(size_t count);
   // Renders until everything queued has played.
   void RenderAll();
-  // Writes `samples` as a WAV file; false when the file cannot be written.
-  bool SaveWav(const std::string& path) const;
 
   int SampleRate() const { return stream_.Renderer().SampleRate(); }
   // The sample position at which the entry that started at this platform

@@ -15,10 +15,6 @@ void HeadlessPlatform::KeyAt(Micros at, std::string key) {
   scheduled_.insert(pos, Scheduled{at, std::move(key)});
 }
 
-void HeadlessPlatform::TypeNow(const std::string& text) {
-  for (char c : text) KeyAt(now_, std::string(1, c));
-}
-
 bool HeadlessPlatform::KeysPending() const { return !waiting_.empty() || !scheduled_.empty(); }
 
 void HeadlessPlatform::Deliver() {

@@ -31,8 +31,6 @@ class HeadlessPlatform : public Platform {
   void KeyAt(Micros at, std::string key);
   // A key that arrives `delay` microseconds from now.
   void KeyAfter(Micros delay, std::string key) { KeyAt(now_ + delay, std::move(key)); }
-  // Every character of text as a key, all arriving now.
-  void TypeNow(const std::string& text);
   // Called before every wait, with the screen just presented: a scripted
   // player reads the screen here and queues keys.
   std::function<void(HeadlessPlatform&)> onWait;

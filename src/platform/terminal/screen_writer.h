@@ -37,7 +37,6 @@ class ScreenWriter {
   // Forgets what the terminal shows: the next Render clears the screen and
   // sends every cell (after a resize, a resume, or another program's output).
   void Invalidate() { valid_ = false; }
-  bool Valid() const { return valid_; }
 
  private:
   void MoveTo(int row, int col, std::string& out);

@@ -620,7 +620,6 @@ void TerminalPlatform::Wait(Micros t, bool until_key) {
     decoder_.Tick(now);
     if (until_key && decoder_.HasKey()) return;
     if (now >= t) return;
-    sink_->Tick(t - now);
     Micros wake = t;
     if (auto esc = decoder_.Deadline(); esc && *esc < wake) wake = *esc;
     // Input is read during plain sleeps too, so that each byte is timed when

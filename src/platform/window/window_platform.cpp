@@ -592,7 +592,6 @@ void WindowPlatform::Wait(Micros t, bool until_key) {
       const Micros now = Now();
       if (until_key && !keys_.empty()) return;
       if (now >= t) return;
-      sink_->Tick(t - now);
       wait = t - now;
       if (has_video_ && cursor_.visible) {
         const Micros raw = MonotonicMicros();

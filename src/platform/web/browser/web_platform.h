@@ -68,7 +68,6 @@ class WebPlatform : public Platform {
   const VideoMemory& Shown() const { return shown_; }
   // True while the game waits for a key and none is waiting.
   bool AwaitingKey() const { return awaiting_key_ && keys_.empty(); }
-  bool KeyWaiting() const { return !keys_.empty(); }
   // Blocks until a key is waiting, or until an end is requested (between two
   // runs of the program). The key stays for the next run to read: M starts
   // it in monochrome, as a key typed ahead of the terminal game does.

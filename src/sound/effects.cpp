@@ -1,4 +1,4 @@
-#include "console/effects.h"
+#include "sound/effects.h"
 
 #include <cmath>
 #include <string>
@@ -6,7 +6,9 @@
 #include "console/music.h"
 #include "state/globals.h"
 
-namespace ff::console {
+namespace ff::sound {
+
+using console::PlayMusic;
 
 namespace {
 
@@ -62,4 +64,4 @@ void PlaySoundEffect() {
   for (int n : EffectNotes(static_cast<int>(std::lround(number)))) PlayMusic("N" + std::to_string(n));
 }
 
-}  // namespace ff::console
+}  // namespace ff::sound

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace ff::console {
+namespace ff::sound {
 
 // Plays effect number G.EffectNumber (rounded); nothing when sound is off.
 // All effects play in the background: the call returns once the last note
@@ -15,4 +15,4 @@ void PlaySoundEffect();
 // names no effect.
 std::vector<int> EffectNotes(int effect);
 
-}  // namespace ff::console
+}  // namespace ff::sound

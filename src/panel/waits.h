@@ -6,11 +6,7 @@
 
 #include <string_view>
 
-namespace ff::game {
-
-struct WaitState {
-  float NowSeconds = 0;
-};
+namespace ff::panel {
 
 // Seconds since midnight, from the rounded time of day (0 to 86400).
 float SecondsNow();
@@ -40,8 +36,4 @@ void ReadTypedKey();
 // Reads and throws away every waiting key.
 void DiscardKeys();
 
-}  // namespace ff::game
-
-namespace ff {
-inline game::WaitState Waits;
-}  // namespace ff
+}  // namespace ff::panel

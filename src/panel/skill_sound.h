@@ -1,7 +1,7 @@
 // The two options switched in place: the skill level and the sound.
 #pragma once
 
-namespace ff::options {
+namespace ff::panel {
 
 // Sets SkillName, SkillDelay (in delay units, which nothing scales),
 // RoundLength and MaxStartKeys from SkillLevel and rewrites the panel's skill
@@ -10,4 +10,4 @@ void ApplySkill();
 void ToggleSound();
 void ShowSoundState();
 
-}  // namespace ff::options
+}  // namespace ff::panel

@@ -1,11 +1,9 @@
-// One game, from the menu's PLAY through the levels to the game-over screen.
+// The level rules: which keys each level brings, its number, and what a
+// starting level pays.
 #pragma once
 
 namespace ff::game {
 
-// Runs a whole game; returns once the game-over sequence is done, and the
-// menu then draws itself again.
-void PlayGame();
 // Brings the next two keys of the learning order into play (the last one of
 // a layout with an odd number of keys alone), or, once every key is in play,
 // makes the next level a quarter faster.

@@ -1,24 +1,23 @@
-#include "game/waits.h"
+#include "panel/waits.h"
 
 #include <cmath>
 #include <string>
 
 #include "console/console.h"
 #include "console/music.h"
-#include "options/skill_sound.h"
+#include "panel/skill_sound.h"
 #include "state/colors.h"
 #include "state/globals.h"
 #include "panel/panel.h"
 
-namespace ff::game {
+namespace ff::panel {
 
 using namespace console;
 
 float SecondsNow() {
   const std::string t = TimeOfDay();
   const int h = std::stoi(t.substr(0, 2)), m = std::stoi(t.substr(3, 2)), s = std::stoi(t.substr(6, 2));
-  Waits.NowSeconds = static_cast<float>(h * 3600 + m * 60 + s);
-  return Waits.NowSeconds;
+  return static_cast<float>(h * 3600 + m * 60 + s);
 }
 
 void DiscardKeys() {
@@ -75,7 +74,7 @@ void CheckPauseKeys() {
     G.KeyIn = "";
   }
   if (G.KeyIn == Chr(19) || G.KeyIn == std::string("\0\x1f", 2)) {
-    options::ToggleSound();
+    panel::ToggleSound();
     G.KeyIn = "";
   }
 }
@@ -133,4 +132,4 @@ void ReadTypedKey() {
   CheckPauseKeys();
 }
 
-}  // namespace ff::game
+}  // namespace ff::panel

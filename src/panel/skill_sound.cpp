@@ -1,15 +1,15 @@
-#include "options/skill_sound.h"
+#include "panel/skill_sound.h"
 
 #include <string>
 
 #include "console/console.h"
 #include "console/music.h"
-#include "game/waits.h"
+#include "panel/waits.h"
 #include "keyboard/key_table.h"
 #include "state/colors.h"
 #include "state/globals.h"
 
-namespace ff::options {
+namespace ff::panel {
 
 using namespace console;
 
@@ -37,7 +37,7 @@ void ApplySkill() {
   SetColors(Scheme.LightCyan, Scheme.Background);
   MoveCursor(1, 42);
   WriteText(std::string(12, ' '));
-  for (int i = 0; i < 11; ++i) game::WaitFrame();
+  for (int i = 0; i < 11; ++i) panel::WaitFrame();
   MoveCursor(1, 42);
   WriteText(G.SkillName);
 }
@@ -54,4 +54,4 @@ void ShowSoundState() {
   WriteText(G.SoundOn != FALSE ? Chr(14) : " ");
 }
 
-}  // namespace ff::options
+}  // namespace ff::panel
