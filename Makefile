@@ -80,7 +80,7 @@ bench: deps-build
 # ---- Robustness: the suite under the sanitizers, and the fuzz targets ----
 ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
-# Seconds each fuzz target runs; six targets make about a minute and a quarter.
+# Seconds each fuzz target runs; seven targets make about a minute and a half.
 FUZZ_SECONDS ?= 12
 FUZZ_PKGS    := clang libclang-rt-dev
 

@@ -1,7 +1,7 @@
 # The page: the same game built by emscripten (`make web`, through emcmake).
 # Included from CMakeLists.txt once fingerfall_core is defined; the page's
 # files go to FF_WEB_OUT (build-web/ from the Makefile): index.html, page.js,
-# fingerfall.js, fingerfall.wasm, sound.js, sw.js,
+# progress.js, sound.js, fingerfall.js, fingerfall.wasm, sw.js,
 # manifest.json, the icons and the paragraph files.
 if(NOT FF_WEB_OUT)
   set(FF_WEB_OUT ${CMAKE_BINARY_DIR}/page)

@@ -5,7 +5,7 @@
 # sanitizer report, failed check or time-out; the input that did it is kept
 # in the build directory's artifacts/ and its report printed.
 #
-#   fuzz/run.sh [seconds per target]     (default 12: about a minute in all)
+#   fuzz/run.sh [seconds per target]     (default 12: 12 s for each of the seven)
 #   FUZZ_BUILD=dir fuzz/run.sh           (build directory, default build-fuzz)
 #   fuzz/run.sh 12 key_decoder ...       (only the named targets)
 set -euo pipefail
