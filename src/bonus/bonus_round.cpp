@@ -50,7 +50,7 @@ int16_t DisplayedLength(int i) { return static_cast<int16_t>(DisplayedLine(i).si
 
 void LoadExpected() {
   const auto& line = Bonus.CurrentLine;
-  Bonus.Expected = Bonus.TypingPos <= Bonus.LineLength ? line.substr(Bonus.TypingPos - 1, 1) : "";
+  Bonus.Expected = Bonus.TypingPos <= Bonus.LineLength ? line.substr(static_cast<size_t>(Bonus.TypingPos - 1), 1) : "";
   Bonus.Alternative = Bonus.Expected;
   // A lower-case key is good enough for a capital, not the other way round;
   // the national letters too, where code page 437 has both cases.
@@ -169,7 +169,7 @@ void FuseStep() {
   }
   const std::string spark = "-/" + Chr(179) + "\\-";
   SetColors(Scheme.LightCyan);
-  WriteAt(Bonus.FuseLine + 10, Bonus.FusePos + 14, spark.substr(Bonus.SparkPhase - 1, 1));
+  WriteAt(Bonus.FuseLine + 10, Bonus.FusePos + 14, spark.substr(static_cast<size_t>(Bonus.SparkPhase - 1), 1));
 }
 
 void ScoreKeystroke() {
@@ -245,7 +245,7 @@ void Results() {
   // Row 16 too: the pointer goes there once the fifth line is done.
   int lastCol = 69;
   for (int i = 1; i <= kLastLine; ++i) lastCol = std::max(lastCol, kTextCol + DisplayedLength(i));
-  for (int row = kFirstTextRow; row <= 16; ++row) WriteAt(row, 10, std::string(lastCol - 9, ' '));
+  for (int row = kFirstTextRow; row <= 16; ++row) WriteAt(row, 10, std::string(static_cast<size_t>(lastCol - 9), ' '));
   const std::string rating = Rating(Bonus.TypingLine);
   if (G.SoundOn != FALSE) PlayMusic("T255L8O3C4O2BO3DCEFG2");
   SetColors(Scheme.Magenta, Scheme.Background);

@@ -123,7 +123,7 @@ std::string NumberPicture(std::string_view picture, double value) {
     if (static_cast<int>(digits.size()) > width)
       out += "%" + digits;
     else
-      out += std::string(width - digits.size(), ' ') + digits;
+      out += std::string(static_cast<size_t>(width) - digits.size(), ' ') + digits;
     i = end - 1;
     field_done = true;
   }
@@ -263,7 +263,7 @@ void WaitForKeyUntil(Micros t) {
 
 void DelayUnits(long passes) {
   if (passes <= 0) return;
-  SleepUntil(Now() + static_cast<Micros>(std::llround(passes * kMicrosPerDelayUnit)));
+  SleepUntil(Now() + static_cast<Micros>(std::llround(static_cast<double>(passes) * kMicrosPerDelayUnit)));
 }
 
 Micros MicrosToNextSecondChange() {

@@ -69,7 +69,7 @@ void AddNewKeysToPool() {
 
 void DrawBomb() {
   Round.BombPoolPos = RandomPosition(G.KeyPoolLength);
-  G.BombKey = static_cast<int16_t>(keyboard::KeyIndexOfCode(Asc(G.KeyPool.substr(Round.BombPoolPos - 1, 1))));
+  G.BombKey = static_cast<int16_t>(keyboard::KeyIndexOfCode(Asc(G.KeyPool.substr(static_cast<size_t>(Round.BombPoolPos - 1), 1))));
   Round.BombChar = Keys.KeyChars[G.BombKey];
   // A letter's key takes it in either case (code page 437 has both for the
   // national letters too); the shifted rule below looks at the small one.

@@ -115,7 +115,7 @@ void BombHit() {
   // player knows well come up less often.
   if (row <= 17 && Round.BombPoolPos >= 1 && Round.BombPoolPos <= G.KeyPoolLength) {
     const int r = RandomPosition(G.KeyPoolLength);
-    G.KeyPool[Round.BombPoolPos - 1] = G.KeyPool[r - 1];
+    G.KeyPool[static_cast<size_t>(Round.BombPoolPos - 1)] = G.KeyPool[static_cast<size_t>(r - 1)];
   }
   RecordResponse();
   Round.RoundProgress = static_cast<int16_t>(Round.RoundProgress + 25 - row);

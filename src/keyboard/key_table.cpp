@@ -131,7 +131,7 @@ void BuildKeyTable(int layoutNumber) {
   for (auto& v : k.KeyIndexOf) v = -1;
   k.KeyCount = static_cast<int16_t>(LearningOrder.size());
   for (int i = 1; i <= k.KeyCount; ++i) {
-    const char ch = LearningOrder[i - 1];
+    const char ch = LearningOrder[static_cast<size_t>(i - 1)];
     // A letter of the order is its capital; a grid may hold only the small
     // one (the French é key carries 2 on Shift).
     size_t found = k.LayoutChars.find(ch);

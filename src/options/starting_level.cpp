@@ -44,7 +44,7 @@ void Refuse(const std::string& message, int column, int eraseColumn, int blanks,
   panel::WaitSeconds(2);
   if (erasePlain) SetColors(Scheme.PanelFg, Scheme.PanelBg);
   MoveCursor(25, eraseColumn);
-  WriteText(std::string(blanks, ' '));
+  WriteText(std::string(static_cast<size_t>(blanks), ' '));
   panel::DiscardKeys();
 }
 

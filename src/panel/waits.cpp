@@ -119,10 +119,10 @@ void RevealMessage(std::string_view text, int row, int centreColumn) {
   for (int i = 0; i < half; ++i) {
     WaitFrame();
     MoveCursor(row, centreColumn - i);
-    WriteText(text.substr(half - i - 1, 1));
+    WriteText(text.substr(static_cast<size_t>(half - i - 1), 1));
     if (half + i + 1 <= len) {
       MoveCursor(row, centreColumn + i + 1);
-      WriteText(text.substr(half + i, 1));
+      WriteText(text.substr(static_cast<size_t>(half + i), 1));
     }
   }
 }

@@ -86,7 +86,7 @@ std::string EncodeOptions() {
 
 void DecodeHallOfFame(std::string_view bytes) {
   for (int r = 1; r <= 8; ++r) {
-    const auto rec = ZeroPadded<kHallRecordSize>(bytes, (r - 1) * kHallRecordSize);
+    const auto rec = ZeroPadded<kHallRecordSize>(bytes, static_cast<size_t>(r - 1) * kHallRecordSize);
     auto& entry = Rec.ScoreList[r];
     entry.Name = AsText(&rec[0], kNameWidth);
     entry.Points = DecodeMbf(&rec[16]);
@@ -94,7 +94,7 @@ void DecodeHallOfFame(std::string_view bytes) {
     entry.MadeThisRun = false;
   }
   for (int r = 1; r <= 8; ++r) {
-    const auto rec = ZeroPadded<kHallRecordSize>(bytes, (r + 7) * kHallRecordSize);
+    const auto rec = ZeroPadded<kHallRecordSize>(bytes, static_cast<size_t>(r + 7) * kHallRecordSize);
     auto& entry = Rec.WpmList[r];
     entry.Name = AsText(&rec[0], kNameWidth);
     entry.Speed = GetInt16(&rec[16]);

@@ -52,12 +52,12 @@ void ExplodeKeys() {
     if (G.SoundOn != FALSE) PlayMusic("T255L64O0CO2CO4CO5C");
     for (int i = 1; i <= 5; ++i) {
       MoveCursor(Keys.KeyRow[j], Keys.KeyCol[j]);
-      const int addend = std::stoi(std::string(kExplosionColors.substr(2 * (i - 1), 2)));
+      const int addend = std::stoi(std::string(kExplosionColors.substr(static_cast<size_t>(2 * (i - 1)), 2)));
       // On the colour scheme step 3 is colour 16: black with the attribute's
       // high bit, which the display shows as a bright background.
       SetColors(Scheme.ColorFactor + addend, Scheme.PanelBg);
       panel::WaitFrame();
-      WriteText(kExplosionGlyphs.substr(i - 1, 1));
+      WriteText(kExplosionGlyphs.substr(static_cast<size_t>(i - 1), 1));
     }
   }
 }

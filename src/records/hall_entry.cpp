@@ -18,7 +18,7 @@ namespace {
 // Writes one character of the typed name at both places. When only one list
 // was made the two places are the same cell, written twice.
 void WriteNameChar(int k) {
-  const std::string ch = HallEntry.TypedName.substr(k - 1, 1);
+  const std::string ch = HallEntry.TypedName.substr(static_cast<size_t>(k - 1), 1);
   for (int p = 1; p <= 2; ++p) {
     MoveCursor(HallEntry.Places[p].row, HallEntry.Places[p].baseCol + k);
     WriteText(ch);
@@ -165,7 +165,7 @@ void EnterHallOfFame() {
       // extended key, the arrows included when they cannot move.
       if (G.SoundOn != FALSE) PlayTone(1333, 1);
     } else {
-      e.TypedName[e.NameCursor - 1] = k[0];
+      e.TypedName[static_cast<size_t>(e.NameCursor - 1)] = k[0];
       KeepTypedName();
       DrawNameCursor(e.NameCursor < kNameLength ? +1 : 0);
     }
