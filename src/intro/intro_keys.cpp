@@ -15,8 +15,7 @@ void ReadIntroKey() {
   for (;;) {
     G.KeyIn = ReadKey();
     if (!G.KeyIn.empty()) break;
-    panel::UpdateClock();
-    IdleUntilKeyOrMinute();
+    panel::KeepClockUntilKey();
   }
   if (G.KeyIn.size() == 1) G.KeyIn[0] = keyboard::UpperOf(G.KeyIn[0]);
   auto& k = IntroKeys;

@@ -122,8 +122,7 @@ void SelectStartingLevel() {
     panel::ReadTypedKey();
     const std::string& k = G.KeyIn;
     if (k.empty()) {
-      panel::UpdateClock();
-      IdleUntilKeyOrMinute();
+      panel::KeepClockUntilKey();
       continue;
     }
     if (k == G.KeyEnter || k == G.KeySpace) {

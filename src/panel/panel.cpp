@@ -99,6 +99,11 @@ void UpdateClock() {
   WriteText(ShortDate(d) + "  ");
 }
 
+void KeepClockUntilKey() {
+  UpdateClock();
+  IdleUntilKeyOrMinute();
+}
+
 void ShowStartingLevel() {
   SetColors(Scheme.LightCyan, Scheme.Background);
   MoveCursor(2, 51);

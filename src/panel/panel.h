@@ -14,6 +14,10 @@ struct PanelState {
 void DrawStatusPanel();
 // Redraws the clock (and then the date) only when the minute has changed.
 void UpdateClock();
+// The empty poll of the menus' key loops (the menu, the starting level, the
+// name entry, the introduction's keys), whose only timed work is the clock:
+// updates it, then sleeps until a key arrives or the minute changes.
+void KeepClockUntilKey();
 void ShowStartingLevel();
 // The panel's clock text for seconds since midnight ("9:05 am ") and the
 // shortened date ("1/5/92") for a Today() text.

@@ -149,8 +149,7 @@ void EnterHallOfFame() {
     const std::string& k = G.KeyIn;
     if (k.empty()) {
       // Nothing typed (or Ctrl-S, which has already switched the sound).
-      panel::UpdateClock();
-      IdleUntilKeyOrMinute();
+      panel::KeepClockUntilKey();
       continue;
     }
     if ((k == G.KeyBackspace || k == G.KeyLeft) && e.NameCursor > 1) {

@@ -110,8 +110,7 @@ std::string MainMenu(MenuEntry entry) {
       panel::ReadTypedKey();
       const std::string& k = G.KeyIn;
       if (k.empty()) {
-        panel::UpdateClock();
-        IdleUntilKeyOrMinute();
+        panel::KeepClockUntilKey();
         continue;
       }
       if (k == " " || k == Chr(13)) break;
