@@ -18,6 +18,7 @@
 #include "platform/terminal/terminal_platform.h"
 #include "platform/window/window_platform.h"
 #include "records/data_files.h"
+#include "records/history.h"
 #include "shell/program.h"
 #include "shell/progress_report.h"
 #include "state/globals.h"
@@ -50,11 +51,9 @@ constexpr const char* kHelpTop =
     "       fingerfall --progress  print your progress over the games (each key's\n"
     "                              response and trend, race speed) and exit;\n"
     "                              --progress --layout L for layout L's\n"
-    "       fingerfall --layout L  play on keyboard layout L; later runs keep it:\n"
-    "                              us (U.S.), dvorak (ANSI), colemak, uk (U.K.),\n"
-    "                              de (German), fr (French), es (Spanish),\n"
-    "                              it (Italian), sv (Swedish and Finnish) or\n"
-    "                              pt (Portuguese)\n"
+    "       fingerfall --layout L  play on keyboard layout L; later runs keep it:\n";
+// The layouts, as the key table names them, go between these two.
+constexpr const char* kHelpKeys =
     "\n"
     "Keys:\n"
     "  Esc                  pause the game; any key resumes\n"
@@ -81,9 +80,10 @@ constexpr const char* kHelpBottom =
     "its response chart appears (tab-separated text, for a spreadsheet).\n"
     "Each layout has its own paragraphs and hall of fame: FF-P0.TYP and\n"
     "FF-H0.TYP for us, FF-P1.TYP and FF-H1.TYP for dvorak, FF-P2.TYP and\n"
-    "FF-H2.TYP for colemak, and so on in the order above to FF-P9.TYP and\n"
-    "FF-H9.TYP for pt; each has its history, fingerfall-history-us.tsv to\n"
-    "fingerfall-history-pt.tsv. --progress reads the current directory's and\n"
+    "FF-H2.TYP for colemak, and so on in the order above to ";
+// The last layout's files go between these two.
+constexpr const char* kHelpEnd =
+    " --progress reads the current directory's and\n"
     "the desktop's data folder's.\n"
     "\n"
     "Silent play: switch the sound off with Ctrl-S, or run with\n"
@@ -97,6 +97,34 @@ std::string InstalledParagraphFile() {
   const std::string self = ff::records::RunningProgramPath();
   if (self.empty()) return "share/games/fingerfall/FF-P0.TYP beside the program's games/";
   return ff::records::ParagraphFilePaths("FF-P0.TYP", self).back();
+}
+
+// The help's list of the layouts, "us (U.S.), dvorak (Dvorak (ANSI)), ...
+// or pt (Portuguese)", in lines under the usage's column.
+std::string LayoutList() {
+  const std::string indent(30, ' ');
+  std::string text, line;
+  for (int n = 0; n < ff::keyboard::kLayoutCount; ++n) {
+    const ff::keyboard::Layout& layout = ff::keyboard::LayoutOf(n);
+    std::string item = std::string(n > 0 && n + 1 == ff::keyboard::kLayoutCount ? "or " : "") +
+                       std::string(layout.Name) + " (" + std::string(layout.Title) + ")" +
+                       (n + 1 < ff::keyboard::kLayoutCount ? "," : "");
+    if (!line.empty() && indent.size() + line.size() + 1 + item.size() > 78) {
+      text += indent + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + item;
+  }
+  return text + indent + line + "\n";
+}
+
+// "FF-P9.TYP and\nFF-H9.TYP for pt; ... fingerfall-history-pt.tsv.": the
+// help's end of the files each layout has.
+std::string LastLayoutFiles() {
+  const int last = ff::keyboard::kLayoutCount - 1;
+  const std::string digits = std::to_string(last), name(ff::keyboard::LayoutOf(last).Name);
+  return "FF-P" + digits + ".TYP and\nFF-H" + digits + ".TYP for " + name +
+         "; each has its history, fingerfall-history-us.tsv to\n" + ff::records::HistoryFileName(last) + ".";
 }
 
 // "us, dvorak, ... and pt": the names --layout takes, in their numbers' order.
@@ -213,7 +241,8 @@ int main(int argc, char** argv) {
   // and never change the terminal's modes.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return PrintAndExit("fingerfall Version " FF_VERSION "\n");
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
-    return PrintAndExit(std::string(kHelpTop) + InstalledParagraphFile() + kHelpBottom);
+    return PrintAndExit(std::string(kHelpTop) + LayoutList() + kHelpKeys + InstalledParagraphFile() + kHelpBottom +
+                        LastLayoutFiles() + kHelpEnd);
   if (argc == 2 && std::strcmp(argv[1], "--progress") == 0) return ff::shell::ShowProgress(layout);
   // The desktop menu's "Play in monochrome": in a window, M cannot be typed
   // ahead of the game as on a command line, so the window types it.

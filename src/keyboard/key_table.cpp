@@ -11,17 +11,17 @@ namespace {
 // goes outwards along the home row, then the reaches, with the letters and the
 // marks of sentences before the digits and symbols.
 constexpr Layout kLayouts[kLayoutCount] = {
-    {"us",
+    {"us", "U.S.",
      "  1!2@3#4$5%6^7&8*9(0)-_=+  qQwWeErRtTyYuUiIoOpP[{]}  aAsSdDfFgGhHjJkKlL;:'\""
      "    zZxXcCvVbBnNmM,<.>/?",
      "FJDKSLA;HEOTIR.WNGUCPYX,MZ:B?QV1483759206$/#(%)&-'_\"*=!@+^<>[]{}"},
     // The ANSI variant: brackets on the digit row, the slash and equals at
     // the end of the top row, the hyphen at the end of the home row.
-    {"dvorak",
+    {"dvorak", "Dvorak, ANSI",
      "  1!2@3#4$5%6^7&8*9(0)[{]}  '\",<.>pPyYfFgGcCrRlL/?=+  aAoOeEuUiIdDhHtTnNsS-_"
      "    ;:qQjJkKxXbBmMwWvVzZ",
      "UHETONASIDRLCP.GYFMWB,KV;J:X?QZ1483759206$/#(%)&-'_\"*=!@+^<>[]{}"},
-    {"colemak",
+    {"colemak", "Colemak",
      "  1!2@3#4$5%6^7&8*9(0)-_=+  qQwWfFpPgGjJlLuUyY;:[{]}  aArRsStTdDhHnNeEiIoO'\""
      "    zZxXcCvVbBkKmM,<.>/?",
      "TNSERIAOHDLUCP.FGMWYB,KV;J:X?QZ1483759206$/#(%)&-'_\"*=!@+^<>[]{}"},
@@ -33,49 +33,49 @@ constexpr Layout kLayouts[kLayoutCount] = {
     // left out of the order; German has only 63 and Swedish 61, so their
     // orders are that long and their last level brings one key.
     // U.K. English
-    {"uk",
+    {"uk", "U.K.",
      "`\2521!2\"3\2344$5%6^7&8*9(0)-_=+"
      "  qQwWeErRtTyYuUiIoOpP[{]}"
      "  aAsSdDfFgGhHjJkKlL;:'@#~"
      "\\|zZxXcCvVbBnNmM,<.>/?",
      "FJDKSLA;HEOTIR.WNGUCPYX,MZ:B?QV1483759206$\234/#(%)&-'_\"*=!@+<>[]{}"},
     // German
-    {"de",
+    {"de", "German",
      " \3701!2\"3 4$5%6&7/8(9)0=\341?  "
      "  qQwWeErRtTzZuUiIoOpP\201\232+*"
      "  aAsSdDfFgGhHjJkKlL\224\231\204\216#'"
      "<>yYxXcCvVbBnNmM,;.:-_",
      "FJDKSLA\231HENIRT.UGC,MOBWZ\216\232-P\341V:Y?XQ1483759206$/#(%)&;'_\"*=!+<>\370"},
     // French
-    {"fr",
+    {"fr", "French",
      "\375~&1\2022\"3'4(5-6\2127_8\2079\2050)\370=+"
      "  aAzZeErRtTyYuUiIoOpP  $\234"
      "  qQsSdDfFgGhHjJkKlLmM\227%*\346"
      "<>wWxXcCvVbBnN,?;.:/! ",
      "FJDKSLQMHEAIRNTU.OC,P\220GVB'\212\205XYZ\200\227?W;:!1483759206$/(%)&-_\"*=+<>\234\370"},
     // Spanish
-    {"es",
+    {"es", "Spanish",
      "\247\2461!2\"3\3724$5%6&7/8(9)0='?\255\250"
      "  qQwWeErRtTyYuUiIoOpP  +*"
      "  aAsSdDfFgGhHjJkKlL\244\245  \207\200"
      "<>zZxXcCvVbBnNmM,;.:-_",
      "FJDKSLA\245HEORNIT.UC,MPBGV-YQ:Z?XW\2001483759206\250\255$/(%)&'_\"*=!+<>\247\246\372;"},
     // Italian
-    {"it",
+    {"it", "Italian",
      "\\|1!2\"3\2344$5%6&7/8(9)0='?\215^"
      "  qQwWeErRtTyYuUiIoOpP\212\202+*"
      "  aAsSdDfFgGhHjJkKlL\225\207\205\370\227 "
      "<>zZxXcCvVbBnNmM,;.:-_",
      "FJDKSLA\225HEIONRT.UC,MPVG\205ZB\212'\227\220\215?Q:XYW-1483759206$/(%)&;_\"*=!+<>\370"},
     // Swedish and Finnish
-    {"sv",
+    {"sv", "Swedish and Finnish",
      " \2531!2\"3#4 5%6&7/8(9)0=+?  "
      "  qQwWeErRtTyYuUiIoOpP\206\217  "
      "  aAsSdDfFgGhHjJkKlL\224\231\204\216'*"
      "<>zZxXcCvVbBnNmM,;.:-_",
      "FJDKSLA\231HENRIT\216.GOMUV,\217PB-YC:?WXQZ1483759206/#(%)&'_\"*=!+<>\253;"},
     // Portuguese
-    {"pt",
+    {"pt", "Portuguese",
      "\\|1!2\"3#4$5%6&7/8(9)0='?\256\257"
      "  qQwWeErRtTyYuUiIoOpP+*  "
      "  aAsSdDfFgGhHjJkKlL\207\200\247\246  "

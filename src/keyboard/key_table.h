@@ -16,7 +16,8 @@ namespace ff::keyboard {
 // carry no character) and the order in which its 64 keys are taught. Every
 // text that names a key is taken from these two.
 struct Layout {
-  std::string_view Name;  // as the command line spells it
+  std::string_view Name;   // as the command line spells it
+  std::string_view Title;  // as the help and the page's chooser name it
   std::string_view LayoutChars;
   std::string_view LearningOrder;
 };
