@@ -215,10 +215,10 @@ def main():
                 if source is None:
                     errors.append(f'code page {page}: code 0x{code:02X} (U+{point:04X}) has no glyph in '
                                   f'{", ".join(GLYPH_SOURCES[page])}')
-                    glyph = blank
-                else:
-                    glyph = lookup[source][point]
-                    taken.setdefault(source, []).append(point)
+                    glyphs.append(blank)
+                    continue
+                glyph = lookup[source][point]
+                taken.setdefault(source, []).append(point)
             if glyph == blank and point not in BLANKS and point != NO_CHARACTER:
                 errors.append(f'code page {page}: code 0x{code:02X} (U+{point:04X}) has an empty glyph')
             glyphs.append(glyph)
