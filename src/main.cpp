@@ -104,11 +104,12 @@ std::string InstalledParagraphFile() {
 std::string LayoutList() {
   const std::string indent(30, ' ');
   std::string text, line;
-  for (int n = 0; n < ff::keyboard::kLayoutCount; ++n) {
+  const int last = ff::keyboard::LastLayoutNumber();
+  for (int n = 0; n <= last; ++n) {
+    if (!ff::keyboard::LayoutExists(n)) continue;
     const ff::keyboard::Layout& layout = ff::keyboard::LayoutOf(n);
-    std::string item = std::string(n > 0 && n + 1 == ff::keyboard::kLayoutCount ? "or " : "") +
-                       std::string(layout.Name) + " (" + std::string(layout.Title) + ")" +
-                       (n + 1 < ff::keyboard::kLayoutCount ? "," : "");
+    std::string item = std::string(n > 0 && n == last ? "or " : "") + std::string(layout.Name) + " (" +
+                       std::string(layout.Title) + ")" + (n < last ? "," : "");
     if (!line.empty() && indent.size() + line.size() + 1 + item.size() > 78) {
       text += indent + line + "\n";
       line.clear();
@@ -121,7 +122,7 @@ std::string LayoutList() {
 // "FF-P9.TYP and\nFF-H9.TYP for pt; ... fingerfall-history-pt.tsv.": the
 // help's end of the files each layout has.
 std::string LastLayoutFiles() {
-  const int last = ff::keyboard::kLayoutCount - 1;
+  const int last = ff::keyboard::LastLayoutNumber();
   const std::string digits = std::to_string(last), name(ff::keyboard::LayoutOf(last).Name);
   return "FF-P" + digits + ".TYP and\nFF-H" + digits + ".TYP for " + name +
          "; each has its history, fingerfall-history-us.tsv to\n" + ff::records::HistoryFileName(last) + ".";
@@ -130,8 +131,10 @@ std::string LastLayoutFiles() {
 // "us, dvorak, ... and pt": the names --layout takes, in their numbers' order.
 std::string LayoutNames() {
   std::string names;
-  for (int n = 0; n < ff::keyboard::kLayoutCount; ++n) {
-    if (n > 0) names += n + 1 < ff::keyboard::kLayoutCount ? ", " : " and ";
+  const int last = ff::keyboard::LastLayoutNumber();
+  for (int n = 0; n <= last; ++n) {
+    if (!ff::keyboard::LayoutExists(n)) continue;
+    if (n > 0) names += n < last ? ", " : " and ";
     names += ff::keyboard::LayoutOf(n).Name;
   }
   return names;

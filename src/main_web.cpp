@@ -75,7 +75,8 @@ NamedFile FileNamed(std::string given) {
   for (char& c : given) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (given == ff::records::OptionsFileName()) return {given, ff::records::DataFileKind::kOptions, -1};
   for (int n = 0; n < ff::keyboard::kLayoutCount; ++n)
-    if (given == ff::G.HallFileStem + ff::Chr(48 + n) + ff::G.DataFileExt) return {given, ff::records::DataFileKind::kHallOfFame, n};
+    if (ff::keyboard::LayoutExists(n) && given == ff::G.HallFileStem + std::to_string(n) + ff::G.DataFileExt)
+      return {given, ff::records::DataFileKind::kHallOfFame, n};
   return {};
 }
 
@@ -170,7 +171,8 @@ EMSCRIPTEN_KEEPALIVE const char* ff_web_check_name(const char* name, double size
   if (file.kind == ff::records::DataFileKind::kNone) {
     answer = "Only the game's own files load: " + ff::records::OptionsFileName() + " (the options) and " +
              ff::G.HallFileStem + "0" + ff::G.DataFileExt + " to " + ff::G.HallFileStem +
-             ff::Chr(48 + ff::keyboard::kLayoutCount - 1) + ff::G.DataFileExt + " (the halls of fame, one for each layout).";
+             std::to_string(ff::keyboard::LastLayoutNumber()) + ff::G.DataFileExt +
+             " (the halls of fame, one for each layout).";
     return answer.c_str();
   }
   const size_t want = file.kind == ff::records::DataFileKind::kOptions ? ff::records::kOptionsFileSize : ff::records::kHallFileSize;
@@ -250,7 +252,7 @@ EMSCRIPTEN_KEEPALIVE int ff_web_layout() { return RecordsLoaded() ? ff::Rec.Layo
 // ends (saving what it holds, in the old layout's files), and the next run
 // plays the chosen layout and keeps it in the options.
 EMSCRIPTEN_KEEPALIVE void ff_web_choose_layout(int number) {
-  if (number < 0 || number >= ff::keyboard::kLayoutCount || !host) return;
+  if (!ff::keyboard::LayoutExists(number) || !host) return;
   if (RecordsLoaded() && ff::Rec.LayoutNumber == number && !pendingLayout) return;
   pendingLayout = static_cast<int16_t>(number);
   host->RequestEnd();
@@ -262,7 +264,7 @@ EMSCRIPTEN_KEEPALIVE void ff_web_choose_layout(int number) {
 std::string Usage() {
   std::string names;
   for (int n = 0; n < ff::keyboard::kLayoutCount; ++n)
-    names += (n ? "|" : "") + std::string(ff::keyboard::LayoutOf(n).Name);
+    if (ff::keyboard::LayoutExists(n)) names += (n ? "|" : "") + std::string(ff::keyboard::LayoutOf(n).Name);
   return "usage: the page takes no arguments but --layout " + names;
 }
 

@@ -81,15 +81,60 @@ constexpr Layout kLayouts[kLayoutCount] = {
      "  aAsSdDfFgGhHjJkKlL\207\200\247\246  "
      "<>zZxXcCvVbBnNmM,;.:-_",
      "FJDKSLA\200HEOIRNT.UC,MPVGBQ-ZX:Y?W1483759206\247\246$/#(%)&'_\"*=!+<>\256\257\\;"},
+    // 10: kept for Swiss German (ch)
+    {},
+    // 11: kept for Swiss French (ch-fr)
+    {},
+    // 12: kept for Belgian (be)
+    {},
+    // 13: kept for Latin American Spanish (latam)
+    {},
+    // 14: kept for Brazilian (br)
+    {},
+    // 15: kept for Canadian French (ca)
+    {},
+    // 16: kept for Danish (dk)
+    {},
+    // 17: kept for Norwegian (no)
+    {},
+    // 18: kept for Icelandic (is)
+    {},
+    // 19: kept for Turkish Q (tr)
+    {},
+    // 20: kept for Turkish F (tr-f)
+    {},
+    // 21: kept for Czech (cz)
+    {},
+    // 22: kept for Slovak (sk)
+    {},
+    // 23: kept for Hungarian (hu)
+    {},
+    // 24: kept for Croatian and Slovenian (hr)
+    {},
+    // 25: kept for Russian (ru)
+    {},
+    // 26: kept for Ukrainian (ua)
+    {},
+    // 27: kept for Greek (gr)
+    {},
 };
 
 }  // namespace
 
-const Layout& LayoutOf(int number) { return kLayouts[number >= 0 && number < kLayoutCount ? number : 0]; }
+bool LayoutExists(int number) { return number >= 0 && number < kLayoutCount && !kLayouts[number].Name.empty(); }
+
+const Layout& LayoutOf(int number) { return kLayouts[LayoutExists(number) ? number : 0]; }
+
+int LastLayoutNumber() {
+  int last = 0;
+  for (int n = 0; n < kLayoutCount; ++n)
+    if (LayoutExists(n)) last = n;
+  return last;
+}
 
 int LayoutNumberOf(std::string_view name) {
   for (int n = 0; n < kLayoutCount; ++n)
-    if (kLayouts[n].Name == name) return n;
+    if (LayoutExists(n) && kLayouts[n].Name == name) return n;
   return -1;
 }
 

@@ -124,6 +124,7 @@ TEST_F(ParagraphFile, TheShippedFilesFitEveryGroupOfTheirLayout) {
   const double usAverage = AverageLength(ReadParagraphItems(ReadFile(SourcePath("data/FF-P0.TYP"))));
   ASSERT_GT(usAverage, 40.0);
   for (int layout = 0; layout < ff::keyboard::kLayoutCount; ++layout) {
+    if (!ff::keyboard::LayoutExists(layout)) continue;
     const std::string name = ShippedFileName(layout);
     SCOPED_TRACE(name + " (" + std::string(ff::keyboard::LayoutOf(layout).Name) + ")");
     const std::string bytes = ReadFile(SourcePath("data/" + name));
@@ -167,6 +168,7 @@ TEST(ParagraphFiles, ThePageFetchesEveryLayoutsFile) {
   const std::string script = ReadFile(SourcePath("src/platform/web/page/page.js"));
   const std::string page = ReadFile(SourcePath("src/platform/web/page/index.html"));
   for (int layout = 0; layout < ff::keyboard::kLayoutCount; ++layout) {
+    if (!ff::keyboard::LayoutExists(layout)) continue;
     const std::string name = ShippedFileName(layout);
     EXPECT_NE(script.find("'" + name + "'"), std::string::npos) << name;
     EXPECT_NE(page.find("href=\"" + name + "\""), std::string::npos) << name;
