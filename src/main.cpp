@@ -225,9 +225,10 @@ int RunInWindow(bool from_desktop, std::optional<int16_t> layout, bool mono) {
   // Closing the window is an ordinary way out: both files were saved.
   if (window->Closed() && result.status == 128 + SIGHUP) result.status = result.message.empty() ? 0 : 1;
   if (audio) audio->WaitUntilOpen();
-  // A lost display is the desktop's hang-up: saved as on one, status 129,
-  // and said where a terminal or the session's log may show it.
-  if (window->DisplayLost()) std::fputs("fingerfall: the connection to the display was lost\n", stderr);
+  // A lost display or a destroyed window is the desktop's hang-up: saved as
+  // on one, status 129, and said where a terminal or the session's log may
+  // show it.
+  if (window->Broken()) std::fprintf(stderr, "%s\n", window->BrokenMessage().c_str());
   if (!result.message.empty()) {
     std::fprintf(stderr, "%s\n", result.message.c_str());
     if (from_desktop) window->ShowMessage(result.message);

@@ -6,8 +6,9 @@
 // The window is redrawn only when the picture changes: a new screen, the
 // cursor's blink, an expose or a resize. While it is minimised (or hidden)
 // the game's clock stands still, as it does while a terminal is too small.
-// Closing it ends the run as a hang-up does (both files saved), and so does
-// losing the display under it (x11_display.h).
+// Closing it ends the run as a hang-up does (both files saved), and so do
+// losing the display under it and the window destroyed by another program
+// (x11_display.h).
 #pragma once
 
 #include <deque>
@@ -73,10 +74,14 @@ class WindowPlatform : public Platform {
 
   // Whether the player closed the window.
   bool Closed() const { return closed_; }
-  // Whether the connection to the display broke under the window (the X
-  // server gone, or the window killed from outside): the run then ends as
-  // on a hang-up, and nothing is drawn any more.
-  bool DisplayLost() const;
+  // Whether the window can no longer be used: the connection to the
+  // display broke under it (the X server gone, or the window killed from
+  // outside), or the display refused one of its requests (the window
+  // destroyed by another program). The run then ends as on a hang-up, and
+  // nothing is drawn any more.
+  bool Broken() const;
+  // The line saying why the window could not go on; empty while it can.
+  std::string BrokenMessage() const;
   // Shows a message box over the desktop (for messages after the run, when
   // no terminal is there to read them).
   void ShowMessage(const std::string& text);
