@@ -16,6 +16,7 @@ import gzip
 import os
 import subprocess
 import sys
+import unicodedata
 
 PAGES = [437, 737, 850, 852, 857, 860, 863, 865, 866, 1125]
 
@@ -264,6 +265,24 @@ def main():
                 out.append('        ' + ', '.join(str(v) for v in row[r:r + 16]) + ',')
             out.append('    },')
         out.append('};')
+    # The letter a composed letter is built on (á on a, ő on o, ά on α), where
+    # the page holds it: a dead key and that letter's key type it.
+    out.append('constexpr uint8_t kPageBase[kPageCount][256] = {')
+    for page in PAGES:
+        points = pages[page]
+        code_of = {}
+        for code, point in enumerate(points):
+            if point != NO_CHARACTER and code >= 0x20:
+                code_of.setdefault(point, code)
+        row = []
+        for code, point in enumerate(points):
+            base = unicodedata.normalize('NFD', chr(point))[0] if code >= 0x80 and point != NO_CHARACTER else chr(point)
+            row.append(code_of.get(ord(base), code))
+        out.append(f'    {{ // {page}')
+        for r in range(0, 256, 16):
+            out.append('        ' + ', '.join(str(v) for v in row[r:r + 16]) + ',')
+        out.append('    },')
+    out.append('};')
     out.append('constexpr uint8_t kPageLetterKind[kPageCount][256] = {')
     for page in PAGES:
         kinds = []

@@ -40,6 +40,9 @@ struct CodePage {
   const uint8_t* Upper = nullptr;
   const uint8_t* Lower = nullptr;
   const uint8_t* LetterKind = nullptr;
+  // The code of the letter a composed letter is built on where the page
+  // holds it (á: a, ő: o, ά: α), else the code itself.
+  const uint8_t* Base = nullptr;
   static constexpr uint8_t kSmall = 1, kCapital = 2;
 
   const uint8_t* Glyph(uint8_t code) const { return Glyphs + static_cast<size_t>(code) * kGlyphRows; }
@@ -57,7 +60,7 @@ struct CodePage {
   std::string ToUtf8(std::string_view bytes) const;
 
   CodePage(int number, const char32_t* unicode, const uint8_t* glyphs, const uint8_t* upper, const uint8_t* lower,
-           const uint8_t* letterKind);
+           const uint8_t* letterKind, const uint8_t* base);
   CodePage(const CodePage&) = delete;
   CodePage& operator=(const CodePage&) = delete;
 

@@ -312,6 +312,19 @@ TEST(CodePages, LettersPairWithTheirOtherCaseWhereThePageHoldsIt) {
       EXPECT_EQ(page.LetterKind[k], CodePage::kCapital);
     }
   }
+  // A composed letter is built on its letter; others on themselves.
+  const struct {
+    int page;
+    const char* composed;
+    const char* base;
+  } bases[] = {{852, "áčőů", "acou"}, {737, "άέώ", "αεω"}, {850, "ãÕ", "aO"}, {866, "ёй", "еи"}, {437, "a5─", "a5─"}};
+  for (const auto& b : bases) {
+    const CodePage& page = CodePageOf(b.page);
+    const std::string composed = page.FromUtf8(b.composed), base = page.FromUtf8(b.base);
+    ASSERT_EQ(composed.size(), base.size());
+    for (size_t i = 0; i < composed.size(); ++i)
+      EXPECT_EQ(page.Base[static_cast<uint8_t>(composed[i])], static_cast<uint8_t>(base[i])) << b.page << " " << b.composed;
+  }
   // ß and à have no capital in 437, the digits and boxes no case.
   for (const int code : {0xE1, 0x85, int{'5'}, 0xC4, 0x01}) {
     EXPECT_EQ(CodePageOf(437).Upper[code], code) << code;
