@@ -16,6 +16,7 @@
 
 #include "platform/audio/renderer.h"
 #include "platform/raster/raster.h"
+#include "platform/focus_pause.h"
 #include "platform/platform.h"
 
 namespace ff::platform {
@@ -47,12 +48,10 @@ class WebPlatform : public Platform {
   // Keys the next run is to read first, ahead of any typed (between two
   // runs of the program).
   void TypeAhead(const std::vector<std::string>& values);
-  // The page lost the focus: the game is to pause as Esc pauses it. Esc is
-  // read from the type-ahead buffer, whenever it is empty, until the pause
-  // screen shows (a key the game throws away, as it does between two bombs,
-  // is followed by another) or `gate` no longer holds (no game is played).
-  void RequestPause() { pause_requested_ = true; }
-  void SetPauseGate(bool (*gate)()) { pause_gate_ = gate; }
+  // The page lost the focus: a game being played (`gate`) pauses as Esc
+  // pauses it (focus_pause.h).
+  void RequestPause() { focus_pause_.Request(); }
+  void SetPauseGate(bool (*gate)()) { focus_pause_.SetGate(gate); }
   // Audio has started at the given rate (the player's first key); `buffer`
   // is how many samples the page pulls at a time.
   void AudioStarted(int sampleRate, int buffer);
@@ -91,10 +90,7 @@ class WebPlatform : public Platform {
   std::deque<std::string> keys_;
   bool awaiting_key_ = false;
   bool end_requested_ = false;
-  bool PauseShown() const;
-  bool pause_requested_ = false;
-  bool pause_sent_ = false;  // the last key read was the pause's Esc
-  bool (*pause_gate_)() = nullptr;
+  FocusPause focus_pause_;
 
   // Sound: created on the player's first key.
   std::unique_ptr<SoundStream> stream_;
