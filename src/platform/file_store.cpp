@@ -71,6 +71,17 @@ std::string Whose(uid_t uid) {
   return "uid " + std::to_string(uid) + "'s";
 }
 
+// A file with a second name (a hard link) may be anyone's file, linked here
+// by anyone: where fs.protected_hardlinks is 0 another user may give a
+// private file of the player's a name in a folder of theirs. So it is never
+// taken for the player's own, whoever owns it: "has 2 names (hard links)"
+// for such a file, "" for a file of one name.
+std::string SecondName(const struct stat& st) {
+  if (st.st_nlink <= 1) return "";
+  return "has " + std::to_string(st.st_nlink) + " names (hard links)";
+}
+constexpr const char* kMaybeLinkedHere = ", so it may be a file of yours that someone else linked here";
+
 // The kernel gives up after 40 links in a row; so does the walk below.
 constexpr int kMaxLinks = 40;
 
@@ -99,6 +110,10 @@ int OpenThroughOwnLinks(int dir, const std::string& name, int flags, std::string
       if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) return -1;  // swapped meanwhile
       if (!Trusted(opened.st_uid)) {
         refused = "the file it leads to is " + Whose(opened.st_uid);
+        return -1;
+      }
+      if (const std::string names = SecondName(opened); !names.empty()) {
+        refused = "it leads to a file that " + names + kMaybeLinkedHere;
         return -1;
       }
       const int fd = file.fd;
@@ -179,15 +194,25 @@ std::string RandomSuffix() {
   return out;
 }
 
+// Why a file with a second name is not written where it stands: the other
+// name may be a file of the player's that is not the game's at all.
+std::string NotInPlace(const struct stat& st, int error) {
+  return "the folder takes no new file (" + Reason(error) + "), and the file " + SecondName(st) +
+         ", which is not written over in place: its other name may be a file of yours that is not the game's";
+}
+
 // The old way of saving, for a directory that takes no new file: the bytes
-// written over the file itself (never through a link), then the rest cut
-// off, then flushed.
-std::string WriteInPlace(int dir, const std::string& name, std::string_view bytes) {
+// written over the file itself (never through a link, nor into a file with
+// a second name), then the rest cut off, then flushed.
+std::string WriteInPlace(int dir, const std::string& name, std::string_view bytes, int error) {
   Fd file{::openat(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
   if (file.fd < 0) return Reason(errno);
   struct stat st {};
   if (::fstat(file.fd, &st) != 0) return Reason(errno);
   if (!S_ISREG(st.st_mode)) return Reason(EINVAL);
+  // Looked at again on the descriptor written: a link made since the look
+  // before is caught here.
+  if (st.st_nlink > 1) return NotInPlace(st, error);
   if (!WriteAll(file.fd, bytes, 0)) return Reason(errno);
   if (::ftruncate(file.fd, static_cast<off_t>(bytes.size())) != 0) return Reason(errno);
   if (::fsync(file.fd) != 0) return Reason(errno);
@@ -237,6 +262,12 @@ FileRead ReadFileBytes(const std::string& path, size_t limit, bool createIfMissi
   }
   if (file.fd < 0) return out;
   if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return out;
+  if (rule == LinkRule::OwnOnly) {
+    if (const std::string names = SecondName(st); !names.empty()) {
+      out.refused = "the file " + names + kMaybeLinkedHere;
+      return out;
+    }
+  }
   std::string bytes;
   std::vector<char> chunk(64 * 1024);
   while (bytes.size() < limit) {
@@ -257,12 +288,16 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes) {
   const char* name = entry.name.c_str();
   struct stat old {};
   const bool regular = ::fstatat(dir.fd, name, &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+  // A file with a second name is not taken for the game's file (see
+  // SecondName): like a link, it is replaced and never written through.
+  const bool single = regular && old.st_nlink == 1;
   // A file the player made read-only is left alone, as a file that cannot be
   // opened for writing would be; rename alone would not stop at it.
-  if (regular && ::faccessat(dir.fd, name, W_OK, AT_EACCESS) != 0) return Refusal(dir.fd, entry.name, errno);
-  // A link or anything else under the name gets the permissions a new file
-  // would: never those of what a link names.
-  const mode_t mode = regular ? (old.st_mode & 07777) : NewFileMode();
+  if (single && ::faccessat(dir.fd, name, W_OK, AT_EACCESS) != 0) return Refusal(dir.fd, entry.name, errno);
+  // A link, a file with a second name or anything else under the name gets
+  // the permissions a new file would: never those of what a link names, nor
+  // those of a file that may be another's.
+  const mode_t mode = single ? (old.st_mode & 07777) : NewFileMode();
 
   std::string temp;
   Fd file;
@@ -275,7 +310,8 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes) {
     const int error = errno;
     // A directory that takes no new file (read-only, while its files are
     // writable): the file is written where it stands.
-    if ((error == EACCES || error == EPERM) && regular) return WriteInPlace(dir.fd, entry.name, bytes);
+    if ((error == EACCES || error == EPERM) && regular)
+      return single ? WriteInPlace(dir.fd, entry.name, bytes, error) : NotInPlace(old, error);
     return Reason(error);
   }
 

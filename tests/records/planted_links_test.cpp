@@ -16,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "keyboard/key_table.h"
+#include "platform/headless/headless.h"
 #include "records/data_files.h"
+#include "records/history.h"
 #include "temp_dir.h"
 
 using namespace records_test;
@@ -30,6 +34,7 @@ namespace {
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kStranger = 12345;  // the one who plants the link
 constexpr uid_t kFolderOwner = 12346;
+constexpr gid_t kTeam = 12347;  // the group a shared folder belongs to
 
 // The player's own file the link points at: its first 16 bytes would show as
 // the first score's name when the link is followed.
@@ -50,8 +55,9 @@ gid_t GroupOf(uid_t uid) {
 std::string Who(uid_t uid) { return uid == 0 ? "root" : "uid " + std::to_string(uid); }
 
 // Runs `body` in a child process as `uid` in `dir`, and returns what it
-// returned ("!" when the child could not become that user).
-std::string RunAs(uid_t uid, const fs::path& dir, const std::function<std::string()>& body) {
+// returned ("!" when the child could not become that user). With `team`,
+// the user is also a member of the shared folder's group.
+std::string RunAs(uid_t uid, const fs::path& dir, const std::function<std::string()>& body, bool team = false) {
   int fds[2];
   if (::pipe(fds) != 0) return "!";
   const pid_t pid = ::fork();
@@ -60,7 +66,8 @@ std::string RunAs(uid_t uid, const fs::path& dir, const std::function<std::strin
     bool ok = true;
     if (uid != ::geteuid()) {
       const gid_t gid = GroupOf(uid);
-      ok = ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 && ::setresuid(uid, uid, uid) == 0;
+      ok = ::setgroups(team ? 1 : 0, &kTeam) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+           ::setresuid(uid, uid, uid) == 0;
     }
     ok = ok && ::chdir(dir.c_str()) == 0;
     const std::string report = ok ? body() : "!";
@@ -105,6 +112,17 @@ std::string LoadAndSave(const std::function<void()>& meanwhile) {
 
 std::string LoadAndSave() {
   return LoadAndSave([] {});
+}
+
+// The game's line added to the history, as at a game's response chart:
+// "" or why it could not be.
+std::string RecordAGame() {
+  ff::keyboard::BuildKeyTable(0);
+  ff::platform::HeadlessPlatform h;
+  ff::console::Attach(&h);
+  G.SkillName = "Beginner";
+  BeginGameHistory();
+  return RecordGame();
 }
 
 struct FileState {
@@ -355,6 +373,88 @@ TEST_F(PlantedLinks, ASaveRefusedInAStickyFolderSaysAnotherUsersFileHoldsTheName
                              " of uid 12345's holds the name, and in this sticky folder only its owner may replace it");
     EXPECT_EQ(ReadFile((dir / "FF-H0.TYP").string()), std::string(432, '\0'));
   }
+}
+
+// ---- A file with a second name ----
+
+// Where fs.protected_hardlinks is 0, anyone may give a file of the player's
+// a second name (a hard link) in a folder they can write; root plays that
+// part here. Whoever owns such a file, it is not read, not written in place,
+// and the file saved in its place has a new file's mode, never the linked
+// file's: in a group's folder that mode would hand the linked file's group
+// rights to the folder's group.
+TEST_F(PlantedLinks, AFileWithASecondNameIsNotReadNorWrittenNorItsModeCarried) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a second name for another user's file needs root to be made";
+  const uid_t player = kNobody;
+  const fs::path home = Folder("home", 0700, player);
+  const std::vector<std::string> names = {"FF-H0.TYP", "FF-C.TYP", "fingerfall-history-us.tsv"};
+  // The player's private files, each given a second name in the folder.
+  const auto privateFile = [&](const std::string& name) {
+    const fs::path notes = home / ("notes-" + name);
+    WriteFile(notes.string(), kNotes);
+    EXPECT_EQ(::chown(notes.c_str(), player, GroupOf(player)), 0);
+    EXPECT_EQ(::chmod(notes.c_str(), 0660), 0);
+    return notes;
+  };
+
+  // A folder shared by a group the player is in: what is saved there is
+  // the group's to read.
+  const fs::path shared = Folder("shared", 02775, kFolderOwner);
+  ASSERT_EQ(::chown(shared.c_str(), kFolderOwner, kTeam), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+  std::vector<FileState> before;
+  for (const std::string& name : names) {
+    const fs::path notes = privateFile(name);
+    ASSERT_EQ(::link(notes.c_str(), (shared / name).c_str()), 0);
+    before.push_back(StateOf(notes));
+  }
+  const std::string report = RunAs(
+      player, shared,
+      [] {
+        ::umask(077);
+        std::string history;
+        const std::string game = LoadAndSave([&] { history = RecordAGame(); });
+        return history.empty() ? game : "the history was not saved: " + history;
+      },
+      true);
+  ASSERT_NE(report, "!");
+  const Report r = Parse(report);
+  EXPECT_NE(r.shown, kNotes.substr(0, 16)) << "the notes were read as the hall of fame";
+  EXPECT_EQ(r.failure, "");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(r.notices.find("fingerfall: " + name +
+                             " was not read: the file has 2 names (hard links), so it may be a file of yours that "
+                             "someone else linked here"),
+              std::string::npos)
+        << r.notices;
+    struct stat st {};
+    ASSERT_EQ(::lstat((shared / name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_nlink, 1u) << "the save wrote into the linked file";
+    EXPECT_EQ(st.st_uid, player);
+    EXPECT_EQ(st.st_gid, kTeam);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << "not the mode the player's umask gives a new file";
+    EXPECT_EQ(ReadFile((shared / name).string()).find("DIARY"), std::string::npos) << "the notes were saved";
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    FileState after = StateOf(home / ("notes-" + names[i]));
+    EXPECT_EQ(after, before[i]) << names[i] << ": the linked file was changed";
+  }
+
+  // A folder of the stranger's that the player may not write: the hall of
+  // fame cannot be replaced, and is not written over in place either.
+  const fs::path theirs = Folder("theirs", 0755, kStranger);
+  const fs::path notes = privateFile("theirs");
+  ASSERT_EQ(::chmod(notes.c_str(), 0644), 0);
+  ASSERT_EQ(::link(notes.c_str(), (theirs / "FF-H0.TYP").c_str()), 0);
+  const Report refused = Parse(RunAs(player, theirs, [] { return LoadAndSave(); }));
+  EXPECT_EQ(refused.failure,
+            "cannot save the hall of fame in FF-H0.TYP: the folder takes no new file (Permission denied), and the file "
+            "has 2 names (hard links), which is not written over in place: its other name may be a file of yours that "
+            "is not the game's\n"
+            "cannot save the options in FF-C.TYP: Permission denied");
+  EXPECT_EQ(ReadFile(notes.string()), kNotes);
 }
 
 // ---- A folder the player may enter and write but not list ----
