@@ -291,13 +291,21 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes) {
   // A file with a second name is not taken for the game's file (see
   // SecondName): like a link, it is replaced and never written through.
   const bool single = regular && old.st_nlink == 1;
+  const bool own = single && old.st_uid == ::geteuid();
   // A file the player made read-only is left alone, as a file that cannot be
-  // opened for writing would be; rename alone would not stop at it.
-  if (single && ::faccessat(dir.fd, name, W_OK, AT_EACCESS) != 0) return Refusal(dir.fd, entry.name, errno);
+  // opened for writing would be; rename alone would not stop at it. Another
+  // player's file is the folder's to let replace or not: in a shared folder
+  // it is read-only to the rest only because its owner's umask made it so,
+  // and a sticky folder refuses the rename by itself.
+  if (own && ::faccessat(dir.fd, name, W_OK, AT_EACCESS) != 0) return Refusal(dir.fd, entry.name, errno);
+  // But another's file the player cannot read was not merged with this
+  // save: replacing it would lose what it holds.
+  if (single && !own && ::faccessat(dir.fd, name, R_OK, AT_EACCESS) != 0)
+    return "it is " + Whose(old.st_uid) + ", and you may not read it: saving over it would lose what it holds";
   // A link, a file with a second name or anything else under the name gets
   // the permissions a new file would: never those of what a link names, nor
   // those of a file that may be another's.
-  const mode_t mode = single ? (old.st_mode & 07777) : NewFileMode();
+  mode_t mode = single ? (old.st_mode & 07777) : NewFileMode();
 
   std::string temp;
   Fd file;
@@ -321,6 +329,18 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes) {
     ::unlinkat(dir.fd, temp.c_str(), 0);
     return Reason(error);
   };
+  if (single) {
+    // The file's permissions are kept with its group. The new file gets the
+    // folder's group (a setgid folder's) or the player's: when that is not
+    // the old file's, it takes the old one's where the player may give it
+    // (a group they are in), and otherwise the group bits are not carried
+    // over to a group they were never meant for: that group gets no more
+    // than both the old file and the player's umask give it.
+    struct stat made {};
+    if (::fstat(file.fd, &made) != 0) return fail(errno);
+    if (made.st_gid != old.st_gid && ::fchown(file.fd, static_cast<uid_t>(-1), old.st_gid) != 0)
+      mode &= ~(S_IRWXG & ~NewFileMode());
+  }
   if (!WriteAll(file.fd, bytes)) return fail(errno);
   if (::fchmod(file.fd, mode) != 0) return fail(errno);
   if (::fsync(file.fd) != 0) return fail(errno);

@@ -20,6 +20,7 @@
 #include "keyboard/key_table.h"
 #include "platform/headless/headless.h"
 #include "records/data_files.h"
+#include "records/hall_entry.h"
 #include "records/history.h"
 #include "temp_dir.h"
 
@@ -56,8 +57,10 @@ std::string Who(uid_t uid) { return uid == 0 ? "root" : "uid " + std::to_string(
 
 // Runs `body` in a child process as `uid` in `dir`, and returns what it
 // returned ("!" when the child could not become that user). With `team`,
-// the user is also a member of the shared folder's group.
-std::string RunAs(uid_t uid, const fs::path& dir, const std::function<std::string()>& body, bool team = false) {
+// the user is also a member of the shared folder's group; `primary` is
+// the group they act as, their own unless given.
+std::string RunAs(uid_t uid, const fs::path& dir, const std::function<std::string()>& body, bool team = false,
+                  gid_t primary = static_cast<gid_t>(-1)) {
   int fds[2];
   if (::pipe(fds) != 0) return "!";
   const pid_t pid = ::fork();
@@ -65,12 +68,13 @@ std::string RunAs(uid_t uid, const fs::path& dir, const std::function<std::strin
     ::close(fds[0]);
     bool ok = true;
     if (uid != ::geteuid()) {
-      const gid_t gid = GroupOf(uid);
+      const gid_t gid = primary == static_cast<gid_t>(-1) ? GroupOf(uid) : primary;
       ok = ::setgroups(team ? 1 : 0, &kTeam) == 0 && ::setresgid(gid, gid, gid) == 0 &&
            ::setresuid(uid, uid, uid) == 0;
     }
     ok = ok && ::chdir(dir.c_str()) == 0;
-    const std::string report = ok ? body() : "!";
+    // "+" first, so that an empty report is told from a child that died.
+    const std::string report = ok ? "+" + body() : "!";
     const ssize_t n = ::write(fds[1], report.data(), report.size());
     ::_exit(n == static_cast<ssize_t>(report.size()) ? 0 : 1);
   }
@@ -81,7 +85,7 @@ std::string RunAs(uid_t uid, const fs::path& dir, const std::function<std::strin
   ::close(fds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  return report.empty() ? "!" : report;
+  return report.empty() || report[0] != '+' ? "!" : report.substr(1);
 }
 
 // What one game's files came to, as the child reports it.
@@ -455,6 +459,93 @@ TEST_F(PlantedLinks, AFileWithASecondNameIsNotReadNorWrittenNorItsModeCarried) {
             "is not the game's\n"
             "cannot save the options in FF-C.TYP: Permission denied");
   EXPECT_EQ(ReadFile(notes.string()), kNotes);
+}
+
+// ---- A folder a group shares ----
+
+// The names of a saved hall of fame's scores, best first, blanks cut.
+std::vector<std::string> ScoreNames(const std::string& hall) {
+  std::vector<std::string> names;
+  for (size_t r = 0; r < 8 && 27 * r + 27 <= hall.size() && hall[27 * r] != '\0'; ++r) {
+    std::string name = hall.substr(27 * r, 16);
+    names.push_back(name.erase(name.find_last_not_of(' ') + 1));
+  }
+  return names;
+}
+
+// One member's game: a score under `name`, then EXIT's save with the umask
+// given. Returns the save's failures ("" when both landed).
+std::string ScoreAndSave(const std::string& name, float points, mode_t mask) {
+  ::umask(mask);
+  ResetProgramState();
+  LoadOptions();
+  LoadHallOfFame();
+  G.Score = points;
+  G.SkillLevel = 1;
+  TakeIntoLists();
+  Rec.ScoreList[ff::HallEntry.ScorePlace].Name = name;
+  return SaveBoth();
+}
+
+// Two members of a group share a folder that is not sticky, which lets
+// each of them replace the other's files. So every member's save lands,
+// merged with what the last one saved, whatever mode their umasks gave the
+// files; but a file only keeps its mode with its group, and never hands its
+// group's rights to another group.
+TEST_F(PlantedLinks, EveryMembersSaveLandsInAGroupsFolderWhateverTheUmask) {
+  if (::geteuid() != 0) GTEST_SKIP() << "two users need root to be set up";
+  constexpr uid_t kAnna = 23411, kBert = 23412;  // their own groups have their numbers
+  struct Case {
+    const char* what;
+    mode_t folder;
+    mode_t annaMask, bertMask;
+    gid_t annaActsAs;        // the group Anna's new files get outside a setgid folder
+    mode_t bertMode;         // what Bert's save leaves
+    gid_t bertGroup;
+  };
+  const std::vector<Case> cases = {
+      {"a setgid folder, the default umask", 02775, 022, 022, kAnna, 0644, kTeam},
+      {"a setgid folder, a group's umask", 02775, 002, 002, kAnna, 0664, kTeam},
+      {"a plain folder, Anna's file in the group", 0775, 002, 022, kTeam, 0664, kTeam},
+      {"a plain folder, Anna's file in her own group", 0775, 002, 022, kAnna, 0644, kBert},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const fs::path dir = Folder("team-" + std::to_string(i), c.folder, kFolderOwner);
+    ASSERT_EQ(::chown(dir.c_str(), kFolderOwner, kTeam), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), c.folder), 0);
+    const auto anna = [&](const std::string& name, float points) {
+      return RunAs(kAnna, dir, [&] { return ScoreAndSave(name, points, c.annaMask); }, true, c.annaActsAs);
+    };
+    EXPECT_EQ(anna("ANNA", 300), "");
+    EXPECT_EQ(RunAs(kBert, dir, [&] { return ScoreAndSave("BERT", 200, c.bertMask); }, true), "")
+        << "Bert's save did not land";
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "FF-H0.TYP").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kBert);
+    EXPECT_EQ(st.st_gid, c.bertGroup);
+    EXPECT_EQ(st.st_mode & 07777, c.bertMode);
+    EXPECT_EQ(ScoreNames(ReadFile((dir / "FF-H0.TYP").string())), (std::vector<std::string>{"ANNA", "BERT"}));
+    // And back: Anna's next save replaces Bert's file in turn.
+    EXPECT_EQ(anna("ANNA AGAIN", 100), "");
+    EXPECT_EQ(ScoreNames(ReadFile((dir / "FF-H0.TYP").string())),
+              (std::vector<std::string>{"ANNA", "BERT", "ANNA AGAIN"}));
+  }
+
+  // A member whose umask keeps their file from the group: the others cannot
+  // read it, so their saves would lose it, and are refused.
+  const fs::path dir = Folder("private", 02775, kFolderOwner);
+  ASSERT_EQ(::chown(dir.c_str(), kFolderOwner, kTeam), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), 02775), 0);
+  EXPECT_EQ(RunAs(kAnna, dir, [] { return ScoreAndSave("ANNA", 300, 077); }, true), "");
+  const std::string annas = ReadFile((dir / "FF-H0.TYP").string());
+  EXPECT_EQ(RunAs(kBert, dir, [] { return ScoreAndSave("BERT", 200, 022); }, true),
+            "cannot save the hall of fame in FF-H0.TYP: it is uid 23411's, and you may not read it: saving over it "
+            "would lose what it holds\n"
+            "cannot save the options in FF-C.TYP: it is uid 23411's, and you may not read it: saving over it would "
+            "lose what it holds");
+  EXPECT_EQ(ReadFile((dir / "FF-H0.TYP").string()), annas);
 }
 
 // ---- A folder the player may enter and write but not list ----

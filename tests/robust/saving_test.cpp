@@ -510,6 +510,39 @@ TEST(TwoGamesInOneFolder, ASaveWaitsForTheOtherGamesSaveAndMergesIt) {
   EXPECT_EQ(ScoreNames(ReadAll(dir / "FF-H0.TYP")), (std::vector<std::string>{"OTHER", "EARLIER", "MINE"}));
 }
 
+// A history the game cannot be added to (a folder holds its name): the run
+// goes on, the hall of fame keeps the score, and the run ends as a failed
+// save of the hall of fame does, with status 1 and the reason.
+TEST(DiskFaults, AHistoryThatCannotTakeTheGameEndsTheRunWithStatusOne) {
+  Session s;
+  fs::create_directory(s.dir.path() / "fingerfall-history-us.tsv");
+  s.h.TypeAhead("x");
+  s.h.TypeAhead(" ");
+  OneHitGame game;
+  bool named = false, left = false;
+  s.h.onWait = [&](HeadlessPlatform& h) {
+    if (!named) {
+      if (game(h)) {
+        named = true;
+        for (char c : std::string("KEPT")) h.KeyAfter(0, std::string(1, c));
+        h.KeyAfter(0, kEnter);
+      }
+    } else if (!left && !h.KeysPending() && ShowsAt(h, 25, 29, "         EXIT         ") &&
+               h.RowText(23).find("ENTER") == std::string::npos) {
+      left = true;
+      h.KeyAfter(0, kPgDn);
+      h.KeyAfter(0, kEnter);
+    }
+  };
+  const auto result = s.Run();
+  ASSERT_TRUE(left) << s.h.Dump();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.message,
+            "fingerfall: cannot add this game to fingerfall-history-us.tsv: it cannot be read, and is left as it is");
+  ExpectFirstScore(s.dir.Read("FF-H0.TYP"), "KEPT            ");
+  EXPECT_TRUE(fs::is_directory(s.dir.path() / "fingerfall-history-us.tsv"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, EndedDuringNameEntry, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
                          [](const ::testing::TestParamInfo<int>& p) { return std::string(sigabbrev_np(p.param)); });
 
