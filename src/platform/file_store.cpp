@@ -1,14 +1,17 @@
 #include "platform/file_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -201,6 +204,77 @@ std::string NotInPlace(const struct stat& st, int error) {
          ", which is not written over in place: its other name may be a file of yours that is not the game's";
 }
 
+// ---- The save's temporary files ----
+//
+// A save killed between writing its temporary file and renaming it (a
+// SIGKILL, a crash) leaves the file behind, as large as the file it was
+// to replace. Each is named so that a later save can tell it for one of
+// this game's and see that its writer is gone:
+//   FF-H0.TYP.fingerfall-save.<pid>.<six letters>.<host>
+// The host, because a folder on a network disk is shared by machines whose
+// pids say nothing of each other.
+
+constexpr const char* kTempMark = ".fingerfall-save.";
+
+// The machine's name, as it may stand in a file name.
+const std::string& HostPart() {
+  static const std::string host = [] {
+    char buf[256] = {};
+    std::string out = ::gethostname(buf, sizeof buf - 1) == 0 && buf[0] ? buf : "localhost";
+    for (char& c : out)
+      if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_')) c = '_';
+    return out.substr(0, 64);
+  }();
+  return host;
+}
+
+std::string TempName(const std::string& name, const std::string& suffix) {
+  return name + kTempMark + std::to_string(::getpid()) + "." + suffix + "." + HostPart();
+}
+
+// Whether `entry` in the folder is a temporary file of a save of `name`
+// that was cut short: named by a process of this machine that is gone, and
+// the player's (a save only ever makes its own). Anything less certain is
+// left alone: a save still running, another player's, another machine's.
+bool AbandonedTemp(int dir, const std::string& name, const char* entry) {
+  const std::string prefix = name + kTempMark;
+  const std::string_view e(entry);
+  if (e.size() <= prefix.size() || e.substr(0, prefix.size()) != prefix) return false;
+  const std::string_view rest = e.substr(prefix.size());
+  const auto dot = rest.find('.');
+  if (dot == 0 || dot == std::string_view::npos || dot > 9) return false;
+  long pid = 0;
+  for (char c : rest.substr(0, dot)) {
+    if (c < '0' || c > '9') return false;
+    pid = pid * 10 + (c - '0');
+  }
+  const std::string_view after = rest.substr(dot + 1);
+  if (after.size() < 8 || after[6] != '.' || after.substr(7) != HostPart()) return false;
+  if (pid <= 0 || pid == ::getpid()) return false;
+  if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return false;
+  struct stat st {};
+  return ::fstatat(dir, entry, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+         st.st_uid == ::geteuid();
+}
+
+// Removes what saves of `name` cut short left in the folder (first, so that
+// a disk they filled has room for this save). A folder that cannot be
+// listed keeps them.
+void RemoveAbandonedTemps(int dir, const std::string& name) {
+  const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* listing = ::fdopendir(fd);
+  if (!listing) {
+    ::close(fd);
+    return;
+  }
+  std::vector<std::string> gone;
+  while (const dirent* e = ::readdir(listing))
+    if (AbandonedTemp(fd, name, e->d_name)) gone.emplace_back(e->d_name);
+  for (const std::string& entry : gone) ::unlinkat(fd, entry.c_str(), 0);
+  ::closedir(listing);
+}
+
 // The old way of saving, for a directory that takes no new file: the bytes
 // written over the file itself (never through a link, nor into a file with
 // a second name), then the rest cut off, then flushed.
@@ -306,11 +380,12 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes) {
   // the permissions a new file would: never those of what a link names, nor
   // those of a file that may be another's.
   mode_t mode = single ? (old.st_mode & 07777) : NewFileMode();
+  RemoveAbandonedTemps(dir.fd, entry.name);
 
   std::string temp;
   Fd file;
   for (int attempt = 0; attempt < 100 && file.fd < 0; ++attempt) {
-    temp = entry.name + "." + RandomSuffix();
+    temp = TempName(entry.name, RandomSuffix());
     file.fd = ::openat(dir.fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (file.fd < 0 && errno != EEXIST) break;
   }

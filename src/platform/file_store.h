@@ -56,7 +56,10 @@ FileRead ReadFileBytes(const std::string& path, size_t limit, bool createIfMissi
 // touched, and the new file gets a new file's permissions). A regular file
 // that is there keeps its permissions; one the player made read-only is
 // refused. When the directory takes no new file but the file itself (of one
-// name) is writable, the file is written in place instead and flushed. Returns "" or the reason
+// name) is writable, the file is written in place instead and flushed.
+// First, the temporary files that earlier saves of `path` were cut short
+// with (killed before their rename) are removed: only those named by a
+// process of this machine that is gone, and that are the player's. Returns "" or the reason
 // for the failure (the system's, or in a sticky folder whose entry holds the
 // name); on failure the old file is untouched and the temporary file removed.
 std::string ReplaceFile(const std::string& path, std::string_view bytes);
