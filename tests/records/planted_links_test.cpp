@@ -237,6 +237,44 @@ TEST_F(PlantedLinks, ASaveReplacesTheLinkAndNeverWhatItPointsAt) {
   }
 }
 
+// A link of the player's may name its file relative to the link, through
+// folders; each link on the way is read relative to its own folder.
+TEST_F(PlantedLinks, ARelativeLinkThroughAFolderIsFollowed) {
+  const std::string kept = "KEPT HALL       " + std::string("\x00\x00\x48\x88", 4) + "      B" + std::string(405, '\0');
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // (link, what it names), the first under the name
+  };
+  const std::vector<Case> cases = {
+      {"into a folder", {{"FF-H0.TYP", "kept/FF-H0.TYP"}}},
+      {"into a folder, then out of it to another",
+       {{"FF-H0.TYP", "kept/hop"}, {"kept/hop", "../store/FF-H0.TYP"}}},
+  };
+  for (const uid_t player : Players()) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const Case& c = cases[i];
+      SCOPED_TRACE(std::string(c.what) + ", as " + Who(player));
+      const fs::path dir = Folder("relative-" + std::to_string(player) + "-" + std::to_string(i), 0755, player);
+      for (const char* sub : {"kept", "store"}) {
+        fs::create_directory(dir / sub);
+        ASSERT_EQ(::chown((dir / sub).c_str(), player, GroupOf(player)), 0);
+      }
+      const fs::path file = dir / (c.links.size() == 1 ? "kept" : "store") / "FF-H0.TYP";
+      WriteFile(file.string(), kept);
+      ASSERT_EQ(::chown(file.c_str(), player, GroupOf(player)), 0);
+      for (const auto& [link, names] : c.links) {
+        fs::create_symlink(names, dir / link);
+        ASSERT_EQ(::lchown((dir / link).c_str(), player, GroupOf(player)), 0);
+      }
+      const Report r = Parse(RunAs(player, dir, [] { return LoadAndSave(); }));
+      EXPECT_EQ(r.shown, "KEPT HALL       ");
+      EXPECT_EQ(r.notices, "");
+      EXPECT_EQ(r.failure, "");
+      EXPECT_EQ(ReadFile(file.string()), kept) << "the linked file was written";
+    }
+  }
+}
+
 // ---- Whose link, to whose file: followed on reading or not ----
 
 // A stranger shares the folder with the player and plants links in it. The

@@ -29,6 +29,7 @@
 #include "platform/file_store.h"
 #include "records/data_files.h"
 #include "records/hall_entry.h"
+#include "records/history.h"
 #include "shell/program.h"
 
 using namespace fft;
@@ -510,12 +511,23 @@ TEST(TwoGamesInOneFolder, ASaveWaitsForTheOtherGamesSaveAndMergesIt) {
   EXPECT_EQ(ScoreNames(ReadAll(dir / "FF-H0.TYP")), (std::vector<std::string>{"OTHER", "EARLIER", "MINE"}));
 }
 
-// A history the game cannot be added to (a folder holds its name): the run
-// goes on, the hall of fame keeps the score, and the run ends as a failed
-// save of the hall of fame does, with status 1 and the reason.
-TEST(DiskFaults, AHistoryThatCannotTakeTheGameEndsTheRunWithStatusOne) {
+// A history the game cannot be added to: the run goes on, the hall of fame
+// keeps the score, the history is left exactly as it is, and the run ends
+// as a failed save of the hall of fame does, with status 1 and the reason.
+struct UnwritableHistory {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+};
+void PrintTo(const UnwritableHistory& u, std::ostream* os) { *os << u.name; }
+
+class AHistoryThatCannotTakeTheGame : public ::testing::TestWithParam<UnwritableHistory> {};
+
+TEST_P(AHistoryThatCannotTakeTheGame, IsLeftAsItIsAndTheRunEndsWithStatusOne) {
   Session s;
-  fs::create_directory(s.dir.path() / "fingerfall-history-us.tsv");
+  const fs::path history = s.dir.path() / "fingerfall-history-us.tsv";
+  GetParam().make(history);
+  const auto state = [&] { return fs::is_directory(history) ? std::string("a folder") : ReadAll(history); };
+  const std::string before = state();
   s.h.TypeAhead("x");
   s.h.TypeAhead(" ");
   OneHitGame game;
@@ -537,11 +549,27 @@ TEST(DiskFaults, AHistoryThatCannotTakeTheGameEndsTheRunWithStatusOne) {
   const auto result = s.Run();
   ASSERT_TRUE(left) << s.h.Dump();
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.message,
-            "fingerfall: cannot add this game to fingerfall-history-us.tsv: it cannot be read, and is left as it is");
+  // The reason is the history's own to word: said, on one line.
+  EXPECT_EQ(result.message.rfind("fingerfall: cannot add this game to fingerfall-history-us.tsv: ", 0), 0u)
+      << result.message;
+  EXPECT_EQ(result.message.find('\n'), std::string::npos) << result.message;
   ExpectFirstScore(s.dir.Read("FF-H0.TYP"), "KEPT            ");
-  EXPECT_TRUE(fs::is_directory(s.dir.path() / "fingerfall-history-us.tsv"));
+  EXPECT_TRUE(state() == before) << "the history was changed";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    DiskFaults, AHistoryThatCannotTakeTheGame,
+    ::testing::Values(
+        UnwritableHistory{"AFolderUnderItsName", [](const fs::path& p) { fs::create_directory(p); }},
+        // One byte over the most the game reads: not cut to what was read
+        // and written back.
+        UnwritableHistory{"OverItsSizeLimit",
+                          [](const fs::path& p) {
+                            std::string text = "date\ttime\n";
+                            while (text.size() <= ff::records::kHistoryFileLimit) text += "2026-01-02\t09:00:00\n";
+                            WriteAll(p, text);
+                          }}),
+    [](const ::testing::TestParamInfo<UnwritableHistory>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedDuringNameEntry, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
                          [](const ::testing::TestParamInfo<int>& p) { return std::string(sigabbrev_np(p.param)); });
