@@ -223,8 +223,10 @@ TEST(DiskFaults, TemporaryFilesACrashLeftBehindDoNoHarm) {
   TempDir root;
   const fs::path dir = PrepareGameDir(root.path());
   // What a save cut off by a crash or a power cut leaves: temporary files
-  // beside the real ones, in the names a save uses and in older ones, one of
-  // them holding a half-written hall of fame that names another player.
+  // beside the real ones, in the names earlier versions' saves used and in
+  // older ones, one of them holding a half-written hall of fame that names
+  // another player. None can be told for an abandoned save of this game's
+  // (killed_saves.sh has those): they are read by nothing, and stay.
   const std::string stale = std::string("STALE           ") + std::string("\x00\x00\x7f\x90", 4);
   const std::vector<std::string> leftovers = {"FF-H0.TYP.q7Xk2b", "FF-C.TYP.Zr91aa", "FF-H0.TYP.tmp"};
   for (const auto& name : leftovers) WriteAll(dir / name, stale);
