@@ -36,6 +36,11 @@ class WebPlatform : public Platform {
   void StartSound(const SoundEntry& entry, Micros start) override;
   void StopSound() override;
   int PendingSignal() override { return end_requested_ ? kEndSignal : 0; }
+  // The run's records are about to be written as it ends: the hook set
+  // below runs first.
+  void SaveBegins() override {
+    if (save_hook_) save_hook_();
+  }
   // From the browser's keyboard layout map, which the page reads before the
   // game starts (where the browser has one).
   std::string DesktopKeys() override;
@@ -53,6 +58,8 @@ class WebPlatform : public Platform {
   // is followed by another) or `gate` no longer holds (no game is played).
   void RequestPause() { pause_requested_ = true; }
   void SetPauseGate(bool (*gate)()) { pause_gate_ = gate; }
+  // Runs as the run's own save begins (SaveBegins).
+  void SetSaveHook(void (*hook)()) { save_hook_ = hook; }
   // Audio has started at the given rate (the player's first key); `buffer`
   // is how many samples the page pulls at a time.
   void AudioStarted(int sampleRate, int buffer);
@@ -69,6 +76,8 @@ class WebPlatform : public Platform {
   // True while the game waits for a key and none is waiting.
   bool AwaitingKey() const { return awaiting_key_ && keys_.empty(); }
   bool KeyWaiting() const { return !keys_.empty(); }
+  // The keys typed and not yet read, oldest first.
+  const std::deque<std::string>& WaitingKeys() const { return keys_; }
   // Blocks until a key is waiting, or until an end is requested (between two
   // runs of the program). The key stays for the next run to read: M starts
   // it in monochrome, as a key typed ahead of the terminal game does.
@@ -96,6 +105,7 @@ class WebPlatform : public Platform {
   bool pause_requested_ = false;
   bool pause_sent_ = false;  // the last key read was the pause's Esc
   bool (*pause_gate_)() = nullptr;
+  void (*save_hook_)() = nullptr;
 
   // Sound: created on the player's first key.
   std::unique_ptr<SoundStream> stream_;
