@@ -65,10 +65,6 @@ std::set<std::string> Listing(const fs::path& dir) {
   return names;
 }
 
-bool MenuShown(const HeadlessPlatform& h, int item) {
-  return ShowsAt(h, 25, 29, "         EXIT         ") && BrightBg(h.AttrAt(19 + item, 29));
-}
-
 struct Outcome {
   ff::shell::ProgramResult result;
   std::string row10;  // the first hall-of-fame row as the menu showed it
