@@ -29,6 +29,7 @@
 #include "platform/file_store.h"
 #include "records/data_files.h"
 #include "records/hall_entry.h"
+#include "records/history.h"
 #include "shell/program.h"
 
 using namespace fft;
@@ -62,10 +63,6 @@ std::set<std::string> Listing(const fs::path& dir) {
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
   return names;
-}
-
-bool MenuShown(const HeadlessPlatform& h, int item) {
-  return ShowsAt(h, 25, 29, "         EXIT         ") && BrightBg(h.AttrAt(19 + item, 29));
 }
 
 struct Outcome {
@@ -222,8 +219,10 @@ TEST(DiskFaults, TemporaryFilesACrashLeftBehindDoNoHarm) {
   TempDir root;
   const fs::path dir = PrepareGameDir(root.path());
   // What a save cut off by a crash or a power cut leaves: temporary files
-  // beside the real ones, in the names a save uses and in older ones, one of
-  // them holding a half-written hall of fame that names another player.
+  // beside the real ones, in the names earlier versions' saves used and in
+  // older ones, one of them holding a half-written hall of fame that names
+  // another player. None can be told for an abandoned save of this game's
+  // (killed_saves.sh has those): they are read by nothing, and stay.
   const std::string stale = std::string("STALE           ") + std::string("\x00\x00\x7f\x90", 4);
   const std::vector<std::string> leftovers = {"FF-H0.TYP.q7Xk2b", "FF-C.TYP.Zr91aa", "FF-H0.TYP.tmp"};
   for (const auto& name : leftovers) WriteAll(dir / name, stale);
@@ -509,6 +508,66 @@ TEST(TwoGamesInOneFolder, ASaveWaitsForTheOtherGamesSaveAndMergesIt) {
   EXPECT_EQ(ExitStatusOf(pid), 0);
   EXPECT_EQ(ScoreNames(ReadAll(dir / "FF-H0.TYP")), (std::vector<std::string>{"OTHER", "EARLIER", "MINE"}));
 }
+
+// A history the game cannot be added to: the run goes on, the hall of fame
+// keeps the score, the history is left exactly as it is, and the run ends
+// as a failed save of the hall of fame does, with status 1 and the reason.
+struct UnwritableHistory {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+};
+void PrintTo(const UnwritableHistory& u, std::ostream* os) { *os << u.name; }
+
+class AHistoryThatCannotTakeTheGame : public ::testing::TestWithParam<UnwritableHistory> {};
+
+TEST_P(AHistoryThatCannotTakeTheGame, IsLeftAsItIsAndTheRunEndsWithStatusOne) {
+  Session s;
+  const fs::path history = s.dir.path() / "fingerfall-history-us.tsv";
+  GetParam().make(history);
+  const auto state = [&] { return fs::is_directory(history) ? std::string("a folder") : ReadAll(history); };
+  const std::string before = state();
+  s.h.TypeAhead("x");
+  s.h.TypeAhead(" ");
+  OneHitGame game;
+  bool named = false, left = false;
+  s.h.onWait = [&](HeadlessPlatform& h) {
+    if (!named) {
+      if (game(h)) {
+        named = true;
+        for (char c : std::string("KEPT")) h.KeyAfter(0, std::string(1, c));
+        h.KeyAfter(0, kEnter);
+      }
+    } else if (!left && !h.KeysPending() && ShowsAt(h, 25, 29, "         EXIT         ") &&
+               h.RowText(23).find("ENTER") == std::string::npos) {
+      left = true;
+      h.KeyAfter(0, kPgDn);
+      h.KeyAfter(0, kEnter);
+    }
+  };
+  const auto result = s.Run();
+  ASSERT_TRUE(left) << s.h.Dump();
+  EXPECT_EQ(result.status, 1);
+  // The reason is the history's own to word: said, on one line.
+  EXPECT_EQ(result.message.rfind("fingerfall: cannot add this game to fingerfall-history-us.tsv: ", 0), 0u)
+      << result.message;
+  EXPECT_EQ(result.message.find('\n'), std::string::npos) << result.message;
+  ExpectFirstScore(s.dir.Read("FF-H0.TYP"), "KEPT            ");
+  EXPECT_TRUE(state() == before) << "the history was changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DiskFaults, AHistoryThatCannotTakeTheGame,
+    ::testing::Values(
+        UnwritableHistory{"AFolderUnderItsName", [](const fs::path& p) { fs::create_directory(p); }},
+        // One byte over the most the game reads: not cut to what was read
+        // and written back.
+        UnwritableHistory{"OverItsSizeLimit",
+                          [](const fs::path& p) {
+                            std::string text = "date\ttime\n";
+                            while (text.size() <= ff::records::kHistoryFileLimit) text += "2026-01-02\t09:00:00\n";
+                            WriteAll(p, text);
+                          }}),
+    [](const ::testing::TestParamInfo<UnwritableHistory>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedDuringNameEntry, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
                          [](const ::testing::TestParamInfo<int>& p) { return std::string(sigabbrev_np(p.param)); });

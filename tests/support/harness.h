@@ -95,6 +95,15 @@ bool ShowsAt(const HeadlessPlatform& h, int row, int col, const std::string& utf
 // Number of UTF-8 characters in a text.
 int Utf8Length(const std::string& utf8);
 
+// The main menu is up (its last item, EXIT, drawn) with the bar on `item`
+// (1-6); MenuUp: with the bar anywhere. MenuAt is the first as a condition
+// for Session::When.
+inline bool MenuUp(const HeadlessPlatform& h) { return ShowsAt(h, 25, 29, "         EXIT         "); }
+inline bool MenuShown(const HeadlessPlatform& h, int item) { return MenuUp(h) && BrightBg(h.AttrAt(19 + item, 29)); }
+inline auto MenuAt(int item) {
+  return [item](const HeadlessPlatform& h) { return MenuShown(h, item); };
+}
+
 // A parameterised test's name from its case number and a text that tells
 // the case (letters and digits kept, any run of others one underscore), so
 // that test lists show what each case is.
