@@ -309,6 +309,18 @@ EMSCRIPTEN_KEEPALIVE void ff_web_restart() {
 // in the page's chooser), or -1 before the options are read.
 EMSCRIPTEN_KEEPALIVE int ff_web_layout() { return RecordsLoaded() ? ff::Rec.LayoutNumber : -1; }
 
+// The layouts, for the page's chooser: a line "number<TAB>name<TAB>title"
+// for each, in their numbers' order.
+EMSCRIPTEN_KEEPALIVE const char* ff_web_layouts() {
+  answer.clear();
+  for (int n = 0; n < ff::keyboard::kLayoutCount; ++n) {
+    if (!ff::keyboard::LayoutExists(n)) continue;
+    const ff::keyboard::Layout& layout = ff::keyboard::LayoutOf(n);
+    answer += std::to_string(n) + "\t" + std::string(layout.Name) + "\t" + std::string(layout.Title) + "\n";
+  }
+  return answer.c_str();
+}
+
 // The page's choice of layout does what --layout does: the running program
 // ends (saving what it holds, in the old layout's files), and the next run
 // plays the chosen layout and keeps it in the options.

@@ -22,7 +22,7 @@ constexpr Layout kLayouts[kLayoutCount] = {
      "FJDKSLA;HEOTIR.WNGUCPYX,MZ:B?QV1483759206$/#(%)&-'_\"*=!@+^<>[]{}"},
     // The ANSI variant: brackets on the digit row, the slash and equals at
     // the end of the top row, the hyphen at the end of the home row.
-    {"dvorak", "Dvorak, ANSI",
+    {"dvorak", "Dvorak",
      "  1!2@3#4$5%6^7&8*9(0)[{]}  '\",<.>pPyYfFgGcCrRlL/?=+  aAoOeEuUiIdDhHtTnNsS-_"
      "    ;:qQjJkKxXbBmMwWvVzZ",
      "UHETONASIDRLCP.GYFMWB,KV;J:X?QZ1483759206$/#(%)&-'_\"*=!@+^<>[]{}"},

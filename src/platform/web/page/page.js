@@ -568,7 +568,7 @@
     if (ready) loader.click();
   });
   function layoutName(number) {
-    const option = layoutChoice.options[number];
+    const option = layoutOption(number);
     return option ? option.textContent : 'layout ' + number;
   }
   // Each file goes where its name says: FF-C.TYP is the options, FF-H1.TYP
@@ -668,11 +668,33 @@
     const options = storedFile('FF-C.TYP');
     return options !== null && options.length === 10 && options[2] === 0 && options[3] === 0;
   }
+  // The chooser's options are the game's own layouts, which it lists once
+  // its code runs: each its name as the value, its title as the text.
+  function fillLayouts() {
+    if (layoutChoice.options.length > 0) return;
+    for (const line of Module.UTF8ToString(Module._ff_web_layouts()).split('\n')) {
+      const [number, name, title] = line.split('\t');
+      if (!name) continue;
+      const option = document.createElement('option');
+      option.value = name;
+      option.dataset.number = number;
+      option.textContent = title;
+      layoutChoice.appendChild(option);
+    }
+  }
+  function layoutOption(number) {
+    return Array.from(layoutChoice.options).find(function (o) { return Number(o.dataset.number) === number; });
+  }
+  function chosenNumber() {
+    const option = layoutChoice.options[layoutChoice.selectedIndex];
+    return option ? Number(option.dataset.number) : -1;
+  }
   function showLayout() {
     if (!ready) return;
+    fillLayouts();
     const number = Module._ff_web_layout();
-    if (document.activeElement !== layoutChoice && number >= 0 && layoutChoice.selectedIndex !== number)
-      layoutChoice.selectedIndex = number;
+    const option = layoutOption(number);
+    if (document.activeElement !== layoutChoice && option && !option.selected) option.selected = true;
     const mono = Module._ff_web_monochrome();
     if (mono >= 0 && !monochromeRestart) monochrome = mono === 1;
     if (monochromeChoice.checked !== monochrome) monochromeChoice.checked = monochrome;
@@ -680,11 +702,12 @@
   layoutChoice.addEventListener('change', function () {
     if (!ready) return;
     if (!mayEndGame('A new layout')) {
-      layoutChoice.selectedIndex = Module._ff_web_layout();
+      const option = layoutOption(Module._ff_web_layout());
+      if (option) option.selected = true;
       backToGame();
       return;
     }
-    Module._ff_web_choose_layout(layoutChoice.selectedIndex);
+    Module._ff_web_choose_layout(chosenNumber());
     backToGame();
   });
   monochromeChoice.addEventListener('change', function () {

@@ -14,10 +14,7 @@
   // The page's own storage of its files (page.js), which this file shares.
   const storage = window.fingerfallStorage;
   const storagePrefix = storage.prefix;
-  const historyFile = /^fingerfall-history-[a-z]+\.tsv$/;
-  // The layouts by the numbers the game gives them, named as --layout names
-  // them (and the history files after them).
-  const layoutNames = ['us', 'dvorak', 'colemak', 'uk', 'de', 'fr', 'es', 'it', 'sv', 'pt'];
+  const historyFile = /^fingerfall-history-[a-z-]+\.tsv$/;
   const keptGames = 5000;
   const shownGames = 60;
   const svgNS = 'http://www.w3.org/2000/svg';
@@ -240,9 +237,12 @@
   function currentLayout() {
     const running = window.fingerfall && window.fingerfall.ready();
     const number = running ? window.Module._ff_web_layout() : -1;
-    if (number >= 0 && number < layoutNames.length) return layoutNames[number];
+    // The chooser's options are the game's layouts, named as --layout names
+    // them (and the history files after them).
     const choice = document.getElementById('layout');
-    return choice && layoutNames.indexOf(choice.value) >= 0 ? choice.value : 'us';
+    const option = choice && Array.from(choice.options).find(function (o) { return Number(o.dataset.number) === number; });
+    if (option) return option.value;
+    return choice && choice.value ? choice.value : 'us';
   }
 
   let shownKey = null;
