@@ -103,8 +103,15 @@ constexpr Layout kLayouts[kLayoutCount] = {
     {},
     // 20: kept for Turkish F (tr-f)
     {},
-    // 21: kept for Czech (cz)
-    {},
+    // 21: Czech. It and the next three are code page 852 bytes. The Czech
+    // and Slovak digit keys type letters unshifted and digits with Shift; a
+    // letter typed only through a dead key (ď, ó) has no key of its own.
+    {"cz", "Czech",
+     "; +1\3302\3473\2374\3755\2476\3547\2408\2419\2020=%  "
+     "  qQwWeErRtTzZuUiIoOpP\243/)("
+     "  aAsSdDfFgGhHjJkKlL\205\"\365! '"
+     "\\|yYxXcCvVbBnNmM,?.:-_",
+     "FJDKSLA\336EONTIVR.PMU\326\265CY,Z\267HB\220\355\254\374\346\246G\351?-XWQ:\"!1483759206()';/+=%_\365", 852},
     // 22: kept for Slovak (sk)
     {},
     // 23: kept for Hungarian (hu)
