@@ -112,8 +112,13 @@ constexpr Layout kLayouts[kLayoutCount] = {
      "  aAsSdDfFgGhHjJkKlL\205\"\365! '"
      "\\|yYxXcCvVbBnNmM,?.:-_",
      "FJDKSLA\336EONTIVR.PMU\326\265CY,Z\267HB\220\355\254\374\346\246G\351?-XWQ:\"!1483759206()';/+=%_\365", 852},
-    // 22: kept for Slovak (sk)
-    {},
+    // 22: Slovak
+    {"sk", "Slovak",
+     "; +1\2262\3473\2374\2345\2476\3547\2408\2419\2020=%  "
+     "  qQwWeErRtTzZuUiIoOpP\243/\204("
+     "  aAsSdDfFgGhHjJkKlL\223\"\365!\345)"
+     "\\|yYxXcCvVbBnNmM,?.:-_",
+     "FJDKSLA\342OENVTIR.MPU\265\326CY,ZHB\220\246\346\254\355\225\233\216\325\351G?-XWQ:\"!1483759206();/+=%_", 852},
     // 23: kept for Hungarian (hu)
     {},
     // 24: kept for Croatian and Slovenian (hr)
