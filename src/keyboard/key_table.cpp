@@ -119,8 +119,13 @@ constexpr Layout kLayouts[kLayoutCount] = {
      "  aAsSdDfFgGhHjJkKlL\223\"\365!\345)"
      "\\|yYxXcCvVbBnNmM,?.:-_",
      "FJDKSLA\342OENVTIR.MPU\265\326CY,ZHB\220\246\346\254\355\225\233\216\325\351G?-XWQ:\"!1483759206();/+=%_", 852},
-    // 23: kept for Hungarian (hu)
-    {},
+    // 23: Hungarian
+    {"hu", "Hungarian",
+     "0\3651'2\"3+4!5%6/7=8(9)\224\231\201\232\242\340"
+     "  qQwWeErRtTzZuUiIoOpP\213\212\243\351"
+     "  aAsSdDfFgGhHjJkKlL\202\220\240\265\373\353"
+     "\241\326yYxXcCvVbBnNmM,?.:-_",
+     "FJDKSLA\220ETNORIZ.MG\265YVBH,\340\231UPC\326\232\212\351\353?-XWQ:1483759206\"!()'/+=%_\365", 852},
     // 24: kept for Croatian and Slovenian (hr)
     {},
     // 25: kept for Russian (ru)
