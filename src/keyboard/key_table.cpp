@@ -126,8 +126,13 @@ constexpr Layout kLayouts[kLayoutCount] = {
      "  aAsSdDfFgGhHjJkKlL\202\220\240\265\373\353"
      "\241\326yYxXcCvVbBnNmM,?.:-_",
      "FJDKSLA\220ETNORIZ.MG\265YVBH,\340\231UPC\326\232\212\351\353?-XWQ:1483759206\"!()'/+=%_\365", 852},
-    // 24: kept for Croatian and Slovenian (hr)
-    {},
+    // 24: Croatian and Slovenian
+    {"hr", "Croatian and Slovenian",
+     "`~1!2\"3#4$5%6&7/8(9)0='?+*"
+     "  qQwWeErRtTzZuUiIoOpP\347\346\320\321"
+     "  aAsSdDfFgGhHjJkKlL\237\254\206\217\247\246"
+     "<>yYxXcCvVbBnNmM,;.:-_",
+     "FJDKSLA\254IOENRTU.VMPZGBC,\346\246H\217\321-?:YXWQ!\"';1483759206()/=+*%&#$<>_~", 852},
     // 25: kept for Russian (ru)
     {},
     // 26: kept for Ukrainian (ua)
