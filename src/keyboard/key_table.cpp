@@ -144,14 +144,36 @@ constexpr Layout kLayouts[kLayoutCount] = {
      "AKEM\230LUYTNRIDSO.B\232\236ZG\200H,\246VC\231PFJ?':!-QWX;"
      "1483759206+/(%)&_\"*=^$<>",
      857},
-    // 21: kept for Czech (cz)
-    {},
-    // 22: kept for Slovak (sk)
-    {},
-    // 23: kept for Hungarian (hu)
-    {},
-    // 24: kept for Croatian and Slovenian (hr)
-    {},
+    // 21: Czech. It and the next three are code page 852 bytes. The Czech
+    // and Slovak digit keys type letters unshifted and digits with Shift; a
+    // letter typed only through a dead key (ď, ó) has no key of its own.
+    {"cz", "Czech",
+     "; +1\3302\3473\2374\3755\2476\3547\2408\2419\2020=%  "
+     "  qQwWeErRtTzZuUiIoOpP\243/)("
+     "  aAsSdDfFgGhHjJkKlL\205\"\365! '"
+     "\\|yYxXcCvVbBnNmM,?.:-_",
+     "FJDKSLA\336EONTIVR.PMU\326\265CY,Z\267HB\220\355\254\374\346\246G\351?-XWQ:\"!1483759206()';/+=%_\365", 852},
+    // 22: Slovak
+    {"sk", "Slovak",
+     "; +1\2262\3473\2374\2345\2476\3547\2408\2419\2020=%  "
+     "  qQwWeErRtTzZuUiIoOpP\243/\204("
+     "  aAsSdDfFgGhHjJkKlL\223\"\365!\345)"
+     "\\|yYxXcCvVbBnNmM,?.:-_",
+     "FJDKSLA\342OENVTIR.MPU\265\326CY,ZHB\220\246\346\254\355\225\233\216\325\351G?-XWQ:\"!1483759206();/+=%_", 852},
+    // 23: Hungarian
+    {"hu", "Hungarian",
+     "0\3651'2\"3+4!5%6/7=8(9)\224\231\201\232\242\340"
+     "  qQwWeErRtTzZuUiIoOpP\213\212\243\351"
+     "  aAsSdDfFgGhHjJkKlL\202\220\240\265\373\353"
+     "\241\326yYxXcCvVbBnNmM,?.:-_",
+     "FJDKSLA\220ETNORIZ.MG\265YVBH,\340\231UPC\326\232\212\351\353?-XWQ:1483759206\"!()'/+=%_\365", 852},
+    // 24: Croatian and Slovenian
+    {"hr", "Croatian and Slovenian",
+     "`~1!2\"3#4$5%6&7/8(9)0='?+*"
+     "  qQwWeErRtTzZuUiIoOpP\347\346\320\321"
+     "  aAsSdDfFgGhHjJkKlL\237\254\206\217\247\246"
+     "<>yYxXcCvVbBnNmM,;.:-_",
+     "FJDKSLA\254IOENRTU.VMPZGBC,\346\246H\217\321-?:YXWQ!\"';1483759206()/=+*%&#$<>_~", 852},
     // 25: kept for Russian (ru)
     {},
     // 26: kept for Ukrainian (ua)
