@@ -216,8 +216,14 @@ void BuildKeyTable(int layoutNumber) {
   for (int i = 1; i <= k.KeyCount; ++i) {
     const char ch = LearningOrder[static_cast<size_t>(i - 1)];
     // A letter of the order is its capital; a grid may hold only the small
-    // one (the French é key carries 2 on Shift).
-    size_t found = k.LayoutChars.find(ch);
+    // one (the French é key carries 2 on Shift). A capital that two keys
+    // type with Shift (Greek's sigma, over the final and the plain small
+    // one) is the key of its own small letter.
+    size_t found = std::string::npos;
+    if (const char small = LowerOf(ch); small != ch)
+      for (size_t at = 0; at + 1 < k.LayoutChars.size() && found == std::string::npos; at += 2)
+        if (k.LayoutChars[at] == small && k.LayoutChars[at + 1] == ch) found = at + 1;
+    if (found == std::string::npos) found = k.LayoutChars.find(ch);
     if (found == std::string::npos) found = k.LayoutChars.find(LowerOf(ch));
     const int p = static_cast<int>(found) + 1;
     const int q = (p - 1) / 2, r = q / 13, c = q % 13;
