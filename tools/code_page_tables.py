@@ -16,6 +16,7 @@ import gzip
 import os
 import subprocess
 import sys
+import unicodedata
 
 PAGES = [437, 737, 850, 852, 857, 860, 863, 865, 866, 1125]
 
@@ -241,6 +242,56 @@ def main():
         points = pages[page]
         for row in range(0, 256, 16):
             out.append('        ' + ', '.join(c_char(p) for p in points[row:row + 16]) + ',')
+        out.append('    },')
+    out.append('};')
+    # Each code's letter in the other case, where the same page has it (one
+    # character, as Unicode's simple case mapping gives it), and what kind of
+    # letter the code is: 1 small, 2 capital, 0 neither.
+    for name, convert in (('kPageUpper', str.upper), ('kPageLower', str.lower)):
+        out.append(f'constexpr uint8_t {name}[kPageCount][256] = {{')
+        for page in PAGES:
+            points = pages[page]
+            code_of = {}
+            for code, point in enumerate(points):
+                if point != NO_CHARACTER:
+                    code_of.setdefault(point, code)
+            row = []
+            for code, point in enumerate(points):
+                other = convert(chr(point)) if code >= 0x20 and point != NO_CHARACTER else chr(point)
+                row.append(code_of.get(ord(other), code) if len(other) == 1 and code_of.get(ord(other), code) >= 0x20
+                           else code)
+            out.append(f'    {{ // {page}')
+            for r in range(0, 256, 16):
+                out.append('        ' + ', '.join(str(v) for v in row[r:r + 16]) + ',')
+            out.append('    },')
+        out.append('};')
+    # The letter a composed letter is built on (á on a, ő on o, ά on α), where
+    # the page holds it: a dead key and that letter's key type it.
+    out.append('constexpr uint8_t kPageBase[kPageCount][256] = {')
+    for page in PAGES:
+        points = pages[page]
+        code_of = {}
+        for code, point in enumerate(points):
+            if point != NO_CHARACTER and code >= 0x20:
+                code_of.setdefault(point, code)
+        row = []
+        for code, point in enumerate(points):
+            base = unicodedata.normalize('NFD', chr(point))[0] if code >= 0x80 and point != NO_CHARACTER else chr(point)
+            row.append(code_of.get(ord(base), code))
+        out.append(f'    {{ // {page}')
+        for r in range(0, 256, 16):
+            out.append('        ' + ', '.join(str(v) for v in row[r:r + 16]) + ',')
+        out.append('    },')
+    out.append('};')
+    out.append('constexpr uint8_t kPageLetterKind[kPageCount][256] = {')
+    for page in PAGES:
+        kinds = []
+        for code, point in enumerate(pages[page]):
+            ch = chr(point)
+            kinds.append(0 if code < 0x20 or point == NO_CHARACTER else 1 if ch.islower() else 2 if ch.isupper() else 0)
+        out.append(f'    {{ // {page}')
+        for r in range(0, 256, 32):
+            out.append('        ' + ', '.join(str(v) for v in kinds[r:r + 32]) + ',')
         out.append('    },')
     out.append('};')
     out.append(f'constexpr uint8_t kPageGlyphs[kPageCount][256 * {HEIGHT}] = {{')

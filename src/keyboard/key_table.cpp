@@ -1,5 +1,10 @@
 #include "keyboard/key_table.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "platform/code_page.h"
+
 namespace ff::keyboard {
 
 namespace {
@@ -176,40 +181,55 @@ int LayoutNumberOf(std::string_view name) {
   return -1;
 }
 
-namespace {
-
-// The letters of code page 437 that it has in both cases, small then capital.
-constexpr unsigned char kCasePairs[][2] = {
-    {0x87, 0x80},  // ç Ç
-    {0x81, 0x9A},  // ü Ü
-    {0x82, 0x90},  // é É
-    {0x84, 0x8E},  // ä Ä
-    {0x86, 0x8F},  // å Å
-    {0x91, 0x92},  // æ Æ
-    {0x94, 0x99},  // ö Ö
-    {0xA4, 0xA5},  // ñ Ñ
-};
-
-}  // namespace
-
 char UpperOf(char ch) {
-  if (ch >= 'a' && ch <= 'z') return static_cast<char>(ch - 32);
-  for (const auto& pair : kCasePairs)
-    if (static_cast<unsigned char>(ch) == pair[0]) return static_cast<char>(pair[1]);
-  return ch;
+  const auto code = static_cast<unsigned char>(ch);
+  return static_cast<char>(Keys.CodePage ? Keys.Upper[code] : platform::DefaultCodePage().Upper[code]);
 }
 
 char LowerOf(char ch) {
-  if (ch >= 'A' && ch <= 'Z') return static_cast<char>(ch + 32);
-  for (const auto& pair : kCasePairs)
-    if (static_cast<unsigned char>(ch) == pair[1]) return static_cast<char>(pair[0]);
-  return ch;
+  const auto code = static_cast<unsigned char>(ch);
+  return static_cast<char>(Keys.CodePage ? Keys.Lower[code] : platform::DefaultCodePage().Lower[code]);
 }
+
+namespace {
+
+// The case pairs of the layout: its page's, but where a key of the grid
+// holds a small letter and a capital that the page's general rule does not
+// pair, the key's pair (Turkish: i with İ, and I with ı). A capital two keys
+// share (Greek Σ over σ and ς) keeps the page's small letter.
+void BuildCasePairs(const platform::CodePage& page, std::string_view grid) {
+  auto& k = Keys;
+  std::copy_n(page.Upper, 256, k.Upper);
+  std::copy_n(page.Lower, 256, k.Lower);
+  const auto kind = [&](unsigned char c) { return page.LetterKind[c]; };
+  // The small letter each key's capital sits over, by capital.
+  int smallUnder[256];
+  std::fill(std::begin(smallUnder), std::end(smallUnder), -1);
+  for (size_t at = 0; at + 1 < grid.size(); at += 2) {
+    const auto small = static_cast<unsigned char>(grid[at]), capital = static_cast<unsigned char>(grid[at + 1]);
+    if (kind(small) != platform::CodePage::kSmall || kind(capital) != platform::CodePage::kCapital) continue;
+    if (page.Upper[small] != capital) k.Upper[small] = capital;
+    smallUnder[capital] = small;
+  }
+  for (int capital = 0; capital < 256; ++capital) {
+    const int small = smallUnder[capital];
+    if (small < 0) continue;
+    const unsigned char general = page.Lower[capital];
+    // The page's small letter is on a key of its own under another capital
+    // (Turkish i under İ), or the page has none: this key's is the one.
+    const bool generalElsewhere = general != capital && k.Upper[general] != capital;
+    if (general == capital || generalElsewhere) k.Lower[capital] = static_cast<uint8_t>(small);
+  }
+}
+
+}  // namespace
 
 void BuildKeyTable(int layoutNumber) {
   auto& k = Keys;
   const Layout& layout = LayoutOf(layoutNumber);
   k.LayoutChars = std::string(layout.LayoutChars);
+  k.CodePage = layout.CodePage;
+  BuildCasePairs(platform::CodePageOf(layout.CodePage), k.LayoutChars);
   const std::string_view LearningOrder = layout.LearningOrder;
   for (auto& v : k.KeyIndexOf) v = -1;
   k.KeyCount = static_cast<int16_t>(LearningOrder.size());

@@ -45,7 +45,12 @@ struct KeyTable {
   std::string KeyChars[state::kKeyCount + 1];  // by key index 1-64
   int16_t KeyRow[state::kKeyCount + 1] = {};
   int16_t KeyCol[state::kKeyCount + 1] = {};
-  int16_t KeyIndexOf[256] = {};  // by code page 437 byte; -1 for a character on no key
+  int16_t KeyIndexOf[256] = {};  // by byte of the layout's code page; -1 for a character on no key
+  // The layout's code page, and its letters' other case as the layout has
+  // them (UpperOf, LowerOf); unset until a table is built.
+  int CodePage = 0;
+  uint8_t Upper[256] = {};
+  uint8_t Lower[256] = {};
 };
 
 // Builds the tables of the given layout (a number no layout has builds the
@@ -57,8 +62,9 @@ void BuildKeyTable(int layoutNumber = 0);
 std::string KeyText(int i);
 // The key index of a typed code page 437 character code (0-255), or -1.
 int KeyIndexOfCode(int code);
-// A code page 437 letter in the other case where the code page has it (a-z,
-// ç ü é ä å æ ö ñ); any other character unchanged.
+// A letter in the other case where the layout's code page has it, and as
+// the layout's keys pair them (Turkish i and İ, ı and I); any other
+// character unchanged. Before a table is built, code page 437's.
 char UpperOf(char ch);
 char LowerOf(char ch);
 // The most keys a game may start with: every key, or all but the last where

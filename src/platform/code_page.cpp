@@ -6,8 +6,9 @@
 namespace ff::platform {
 namespace {
 
-// kPageCount, kPageNumbers, kPageUnicode and kPageGlyphs, made at build
-// time from iconv and the console fonts (tools/code_page_tables.py).
+// kPageCount, kPageNumbers, kPageUnicode, kPageUpper, kPageLower, kPageBase,
+// kPageLetterKind and kPageGlyphs, made at build time from iconv and the
+// console fonts (tools/code_page_tables.py).
 #include "code_pages.inc"
 
 static_assert(kPageCount == std::size(kCodePages));
@@ -54,7 +55,9 @@ std::array<char, 5> EncodeUtf8(char32_t cp) {
 const std::deque<CodePage>& Pages() {
   static const std::deque<CodePage> pages = [] {
     std::deque<CodePage> made;
-    for (int i = 0; i < kPageCount; ++i) made.emplace_back(kPageNumbers[i], kPageUnicode[i], kPageGlyphs[i]);
+    for (int i = 0; i < kPageCount; ++i)
+      made.emplace_back(kPageNumbers[i], kPageUnicode[i], kPageGlyphs[i], kPageUpper[i], kPageLower[i],
+                        kPageLetterKind[i], kPageBase[i]);
     return made;
   }();
   return pages;
@@ -62,8 +65,15 @@ const std::deque<CodePage>& Pages() {
 
 }  // namespace
 
-CodePage::CodePage(int number, const char32_t* unicode, const uint8_t* glyphs)
-    : Number(number), Unicode(unicode), Glyphs(glyphs) {
+CodePage::CodePage(int number, const char32_t* unicode, const uint8_t* glyphs, const uint8_t* upper,
+                   const uint8_t* lower, const uint8_t* letterKind, const uint8_t* base)
+    : Number(number),
+      Unicode(unicode),
+      Glyphs(glyphs),
+      Upper(upper),
+      Lower(lower),
+      LetterKind(letterKind),
+      Base(base) {
   for (int code = 0; code < 256; ++code) {
     const char32_t cp = unicode[code];
     texts_[code] = EncodeUtf8(IsBlank(cp) ? U' ' : cp);

@@ -34,6 +34,16 @@ struct CodePage {
   const char32_t* Unicode = nullptr;
   // 256 glyphs of kGlyphRows bytes each, in code order.
   const uint8_t* Glyphs = nullptr;
+  // 256 entries each: the code of the letter in the other case where the
+  // page has one (Unicode's simple case mapping), else the code itself; and
+  // the kind of letter a code is.
+  const uint8_t* Upper = nullptr;
+  const uint8_t* Lower = nullptr;
+  const uint8_t* LetterKind = nullptr;
+  // The code of the letter a composed letter is built on where the page
+  // holds it (á: a, ő: o, ά: α), else the code itself.
+  const uint8_t* Base = nullptr;
+  static constexpr uint8_t kSmall = 1, kCapital = 2;
 
   const uint8_t* Glyph(uint8_t code) const { return Glyphs + static_cast<size_t>(code) * kGlyphRows; }
   // The UTF-8 text a terminal writes for the code: its character, and a
@@ -49,7 +59,8 @@ struct CodePage {
   // The page's bytes as UTF-8 (Text of each).
   std::string ToUtf8(std::string_view bytes) const;
 
-  CodePage(int number, const char32_t* unicode, const uint8_t* glyphs);
+  CodePage(int number, const char32_t* unicode, const uint8_t* glyphs, const uint8_t* upper, const uint8_t* lower,
+           const uint8_t* letterKind, const uint8_t* base);
   CodePage(const CodePage&) = delete;
   CodePage& operator=(const CodePage&) = delete;
 

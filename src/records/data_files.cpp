@@ -294,6 +294,7 @@ std::string SaveOptions() {
 std::string SaveBoth() {
   const std::string hall = SaveHallOfFame();
   const std::string options = SaveOptions();
+  if (!hall.empty() || !options.empty()) Rec.SaveFailed = true;
   if (hall.empty() || options.empty()) return hall + options;
   return hall + "\n" + options;
 }

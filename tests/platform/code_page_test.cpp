@@ -286,6 +286,52 @@ constexpr Exception kScreenByteExceptions[] = {
     {0xFA, 852, U'˙'},   // 437's · (the explosions' last dot): 852 has the dot above
 };
 
+// Each page pairs its letters in two cases as Unicode does, where it holds
+// both; a letter with no partner in the page, and all but letters, stay.
+TEST(CodePages, LettersPairWithTheirOtherCaseWhereThePageHoldsIt) {
+  struct Case {
+    int page;
+    const char* small;
+    const char* capital;
+  };
+  const Case pairs[] = {{437, "aç\u00e9\u00f1", "AÇ\u00c9\u00d1"}, {852, "řůőč", "ŘŮŐČ"}, {866, "иван", "ИВАН"},
+                        {1125, "ґії", "ҐІЇ"},  {737, "άλφας", "ΆΛΦΑΣ"}, {857, "şğ", "ŞĞ"},   {865, "øæå", "ØÆÅ"}};
+  for (const Case& c : pairs) {
+    const CodePage& page = CodePageOf(c.page);
+    const std::string small = page.FromUtf8(c.small), capital = page.FromUtf8(c.capital);
+    ASSERT_EQ(small.size(), capital.size());
+    for (size_t i = 0; i < small.size(); ++i) {
+      const auto s = static_cast<uint8_t>(small[i]), k = static_cast<uint8_t>(capital[i]);
+      if (c.page == 737 && i == 4) {
+        EXPECT_EQ(page.Upper[s], k) << "ς has Σ for its capital";
+        continue;
+      }
+      EXPECT_EQ(page.Upper[s], k) << c.page << " " << c.small << " " << i;
+      EXPECT_EQ(page.Lower[k], s) << c.page << " " << c.capital << " " << i;
+      EXPECT_EQ(page.LetterKind[s], CodePage::kSmall);
+      EXPECT_EQ(page.LetterKind[k], CodePage::kCapital);
+    }
+  }
+  // A composed letter is built on its letter; others on themselves.
+  const struct {
+    int page;
+    const char* composed;
+    const char* base;
+  } bases[] = {{852, "áčőů", "acou"}, {737, "άέώ", "αεω"}, {850, "ãÕ", "aO"}, {866, "ёй", "еи"}, {437, "a5─", "a5─"}};
+  for (const auto& b : bases) {
+    const CodePage& page = CodePageOf(b.page);
+    const std::string composed = page.FromUtf8(b.composed), base = page.FromUtf8(b.base);
+    ASSERT_EQ(composed.size(), base.size());
+    for (size_t i = 0; i < composed.size(); ++i)
+      EXPECT_EQ(page.Base[static_cast<uint8_t>(composed[i])], static_cast<uint8_t>(base[i])) << b.page << " " << b.composed;
+  }
+  // ß and à have no capital in 437, the digits and boxes no case.
+  for (const int code : {0xE1, 0x85, int{'5'}, 0xC4, 0x01}) {
+    EXPECT_EQ(CodePageOf(437).Upper[code], code) << code;
+    EXPECT_EQ(CodePageOf(437).Lower[code], code) << code;
+  }
+}
+
 TEST(CodePages, TheGamesOwnScreenBytesLookTheSameInEveryPage) {
   const std::set<int> bytes = GameScreenBytes();
   // The scan found the game's glyphs: lines, corners, blocks, arrows, a note.

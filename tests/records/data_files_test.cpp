@@ -275,15 +275,20 @@ TEST_F(HallFile, AnotherGamesSaveIsMergedByTheEntryRules) {
 }
 
 TEST_F(SafeSave, ReplacesTheFileKeepingItsPermissionsAndLeavesNoTemporaryFile) {
-  WriteFile("FF-H0.TYP", "old");
-  ASSERT_EQ(::chmod("FF-H0.TYP", 0644), 0);
-  Rec.LayoutDigit = "0";
-  ASSERT_EQ(SaveHallOfFame(), "");
-  EXPECT_EQ(ReadFile("FF-H0.TYP").size(), 432u);
-  struct stat st {};
-  ASSERT_EQ(::stat("FF-H0.TYP", &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
-  EXPECT_EQ(DirectoryListing(), (std::set<std::string>{"FF-H0.TYP"}));
+  // The umask's mode, and modes it would not give: a private file stays
+  // private, a group's stays the group's.
+  for (const mode_t mode : {0644, 0600, 0660}) {
+    SCOPED_TRACE(mode);
+    WriteFile("FF-H0.TYP", "old");
+    ASSERT_EQ(::chmod("FF-H0.TYP", mode), 0);
+    Rec.LayoutDigit = "0";
+    ASSERT_EQ(SaveHallOfFame(), "");
+    EXPECT_EQ(ReadFile("FF-H0.TYP").size(), 432u);
+    struct stat st {};
+    ASSERT_EQ(::stat("FF-H0.TYP", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(DirectoryListing(), (std::set<std::string>{"FF-H0.TYP"}));
+  }
 }
 
 TEST_F(SafeSave, StaleTemporaryFilesFromACrashDoNoHarm) {

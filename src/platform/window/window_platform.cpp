@@ -472,7 +472,7 @@ void WindowPlatform::Handle(const SDL_Event& event) {
         // The player turned to another window in a game: it pauses as Esc
         // pauses it, and waits for them.
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          if (pause_gate_ && pause_gate_()) pause_requested_ = true;
+          focus_pause_.Request();
           return;
         default: return;
       }
@@ -536,13 +536,6 @@ void WindowPlatform::HidePointer(bool hide) {
 }
 
 // The line the game's pause screen writes at row 6, column 15.
-bool WindowPlatform::PauseShown() const {
-  static constexpr std::string_view kHalted = "The game has been halted.";
-  for (size_t i = 0; i < kHalted.size(); ++i)
-    if (video_.at(6, 15 + static_cast<int>(i)).ch != static_cast<uint8_t>(kHalted[i])) return false;
-  return true;
-}
-
 bool WindowPlatform::EndPending() const { return closed_ || g_end_signal != 0 || Broken(); }
 
 int WindowPlatform::PendingSignal() {
@@ -559,20 +552,7 @@ std::string WindowPlatform::DesktopKeys() { return window::DesktopKeysFromKeymap
 
 std::string WindowPlatform::ReadKey() {
   PumpEvents();
-  // The focus lost in a game: Esc, the pause key, is read until the pause
-  // screen shows (a key the game throws away, as between two bombs, is
-  // followed by another) or no game is played any more; only from an
-  // empty type-ahead, and every other read, so that a loop reading until
-  // it is empty ends. The same rule as the page's.
-  if (pause_requested_ && (!pause_gate_ || !pause_gate_() || PauseShown())) pause_requested_ = false;
-  if (keys_.empty()) {
-    pause_sent_ = pause_requested_ && !pause_sent_;
-    return pause_sent_ ? "\x1b" : "";
-  }
-  pause_sent_ = false;
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+  return focus_pause_.Next(keys_, video_);
 }
 
 Micros WindowPlatform::Now() {
@@ -638,7 +618,7 @@ void WindowPlatform::WaitForInput(Micros t) { Wait(t, true); }
 // The time of day as far as the game's clock has gone: within a game,
 // behind the real one by every span the window was out of sight.
 LocalTime WindowPlatform::LocalNow() {
-  return LocalTimeNow(held_clock_.TimeOfDayBehind(HeldSoFar(), pause_gate_ && pause_gate_()));
+  return LocalTimeNow(held_clock_.TimeOfDayBehind(HeldSoFar(), focus_pause_.GameInPlay()));
 }
 
 // ---- Sound ----

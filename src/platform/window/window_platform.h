@@ -19,6 +19,7 @@
 
 #include "platform/audio/audio_sink.h"
 #include "platform/held_clock.h"
+#include "platform/focus_pause.h"
 #include "platform/platform.h"
 #include "platform/raster/raster.h"
 
@@ -87,7 +88,7 @@ class WindowPlatform : public Platform {
   void ShowMessage(const std::string& text);
   // The game is being played, which losing the focus pauses (the entry
   // point knows; the platform knows nothing of the game).
-  void SetPauseGate(std::function<bool()> gate) { pause_gate_ = std::move(gate); }
+  void SetPauseGate(std::function<bool()> gate) { focus_pause_.SetGate(std::move(gate)); }
   // Puts a key ahead of every key typed, as if typed before the game began
   // (the desktop menu's "Play in monochrome" types M).
   void TypeAhead(const std::string& key) { keys_.push_front(key); }
@@ -126,7 +127,6 @@ class WindowPlatform : public Platform {
   bool Held() const { return hidden_ || minimised_; }
   bool EndPending() const;
   // The pause screen (the game's PauseGame) is on the screen.
-  bool PauseShown() const;
   // The pointer hidden (the player types, or full screen) or shown again.
   void HidePointer(bool hide);
   // Whether the blink is in its lit half at raw time `now`.
@@ -166,9 +166,7 @@ class WindowPlatform : public Platform {
   // the given sizes (top, left, bottom, right).
   std::function<int(int, int, int, int)> first_steps_;
   // The focus lost in a game: Esc is read until the pause screen shows.
-  std::function<bool()> pause_gate_;
-  bool pause_requested_ = false;
-  bool pause_sent_ = false;
+  FocusPause focus_pause_;
   // The pointer hidden, where it was on the screen then.
   bool pointer_hidden_ = false;
   int pointer_x_ = 0, pointer_y_ = 0;
