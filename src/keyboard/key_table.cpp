@@ -220,6 +220,15 @@ void BuildCasePairs(const platform::CodePage& page, std::string_view grid) {
     const bool generalElsewhere = general != capital && k.Upper[general] != capital;
     if (general == capital || generalElsewhere) k.Lower[capital] = static_cast<uint8_t>(small);
   }
+  // A small letter whose Shift types the capital of another key's small
+  // letter (Greek's final sigma, whose Σ is the S key's) has no capital of
+  // its own: its key is labelled with it and taught as it.
+  for (size_t at = 0; at + 1 < grid.size(); at += 2) {
+    const auto small = static_cast<unsigned char>(grid[at]), capital = static_cast<unsigned char>(grid[at + 1]);
+    if (kind(small) != platform::CodePage::kSmall || kind(capital) != platform::CodePage::kCapital) continue;
+    const unsigned char own = k.Lower[capital];
+    if (own != small && own != capital && k.Upper[own] == capital) k.Upper[small] = small;
+  }
 }
 
 }  // namespace

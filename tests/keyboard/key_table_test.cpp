@@ -154,7 +154,10 @@ TEST(Layouts, CellsAsTheyAreLabelled) {
     int layout, row, cell;
     char label;
   } cases[] = {{0, 2, 4, 'F'}, {0, 2, 10, ';'}, {0, 2, 12, ' '}, {0, 0, 0, ' '}, {1, 1, 1, '\''},
-               {1, 2, 11, '-'}, {1, 3, 1, ';'}, {2, 2, 7, 'N'}, {2, 3, 12, ' '}, {2, 4, 0, ' '}, {2, 0, 13, ' '}};
+               {1, 2, 11, '-'}, {1, 3, 1, ';'}, {2, 2, 7, 'N'}, {2, 3, 12, ' '}, {2, 4, 0, ' '}, {2, 0, 13, ' '},
+               // Greek's W shows the final sigma, which has no capital of its
+               // own, and S the capital sigma; the dead tonos is blank.
+               {27, 1, 2, '\xAA'}, {27, 2, 2, '\x91'}, {27, 2, 10, ' '}};
   for (const auto& c : cases) {
     Keys = {};
     keyboard::BuildKeyTable(c.layout);
