@@ -104,10 +104,28 @@ constexpr Layout kLayouts[kLayoutCount] = {
     {},
     // 18: kept for Icelandic (is)
     {},
-    // 19: kept for Turkish Q (tr)
-    {},
-    // 20: kept for Turkish F (tr-f)
-    {},
+    // Turkish Q, code page 857: the dotless and the dotted i are two keys,
+    // ı I where the U.S. keyboard has i, i İ left of Enter; the order names
+    // each by its capital. The key left of 1 carries " and é.
+    {"tr", "Turkish Q",
+     "\"\2021!2'3^4+5%6&7/8(9)0=*?-_"
+     "  qQwWeErRtTyYuU\215IoOpP\247\246\201\232"
+     "  aAsSdDfFgGhHjJkKlL\237\236i\230,;"
+     "<>zZxXcCvVbBnNmM\224\231\207\200.:",
+     "FJDKSLA\236E\230NRIMY.TUOB\232ZG,\200H\246VC\231P?':!-QWX\220"
+     "1483759206+/(%)&;_\"*=^<>",
+     857},
+    // Turkish F, code page 857: the keyboard laid out by the frequency of
+    // Turkish letters, u i e a under the left hand and k m l y under the
+    // right; ı I is on the top row.
+    {"tr-f", "Turkish F",
+     "+*1!2\"3^4$5%6&7'8(9)0=/?-_"
+     "  fFgG\247\246\215IoOdDrRnNhHpPqQwW"
+     "  uUi\230eEaA\201\232tTkKmMlLyY\237\236xX"
+     "<>jJ\224\231vVcC\207\200zZsSbB.:,;",
+     "AKEM\230LUYTNRIDSO.B\232\236ZG\200H,\246VC\231PFJ?':!-QWX;"
+     "1483759206+/(%)&_\"*=^$<>",
+     857},
     // 21: kept for Czech (cz)
     {},
     // 22: kept for Slovak (sk)

@@ -20,8 +20,6 @@ constexpr uint8_t kColourBar = 0x80 | (3 << 4) | 1;  // blue on light cyan
 constexpr uint8_t kMonoBar = 0x80 | (7 << 4) | 0;    // black on bright white
 constexpr uint8_t kColourPanel = (1 << 4) | 3;       // cyan on blue
 
-bool BarOn(const HeadlessPlatform& h, int item) { return BrightBg(h.AttrAt(19 + item, 29)); }
-
 TEST(StartUp, ShowsThePanelTheHallOfFameAndTheMenu) {
   Session s;
   s.h.SetLocalTime({2026, 1, 5, 9, 5, 0, 0});
