@@ -37,14 +37,18 @@ constexpr std::string_view kMeasurePrefix[kMeasures] = {"key ", "ms ", "shot ", 
 // A cell that holds no figure where the line's version says what that means.
 constexpr int kEmptyCell = -2;
 
+// One pass over the bytes: a history line has hundreds of short cells, for
+// which a search call per cell costs more than the cell.
 void SplitInto(std::string_view text, char at, std::vector<std::string_view>& parts) {
   parts.clear();
-  for (size_t from = 0;;) {
-    const size_t to = text.find(at, from);
-    parts.push_back(text.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from));
-    if (to == std::string_view::npos) return;
-    from = to + 1;
+  const char* const begin = text.data();
+  const char* from = begin;
+  for (const char* p = begin, *end = begin + text.size(); p != end; ++p) {
+    if (*p != at) continue;
+    parts.emplace_back(from, static_cast<size_t>(p - from));
+    from = p + 1;
   }
+  parts.emplace_back(from, static_cast<size_t>(begin + text.size() - from));
 }
 
 std::vector<std::string_view> Split(std::string_view text, char at) {
@@ -89,9 +93,12 @@ bool AllDigits(std::string_view s) {
 
 // A whole number of at most `digits` digits.
 std::optional<int64_t> Count(std::string_view s, size_t digits = 9) {
-  if (!AllDigits(s) || s.size() > digits) return std::nullopt;
+  if (s.empty() || s.size() > digits) return std::nullopt;
   int64_t n = 0;
-  for (const char c : s) n = n * 10 + (c - '0');
+  for (const char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
   return n;
 }
 
@@ -187,9 +194,15 @@ bool ReadFigure(std::string_view cell, Measure m, int& into) {
     into = m >= kShot ? kEmptyCell : -1;
     return true;
   }
-  const auto n = Count(cell, m == kBar ? 2 : m == kMs ? 5 : 6);
-  if (!n || (m == kBar && *n > 10)) return false;
-  into = static_cast<int>(*n);
+  // The commonest cells of all, read in place.
+  if (cell.size() > (m == kBar ? 2u : m == kMs ? 5u : 6u)) return false;
+  int n = 0;
+  for (const char c : cell) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (m == kBar && n > 10) return false;
+  into = n;
   return true;
 }
 
@@ -372,6 +385,9 @@ ParsedHistory ParseHistory(std::string_view text) {
   const FileHeader header(text);
   const Columns columns(header.Names);
   std::vector<std::string_view> cells;
+  size_t lines = 0;
+  ForEachLine(text, [&](std::string_view) { ++lines; });
+  parsed.Entries.reserve(std::min(lines, kHistoryGames));
   parsed.Skipped = static_cast<int>(ForEachKeptLine(text, header.InFile, kHistoryGames, [&](std::string_view line) {
     SplitInto(line, '\t', cells);
     HistoryEntry entry;

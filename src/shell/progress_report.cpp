@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <utility>
 
 #include "keyboard/key_table.h"
 #include "platform/data_dir.h"
@@ -670,11 +671,11 @@ int ShowProgress(std::optional<int16_t> layout, bool all) {
   for (const auto& folder : folders) {
     const std::string path = (folder / name).string();
     looked += (looked.empty() ? "" : " nor in ") + Shown(folder.string());
-    const platform::FileRead read =
+    platform::FileRead read =
         platform::ReadFileBytes(path, records::kHistoryFileLimit, false, platform::LinkRule::OwnOnly);
     if (!read.refused.empty())
       std::fprintf(stderr, "fingerfall: %s was not read: %s%s\n", path.c_str(), read.refused.c_str(), records::kLinkRule);
-    if (read.bytes) files.push_back({Shown(path), *read.bytes});
+    if (read.bytes) files.push_back({Shown(path), std::move(*read.bytes)});
   }
   const bool colour = ColourWanted(isatty(STDOUT_FILENO), std::getenv("TERM"), std::getenv("NO_COLOR"));
   std::string text;
