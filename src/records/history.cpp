@@ -402,10 +402,7 @@ ParsedHistory ParseHistory(std::string_view text) {
   return parsed;
 }
 
-namespace {
-
-// A JSON string of UTF-8 text (the key names are "\"" and "\\" among others).
-std::string Quoted(std::string_view text) {
+std::string JsonString(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
     if (c == '"' || c == '\\') {
@@ -422,8 +419,6 @@ std::string Quoted(std::string_view text) {
   return out + "\"";
 }
 
-}  // namespace
-
 std::string HistoryJson(std::string_view text) {
   const ParsedHistory parsed = ParseHistory(text);
   std::vector<const GameLine*> games;
@@ -434,8 +429,8 @@ std::string HistoryJson(std::string_view text) {
   for (size_t i = 0; i < games.size(); ++i) {
     const GameLine& g = *games[i];
     json += (i ? "," : "");
-    json += "{\"date\":" + Quoted(g.Date) + ",\"time\":" + Quoted(g.Time) + ",\"seconds\":" +
-            std::to_string(g.Seconds) + ",\"skill\":" + Quoted(g.Skill) + ",\"start\":" +
+    json += "{\"date\":" + JsonString(g.Date) + ",\"time\":" + JsonString(g.Time) + ",\"seconds\":" +
+            std::to_string(g.Seconds) + ",\"skill\":" + JsonString(g.Skill) + ",\"start\":" +
             std::to_string(g.StartLevel) + ",\"final\":" + std::to_string(g.FinalLevel) + ",\"score\":" +
             std::to_string(g.Score) + ",\"version\":" + std::to_string(g.Version) + ",\"races\":[";
     for (size_t r = 0; r < g.Races.size(); ++r) {
@@ -447,7 +442,7 @@ std::string HistoryJson(std::string_view text) {
     for (size_t k = 0; k < g.PerKey.size(); ++k) {
       const KeyResult& key = g.PerKey[k];
       if (key.Bar < 0 && key.Ms < 0 && key.Shot <= 0 && key.Landed <= 0 && key.Wrong <= 0) continue;
-      json += (first ? "" : ",") + Quoted(KeyName(static_cast<int>(k) + 1)) + ":[" + std::to_string(key.Bar) + "," +
+      json += (first ? "" : ",") + JsonString(KeyName(static_cast<int>(k) + 1)) + ":[" + std::to_string(key.Bar) + "," +
               std::to_string(key.Ms) + "," + std::to_string(key.Shot) + "," + std::to_string(key.Landed) + "," +
               std::to_string(key.Wrong) + "]";
       first = false;

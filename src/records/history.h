@@ -105,6 +105,9 @@ std::string KeyNameOf(char code);
 // Key index j's, of the key table built now.
 std::string KeyName(int j);
 
+// A text as a JSON string, for the page's calls.
+std::string JsonString(std::string_view text);
+
 // For the key table built now (Keys).
 std::string HistoryHeader();
 std::string FormatGameLine(const GameLine& game);

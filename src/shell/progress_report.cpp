@@ -588,27 +588,6 @@ std::string ProgressReport(int layoutNumber, const std::vector<HistoryFile>& fil
   return ReportText(MakeProgress(layoutNumber, files, options), colour);
 }
 
-namespace {
-
-std::string Json(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-}  // namespace
-
 std::string ProgressJson(const Progress& progress) {
   static const char* const kClasses[] = {"", "b", "dim", "good", "bad", "spark", "band1", "band2", "band3", "band4",
                                          "band5"};
@@ -617,13 +596,13 @@ std::string ProgressJson(const Progress& progress) {
     json += l ? ",[" : "[";
     const ReportLine& line = progress.lines[l];
     for (size_t r = 0; r < line.size(); ++r)
-      json += (r ? ",[" : "[") + Json(line[r].text) + "," + Json(kClasses[static_cast<int>(line[r].ink)]) + "]";
+      json += (r ? ",[" : "[") + records::JsonString(line[r].text) + "," + records::JsonString(kClasses[static_cast<int>(line[r].ink)]) + "]";
     json += "]";
   }
   json += "],\"races\":[";
   for (size_t r = 0; r < progress.races.size(); ++r) {
     const RacePoint& p = progress.races[r];
-    json += (r ? ",[" : "[") + Json(p.date) + "," + Json(p.time) + "," + std::to_string(p.wpm) + "," +
+    json += (r ? ",[" : "[") + records::JsonString(p.date) + "," + records::JsonString(p.time) + "," + std::to_string(p.wpm) + "," +
             ErrorText(p.errorPercent) + "]";
   }
   return json + "]}";
