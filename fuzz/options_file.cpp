@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   ff::records::DecodeOptions(bytes);
-  FF_CHECK(ff::Rec.LayoutNumber >= 0 && ff::Rec.LayoutNumber < ff::keyboard::kLayoutCount);
-  FF_CHECK(ff::Rec.LayoutDigit == std::string(1, static_cast<char>('0' + ff::Rec.LayoutNumber)));
+  FF_CHECK(ff::keyboard::LayoutExists(ff::Rec.LayoutNumber));
+  FF_CHECK(ff::Rec.LayoutDigit == std::to_string(ff::Rec.LayoutNumber));
   FF_CHECK(G.SoundOn == TRUE || G.SoundOn == FALSE);
   FF_CHECK(G.SkillLevel != 0);
 

@@ -107,11 +107,12 @@ std::string InstalledParagraphFile() {
 std::string LayoutList() {
   const std::string indent(30, ' ');
   std::string text, line;
-  for (int n = 0; n < ff::keyboard::kLayoutCount; ++n) {
+  const int last = ff::keyboard::LastLayoutNumber();
+  for (int n = 0; n <= last; ++n) {
+    if (!ff::keyboard::LayoutExists(n)) continue;
     const ff::keyboard::Layout& layout = ff::keyboard::LayoutOf(n);
-    std::string item = std::string(n > 0 && n + 1 == ff::keyboard::kLayoutCount ? "or " : "") +
-                       std::string(layout.Name) + " (" + std::string(layout.Title) + ")" +
-                       (n + 1 < ff::keyboard::kLayoutCount ? "," : "");
+    std::string item = std::string(n > 0 && n == last ? "or " : "") + std::string(layout.Name) + " (" +
+                       std::string(layout.Title) + ")" + (n < last ? "," : "");
     if (!line.empty() && indent.size() + line.size() + 1 + item.size() > 78) {
       text += indent + line + "\n";
       line.clear();
@@ -124,7 +125,7 @@ std::string LayoutList() {
 // "FF-P9.TYP and\nFF-H9.TYP for pt; ... fingerfall-history-pt.tsv.": the
 // help's end of the files each layout has.
 std::string LastLayoutFiles() {
-  const int last = ff::keyboard::kLayoutCount - 1;
+  const int last = ff::keyboard::LastLayoutNumber();
   const std::string digits = std::to_string(last), name(ff::keyboard::LayoutOf(last).Name);
   return "FF-P" + digits + ".TYP and\nFF-H" + digits + ".TYP for " + name +
          "; each has its history, fingerfall-history-us.tsv to\n" + ff::records::HistoryFileName(last) + ".";
@@ -133,8 +134,10 @@ std::string LastLayoutFiles() {
 // "us, dvorak, ... and pt": the names --layout takes, in their numbers' order.
 std::string LayoutNames() {
   std::string names;
-  for (int n = 0; n < ff::keyboard::kLayoutCount; ++n) {
-    if (n > 0) names += n + 1 < ff::keyboard::kLayoutCount ? ", " : " and ";
+  const int last = ff::keyboard::LastLayoutNumber();
+  for (int n = 0; n <= last; ++n) {
+    if (!ff::keyboard::LayoutExists(n)) continue;
+    if (n > 0) names += n < last ? ", " : " and ";
     names += ff::keyboard::LayoutOf(n).Name;
   }
   return names;
@@ -225,9 +228,10 @@ int RunInWindow(bool from_desktop, std::optional<int16_t> layout, bool mono) {
   // Closing the window is an ordinary way out: both files were saved.
   if (window->Closed() && result.status == 128 + SIGHUP) result.status = result.message.empty() ? 0 : 1;
   if (audio) audio->WaitUntilOpen();
-  // A lost display is the desktop's hang-up: saved as on one, status 129,
-  // and said where a terminal or the session's log may show it.
-  if (window->DisplayLost()) std::fputs("fingerfall: the connection to the display was lost\n", stderr);
+  // A lost display or a destroyed window is the desktop's hang-up: saved as
+  // on one, status 129, and said where a terminal or the session's log may
+  // show it.
+  if (window->Broken()) std::fprintf(stderr, "%s\n", window->BrokenMessage().c_str());
   if (!result.message.empty()) {
     std::fprintf(stderr, "%s\n", result.message.c_str());
     if (from_desktop) window->ShowMessage(result.message);

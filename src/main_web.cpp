@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <deque>
 #include <exception>
 #include <map>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "records/data_files.h"
 #include "records/file_check.h"
 #include "records/history.h"
+#include "records/hall_entry.h"
 #include "shell/program.h"
 #include "shell/progress_report.h"
 #include "state/colors.h"
@@ -77,7 +79,8 @@ NamedFile FileNamed(std::string given) {
   for (char& c : given) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (given == ff::records::OptionsFileName()) return {given, ff::records::DataFileKind::kOptions, -1};
   for (int n = 0; n < ff::keyboard::kLayoutCount; ++n)
-    if (given == ff::G.HallFileStem + ff::Chr(48 + n) + ff::G.DataFileExt) return {given, ff::records::DataFileKind::kHallOfFame, n};
+    if (ff::keyboard::LayoutExists(n) && given == ff::G.HallFileStem + std::to_string(n) + ff::G.DataFileExt)
+      return {given, ff::records::DataFileKind::kHallOfFame, n};
   return {};
 }
 
@@ -103,6 +106,59 @@ struct KeysKept {
 std::string_view Bytes(const uint8_t* bytes, int size) {
   return std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size > 0 ? size : 0));
 }
+
+// The name the waiting keys type into an entry that has taken none yet, as
+// EnterHallOfFame takes them: a letter at the cursor, which moves on; Backspace
+// and Left back, Right on, within the name; Enter ends it; any other control
+// key or extended key does nothing.
+std::string NameTypedAhead(const std::deque<std::string>& keys) {
+  std::string name(ff::records::kNameLength, ' ');
+  int cursor = 1;
+  for (const std::string& k : keys) {
+    if ((k == ff::G.KeyBackspace || k == ff::G.KeyLeft) && cursor > 1) {
+      --cursor;
+    } else if (k == ff::G.KeyRight && cursor < ff::records::kNameLength) {
+      ++cursor;
+    } else if (k == ff::G.KeyEnter) {
+      break;
+    } else if (!k.empty() && k >= std::string(" ")) {
+      name[static_cast<size_t>(cursor - 1)] = k[0];
+      if (cursor < ff::records::kNameLength) ++cursor;
+    }
+  }
+  return name;
+}
+
+// A player types the name as soon as the game says it made the hall of fame,
+// while the prompt is still being revealed: those letters wait in the
+// type-ahead buffer until the entry opens and takes them. The entry's rows
+// have an empty name until it takes its first letter (no file's name is
+// empty: the file holds sixteen characters for each), and a save meanwhile
+// (the tab hidden or closed, the run ended) would keep them blank: it gives
+// them the name the waiting keys type, as a save keeps the letters the entry
+// has already taken. Returns the names so given, for a save the run goes on
+// from to make empty again: the entry takes those keys itself when it opens.
+std::vector<std::string*> NameEntriesTypedAhead() {
+  std::vector<std::string*> named;
+  if (!RecordsLoaded() || !host || host->WaitingKeys().empty()) return named;
+  const auto& e = ff::HallEntry;
+  std::vector<std::string*> untyped;
+  if (e.MadeScores != ff::FALSE && e.ScorePlace >= 1 && e.ScorePlace <= 8)
+    untyped.push_back(&ff::Rec.ScoreList[e.ScorePlace].Name);
+  if (e.MadeWpms != ff::FALSE && e.WpmPlace >= 1 && e.WpmPlace <= 8)
+    untyped.push_back(&ff::Rec.WpmList[e.WpmPlace].Name);
+  const std::string name = NameTypedAhead(host->WaitingKeys());
+  for (std::string* entry : untyped) {
+    if (!entry->empty()) continue;
+    *entry = name;
+    named.push_back(entry);
+  }
+  return named;
+}
+
+// The run's own save, as it ends (a file loaded, a layout chosen): the
+// letters typed ahead of the entry are kept too.
+void NameEntriesAtEnd() { NameEntriesTypedAhead(); }
 
 }  // namespace
 
@@ -145,7 +201,13 @@ EMSCRIPTEN_KEEPALIVE int ff_web_awaiting_key() { return host && host->AwaitingKe
 EMSCRIPTEN_KEEPALIVE const char* ff_web_save() {
   answer.clear();
   if (RecordsLoaded()) {
+    const std::vector<std::string*> typedAhead = NameEntriesTypedAhead();
+    const std::string lists = typedAhead.empty() ? "" : ff::records::EncodeHallOfFame();
     answer = ff::records::SaveHallOfFame();
+    // The entry's rows untyped again, unless the save merged another tab's
+    // entries into the lists (a row may then hold another entry).
+    if (!typedAhead.empty() && ff::records::EncodeHallOfFame() == lists)
+      for (std::string* name : typedAhead) name->clear();
     const std::string options = ff::records::SaveOptions();
     if (answer.empty()) answer = options;
   }
@@ -185,7 +247,8 @@ EMSCRIPTEN_KEEPALIVE const char* ff_web_check_name(const char* name, double size
   if (file.kind == ff::records::DataFileKind::kNone) {
     answer = "Only the game's own files load: " + ff::records::OptionsFileName() + " (the options) and " +
              ff::G.HallFileStem + "0" + ff::G.DataFileExt + " to " + ff::G.HallFileStem +
-             ff::Chr(48 + ff::keyboard::kLayoutCount - 1) + ff::G.DataFileExt + " (the halls of fame, one for each layout).";
+             std::to_string(ff::keyboard::LastLayoutNumber()) + ff::G.DataFileExt +
+             " (the halls of fame, one for each layout).";
     return answer.c_str();
   }
   const size_t want = file.kind == ff::records::DataFileKind::kOptions ? ff::records::kOptionsFileSize : ff::records::kHallFileSize;
@@ -223,7 +286,7 @@ EMSCRIPTEN_KEEPALIVE int ff_web_history_layout(const char* name) {
   std::string given = name;
   for (char& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (int n = 0; n < ff::keyboard::kLayoutCount; ++n)
-    if (given == ff::records::HistoryFileName(n)) return n;
+    if (ff::keyboard::LayoutExists(n) && given == ff::records::HistoryFileName(n)) return n;
   return -1;
 }
 
@@ -233,7 +296,7 @@ EMSCRIPTEN_KEEPALIVE const char* ff_web_check_history(const char* name, double s
   answer.clear();
   if (ff_web_history_layout(name) < 0)
     answer = std::string("A history's name is fingerfall-history- and its layout's: ") +
-             ff::records::HistoryFileName(0) + " to " + ff::records::HistoryFileName(ff::keyboard::kLayoutCount - 1) +
+             ff::records::HistoryFileName(0) + " to " + ff::records::HistoryFileName(ff::keyboard::LastLayoutNumber()) +
              ".";
   else if (size > static_cast<double>(ff::records::kHistoryFileLimit))
     answer = "It is larger than any history of the game (" + std::to_string(ff::records::kHistoryFileLimit >> 20) +
@@ -310,11 +373,23 @@ EMSCRIPTEN_KEEPALIVE void ff_web_restart() {
 // in the page's chooser), or -1 before the options are read.
 EMSCRIPTEN_KEEPALIVE int ff_web_layout() { return RecordsLoaded() ? ff::Rec.LayoutNumber : -1; }
 
+// The layouts, for the page's chooser: a line "number<TAB>name<TAB>title"
+// for each, in their numbers' order.
+EMSCRIPTEN_KEEPALIVE const char* ff_web_layouts() {
+  answer.clear();
+  for (int n = 0; n < ff::keyboard::kLayoutCount; ++n) {
+    if (!ff::keyboard::LayoutExists(n)) continue;
+    const ff::keyboard::Layout& layout = ff::keyboard::LayoutOf(n);
+    answer += std::to_string(n) + "\t" + std::string(layout.Name) + "\t" + std::string(layout.Title) + "\n";
+  }
+  return answer.c_str();
+}
+
 // The page's choice of layout does what --layout does: the running program
 // ends (saving what it holds, in the old layout's files), and the next run
 // plays the chosen layout and keeps it in the options.
 EMSCRIPTEN_KEEPALIVE void ff_web_choose_layout(int number) {
-  if (number < 0 || number >= ff::keyboard::kLayoutCount || !host) return;
+  if (!ff::keyboard::LayoutExists(number) || !host) return;
   if (RecordsLoaded() && ff::Rec.LayoutNumber == number && !pendingLayout) return;
   pendingLayout = static_cast<int16_t>(number);
   host->RequestEnd();
@@ -326,7 +401,7 @@ EMSCRIPTEN_KEEPALIVE void ff_web_choose_layout(int number) {
 std::string Usage() {
   std::string names;
   for (int n = 0; n < ff::keyboard::kLayoutCount; ++n)
-    names += (n ? "|" : "") + std::string(ff::keyboard::LayoutOf(n).Name);
+    if (ff::keyboard::LayoutExists(n)) names += (n ? "|" : "") + std::string(ff::keyboard::LayoutOf(n).Name);
   return "usage: the page takes no arguments but --layout " + names;
 }
 
@@ -338,6 +413,7 @@ int main(int argc, char** argv) {
   static WebPlatform platform;
   host = &platform;
   platform.SetPauseGate(GameInProgress);
+  platform.SetSaveHook(NameEntriesAtEnd);
   const int asked = argc == 3 && std::string(argv[1]) == "--layout" ? ff::keyboard::LayoutNumberOf(argv[2]) : -1;
   if (argc > 1 && asked < 0) {
     ff_js_program_ended(2, Usage().c_str());

@@ -11,6 +11,7 @@ int LayoutOfDesktopKeys(std::string_view keys) {
   int best = -1;
   int best_score = 0;
   for (int n = 0; n < kLayoutCount; ++n) {
+    if (!LayoutExists(n)) continue;
     const std::string_view grid = LayoutOf(n).LayoutChars;
     int same = 0;
     int different = 0;

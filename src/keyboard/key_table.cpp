@@ -1,5 +1,10 @@
 #include "keyboard/key_table.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "platform/code_page.h"
+
 namespace ff::keyboard {
 
 namespace {
@@ -17,7 +22,7 @@ constexpr Layout kLayouts[kLayoutCount] = {
      "FJDKSLA;HEOTIR.WNGUCPYX,MZ:B?QV1483759206$/#(%)&-'_\"*=!@+^<>[]{}"},
     // The ANSI variant: brackets on the digit row, the slash and equals at
     // the end of the top row, the hyphen at the end of the home row.
-    {"dvorak", "Dvorak, ANSI",
+    {"dvorak", "Dvorak",
      "  1!2@3#4$5%6^7&8*9(0)[{]}  '\",<.>pPyYfFgGcCrRlL/?=+  aAoOeEuUiIdDhHtTnNsS-_"
      "    ;:qQjJkKxXbBmMwWvVzZ",
      "UHETONASIDRLCP.GYFMWB,KV;J:X?QZ1483759206$/#(%)&-'_\"*=!@+^<>[]{}"},
@@ -27,11 +32,12 @@ constexpr Layout kLayouts[kLayoutCount] = {
      "TNSERIAOHDLUCP.FGMWYB,KV;J:X?QZ1483759206$/#(%)&-'_\"*=!@+^<>[]{}"},
     // The national keyboards, with the key left of 1 (row 0's first cell), the
     // key left of Enter (row 2's last) and the key left of Z, Y or W (row 3's
-    // first). Blank halves are dead keys or characters outside code page 437.
-    // The texts are code page 437 bytes; the octal escapes are the national
-    // characters. Where a grid holds more than 64 characters, the rarest are
-    // left out of the order; German has only 63 and Swedish 61, so their
-    // orders are that long and their last level brings one key.
+    // first). Blank halves are dead keys or characters outside the layout's
+    // code page. The texts are bytes of that page (437 where none is named);
+    // the octal escapes are the national characters. Where a grid holds more
+    // than 64 characters, the rarest are left out of the order; German and
+    // Norwegian have only 63 and Swedish 61, so their orders are that long and
+    // their last level brings one key (Danish and Icelandic have 62).
     // U.K. English
     {"uk", "U.K.",
      "`\2521!2\"3\2344$5%6^7&8*9(0)-_=+"
@@ -74,59 +80,176 @@ constexpr Layout kLayouts[kLayoutCount] = {
      "  aAsSdDfFgGhHjJkKlL\224\231\204\216'*"
      "<>zZxXcCvVbBnNmM,;.:-_",
      "FJDKSLA\231HENRIT\216.GOMUV,\217PB-YC:?WXQZ1483759206/#(%)&'_\"*=!+<>\253;"},
-    // Portuguese
+    // Portuguese, in code page 860: its keys keep code page 437's bytes, and
+    // the page adds the tilde's ã õ Ã Õ
     {"pt", "Portuguese",
      "\\|1!2\"3#4$5%6&7/8(9)0='?\256\257"
      "  qQwWeErRtTyYuUiIoOpP+*  "
      "  aAsSdDfFgGhHjJkKlL\207\200\247\246  "
      "<>zZxXcCvVbBnNmM,;.:-_",
-     "FJDKSLA\200HEOIRNT.UC,MPVGBQ-ZX:Y?W1483759206\247\246$/#(%)&'_\"*=!+<>\256\257\\;"},
+     "FJDKSLA\200HEOIRNT.UC,MPVGBQ-ZX:Y?W1483759206\247\246$/#(%)&'_\"*=!+<>\256\257\\;", 860},
+    // 10: kept for Swiss German (ch)
+    {},
+    // 11: kept for Swiss French (ch-fr)
+    {},
+    // 12: kept for Belgian (be)
+    {},
+    // 13: kept for Latin American Spanish (latam)
+    {},
+    // 14: kept for Brazilian (br)
+    {},
+    // 15: kept for Canadian French (ca)
+    {},
+    // 16: Danish, in code page 865 (its ø and Ø)
+    {"dk", "Danish",
+     "\253 1!2\"3#4\2575%6&7/8(9)0=+?  "
+     "  qQwWeErRtTyYuUiIoOpP\206\217  "
+     "  aAsSdDfFgGhHjJkKlL\221\222\233\235'*"
+     "<>zZxXcCvVbBnNmM,;.:-_",
+     "FJDKSLA\222HENRIT\235.GOMUV,\217PB-YC:?WXQZ1483759206/#(%)&'_\"*=!+<>\253;\257", 865},
+    // 17: Norwegian, in code page 865: ø and æ change places from Danish
+    {"no", "Norwegian",
+     "| 1!2\"3#4\2575%6&7/8(9)0=+?\\ "
+     "  qQwWeErRtTyYuUiIoOpP\206\217  "
+     "  aAsSdDfFgGhHjJkKlL\233\235\221\222'*"
+     "<>zZxXcCvVbBnNmM,;.:-_",
+     "FJDKSLA\235HENRIT\222.GOMUV,\217PB-YC:?WXQZ1483759206/#(%)&'_\"*=!+<>|;\257\\", 865},
+    // 18: Icelandic, in code page 850 (ð Ð þ Þ, and the acute's á é í ó ú ý);
+    // ð and þ, common in every sentence, come before the rarer letters
+    {"is", "Icelandic",
+     "  1!2\"3#4$5%6&7/8(9)0=\224\231-_"
+     "  qQwWeErRtTyYuUiIoOpP\320\321'?"
+     "  aAsSdDfFgGhHjJkKlL\221\222  +*"
+     "<>zZxXcCvVbBnNmM,;.:\347\350",
+     "FJDKSLA\222HENRIT\321.GOMUV,\350\231PB-YC:?XWQZ1483759206/#(%)&'_\"*=!+<>;$", 850},
+    // Turkish Q, code page 857: the dotless and the dotted i are two keys,
+    // ı I where the U.S. keyboard has i, i İ left of Enter; the order names
+    // each by its capital. The key left of 1 carries " and é.
+    {"tr", "Turkish Q",
+     "\"\2021!2'3^4+5%6&7/8(9)0=*?-_"
+     "  qQwWeErRtTyYuU\215IoOpP\247\246\201\232"
+     "  aAsSdDfFgGhHjJkKlL\237\236i\230,;"
+     "<>zZxXcCvVbBnNmM\224\231\207\200.:",
+     "FJDKSLA\236E\230NRIMY.TUOB\232ZG,\200H\246VC\231P?':!-QWX\220"
+     "1483759206+/(%)&;_\"*=^<>",
+     857},
+    // Turkish F, code page 857: the keyboard laid out by the frequency of
+    // Turkish letters, u i e a under the left hand and k m l y under the
+    // right; ı I is on the top row.
+    {"tr-f", "Turkish F",
+     "+*1!2\"3^4$5%6&7'8(9)0=/?-_"
+     "  fFgG\247\246\215IoOdDrRnNhHpPqQwW"
+     "  uUi\230eEaA\201\232tTkKmMlLyY\237\236xX"
+     "<>jJ\224\231vVcC\207\200zZsSbB.:,;",
+     "AKEM\230LUYTNRIDSO.B\232\236ZG\200H,\246VC\231PFJ?':!-QWX;"
+     "1483759206+/(%)&_\"*=^$<>",
+     857},
+    // 21: Czech. It and the next three are code page 852 bytes. The Czech
+    // and Slovak digit keys type letters unshifted and digits with Shift; a
+    // letter typed only through a dead key (ď, ó) has no key of its own.
+    {"cz", "Czech",
+     "; +1\3302\3473\2374\3755\2476\3547\2408\2419\2020=%  "
+     "  qQwWeErRtTzZuUiIoOpP\243/)("
+     "  aAsSdDfFgGhHjJkKlL\205\"\365! '"
+     "\\|yYxXcCvVbBnNmM,?.:-_",
+     "FJDKSLA\336EONTIVR.PMU\326\265CY,Z\267HB\220\355\254\374\346\246G\351?-XWQ:\"!1483759206()';/+=%_\365", 852},
+    // 22: Slovak
+    {"sk", "Slovak",
+     "; +1\2262\3473\2374\2345\2476\3547\2408\2419\2020=%  "
+     "  qQwWeErRtTzZuUiIoOpP\243/\204("
+     "  aAsSdDfFgGhHjJkKlL\223\"\365!\345)"
+     "\\|yYxXcCvVbBnNmM,?.:-_",
+     "FJDKSLA\342OENVTIR.MPU\265\326CY,ZHB\220\246\346\254\355\225\233\216\325\351G?-XWQ:\"!1483759206();/+=%_", 852},
+    // 23: Hungarian
+    {"hu", "Hungarian",
+     "0\3651'2\"3+4!5%6/7=8(9)\224\231\201\232\242\340"
+     "  qQwWeErRtTzZuUiIoOpP\213\212\243\351"
+     "  aAsSdDfFgGhHjJkKlL\202\220\240\265\373\353"
+     "\241\326yYxXcCvVbBnNmM,?.:-_",
+     "FJDKSLA\220ETNORIZ.MG\265YVBH,\340\231UPC\326\232\212\351\353?-XWQ:1483759206\"!()'/+=%_\365", 852},
+    // 24: Croatian and Slovenian
+    {"hr", "Croatian and Slovenian",
+     "`~1!2\"3#4$5%6&7/8(9)0='?+*"
+     "  qQwWeErRtTzZuUiIoOpP\347\346\320\321"
+     "  aAsSdDfFgGhHjJkKlL\237\254\206\217\247\246"
+     "<>yYxXcCvVbBnNmM,;.:-_",
+     "FJDKSLA\254IOENRTU.VMPZGBC,\346\246H\217\321-?:YXWQ!\"';1483759206()/=+*%&#$<>_~", 852},
+    // 25: kept for Russian (ru)
+    {},
+    // 26: kept for Ukrainian (ua)
+    {},
+    // 27: kept for Greek (gr)
+    {},
 };
 
 }  // namespace
 
-const Layout& LayoutOf(int number) { return kLayouts[number >= 0 && number < kLayoutCount ? number : 0]; }
+bool LayoutExists(int number) { return number >= 0 && number < kLayoutCount && !kLayouts[number].Name.empty(); }
+
+const Layout& LayoutOf(int number) { return kLayouts[LayoutExists(number) ? number : 0]; }
+
+int LastLayoutNumber() {
+  int last = 0;
+  for (int n = 0; n < kLayoutCount; ++n)
+    if (LayoutExists(n)) last = n;
+  return last;
+}
 
 int LayoutNumberOf(std::string_view name) {
   for (int n = 0; n < kLayoutCount; ++n)
-    if (kLayouts[n].Name == name) return n;
+    if (LayoutExists(n) && kLayouts[n].Name == name) return n;
   return -1;
+}
+
+char UpperOf(char ch) {
+  const auto code = static_cast<unsigned char>(ch);
+  return static_cast<char>(Keys.CodePage ? Keys.Upper[code] : platform::DefaultCodePage().Upper[code]);
+}
+
+char LowerOf(char ch) {
+  const auto code = static_cast<unsigned char>(ch);
+  return static_cast<char>(Keys.CodePage ? Keys.Lower[code] : platform::DefaultCodePage().Lower[code]);
 }
 
 namespace {
 
-// The letters of code page 437 that it has in both cases, small then capital.
-constexpr unsigned char kCasePairs[][2] = {
-    {0x87, 0x80},  // ç Ç
-    {0x81, 0x9A},  // ü Ü
-    {0x82, 0x90},  // é É
-    {0x84, 0x8E},  // ä Ä
-    {0x86, 0x8F},  // å Å
-    {0x91, 0x92},  // æ Æ
-    {0x94, 0x99},  // ö Ö
-    {0xA4, 0xA5},  // ñ Ñ
-};
+// The case pairs of the layout: its page's, but where a key of the grid
+// holds a small letter and a capital that the page's general rule does not
+// pair, the key's pair (Turkish: i with İ, and I with ı). A capital two keys
+// share (Greek Σ over σ and ς) keeps the page's small letter.
+void BuildCasePairs(const platform::CodePage& page, std::string_view grid) {
+  auto& k = Keys;
+  std::copy_n(page.Upper, 256, k.Upper);
+  std::copy_n(page.Lower, 256, k.Lower);
+  const auto kind = [&](unsigned char c) { return page.LetterKind[c]; };
+  // The small letter each key's capital sits over, by capital.
+  int smallUnder[256];
+  std::fill(std::begin(smallUnder), std::end(smallUnder), -1);
+  for (size_t at = 0; at + 1 < grid.size(); at += 2) {
+    const auto small = static_cast<unsigned char>(grid[at]), capital = static_cast<unsigned char>(grid[at + 1]);
+    if (kind(small) != platform::CodePage::kSmall || kind(capital) != platform::CodePage::kCapital) continue;
+    if (page.Upper[small] != capital) k.Upper[small] = capital;
+    smallUnder[capital] = small;
+  }
+  for (int capital = 0; capital < 256; ++capital) {
+    const int small = smallUnder[capital];
+    if (small < 0) continue;
+    const unsigned char general = page.Lower[capital];
+    // The page's small letter is on a key of its own under another capital
+    // (Turkish i under İ), or the page has none: this key's is the one.
+    const bool generalElsewhere = general != capital && k.Upper[general] != capital;
+    if (general == capital || generalElsewhere) k.Lower[capital] = static_cast<uint8_t>(small);
+  }
+}
 
 }  // namespace
-
-char UpperOf(char ch) {
-  if (ch >= 'a' && ch <= 'z') return static_cast<char>(ch - 32);
-  for (const auto& pair : kCasePairs)
-    if (static_cast<unsigned char>(ch) == pair[0]) return static_cast<char>(pair[1]);
-  return ch;
-}
-
-char LowerOf(char ch) {
-  if (ch >= 'A' && ch <= 'Z') return static_cast<char>(ch + 32);
-  for (const auto& pair : kCasePairs)
-    if (static_cast<unsigned char>(ch) == pair[1]) return static_cast<char>(pair[0]);
-  return ch;
-}
 
 void BuildKeyTable(int layoutNumber) {
   auto& k = Keys;
   const Layout& layout = LayoutOf(layoutNumber);
   k.LayoutChars = std::string(layout.LayoutChars);
+  k.CodePage = layout.CodePage;
+  BuildCasePairs(platform::CodePageOf(layout.CodePage), k.LayoutChars);
   const std::string_view LearningOrder = layout.LearningOrder;
   for (auto& v : k.KeyIndexOf) v = -1;
   k.KeyCount = static_cast<int16_t>(LearningOrder.size());

@@ -15,18 +15,27 @@ namespace ff::keyboard {
 // (4 rows of 13 cells, unshifted then shifted, blank pairs for the keys that
 // carry no character) and the order in which its 64 keys are taught. Every
 // text that names a key is taken from these two.
+// The texts are bytes of the layout's code page, which is the meaning of
+// every character byte while the layout is played (keys, screen, files).
 struct Layout {
-  std::string_view Name;   // as the command line spells it
+  std::string_view Name;   // as the command line spells it; empty: no layout has the number
   std::string_view Title;  // as the help and the page's chooser name it
   std::string_view LayoutChars;
   std::string_view LearningOrder;
+  int CodePage = 437;
 };
 
 // Layout 0 is the U.S. one; the options file keeps the number: 0 U.S.,
 // 1 Dvorak, 2 Colemak, 3 U.K., 4 German, 5 French, 6 Spanish, 7 Italian,
-// 8 Swedish and Finnish, 9 Portuguese.
-inline constexpr int kLayoutCount = 10;
+// 8 Swedish and Finnish, 9 Portuguese, 16 Danish, 17 Norwegian, 18 Icelandic;
+// numbers up to kLayoutCount - 1 may name a layout (LayoutExists).
+inline constexpr int kLayoutCount = 28;
+// Whether a layout has this number.
+bool LayoutExists(int number);
+// The layout of this number; the U.S. one for a number no layout has.
 const Layout& LayoutOf(int number);
+// The highest number a layout has.
+int LastLayoutNumber();
 // The number of the layout called `name`, or -1.
 int LayoutNumberOf(std::string_view name);
 
@@ -36,11 +45,16 @@ struct KeyTable {
   std::string KeyChars[state::kKeyCount + 1];  // by key index 1-64
   int16_t KeyRow[state::kKeyCount + 1] = {};
   int16_t KeyCol[state::kKeyCount + 1] = {};
-  int16_t KeyIndexOf[256] = {};  // by code page 437 byte; -1 for a character on no key
+  int16_t KeyIndexOf[256] = {};  // by byte of the layout's code page; -1 for a character on no key
+  // The layout's code page, and its letters' other case as the layout has
+  // them (UpperOf, LowerOf); unset until a table is built.
+  int CodePage = 0;
+  uint8_t Upper[256] = {};
+  uint8_t Lower[256] = {};
 };
 
-// Builds the tables of the given layout (a number outside 0-9 builds the U.S.
-// one).
+// Builds the tables of the given layout (a number no layout has builds the
+// U.S. one).
 void BuildKeyTable(int layoutNumber = 0);
 
 // The text of key index i, or "" for an index outside 1-64 (a damaged stored
@@ -48,8 +62,9 @@ void BuildKeyTable(int layoutNumber = 0);
 std::string KeyText(int i);
 // The key index of a typed code page 437 character code (0-255), or -1.
 int KeyIndexOfCode(int code);
-// A code page 437 letter in the other case where the code page has it (a-z,
-// ç ü é ä å æ ö ñ); any other character unchanged.
+// A letter in the other case where the layout's code page has it, and as
+// the layout's keys pair them (Turkish i and İ, ı and I); any other
+// character unchanged. Before a table is built, code page 437's.
 char UpperOf(char ch);
 char LowerOf(char ch);
 // The most keys a game may start with: every key, or all but the last where

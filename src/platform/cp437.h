@@ -1,4 +1,6 @@
-// Code page 437, the PC's character set, and its UTF-8 glyphs.
+// Code page 437, the PC's character set, and its UTF-8 glyphs: the page of
+// the U.S. layout and of every layout that brings no page of its own
+// (code_page.h has them all).
 #pragma once
 
 #include <cstdint>

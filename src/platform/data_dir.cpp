@@ -22,6 +22,15 @@ std::string UserDataDir(const char* xdg_data_home, const char* home) {
   return base + "/fingerfall";
 }
 
+namespace {
+
+std::string Trimmed(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
 bool EnterUserDataDir(std::string& error) {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
@@ -30,23 +39,33 @@ bool EnterUserDataDir(std::string& error) {
     error = "fingerfall: neither XDG_DATA_HOME nor HOME names a folder for the options and the hall of fame";
     return false;
   }
-  // The folder it is made in must be there already: a home folder
-  // that is missing (not mounted yet, or a stale HOME) is not the place to
-  // start a new one, and creating it would hide the fault.
   const bool fromXdg = xdg && xdg[0] == '/';
-  std::string base = fromXdg ? std::string(xdg) : std::string(home);
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  struct stat st {};
-  const bool there = ::stat(base.c_str(), &st) == 0;
-  if (!there || !S_ISDIR(st.st_mode)) {
+  const std::string homeDir = home && home[0] == '/' ? Trimmed(home) : "";
+  const std::string xdgDir = fromXdg ? Trimmed(xdg) : "";
+  // The home folder must be there already: one that is missing (not
+  // mounted yet, or a stale HOME) is not the place to start a new one, and
+  // creating it would hide the fault. That holds for an XDG_DATA_HOME in
+  // it too. Any other XDG_DATA_HOME is made when missing, as the desktop's
+  // rules ask; one that is there must be a folder.
+  const bool inHome = !homeDir.empty() && (!fromXdg || xdgDir == homeDir || xdgDir.rfind(homeDir + "/", 0) == 0);
+  // "" when `base` is a folder (or, when it may be made, missing), else why not.
+  const auto problem = [](const std::string& base, bool mayBeMade) -> std::string {
+    struct stat st {};
+    if (::stat(base.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? "" : "is not a folder";
+    if (errno == ENOENT) return mayBeMade ? "" : "is missing";
+    return std::string("cannot be reached: ") + std::strerror(errno);
+  };
+  const std::string whyNot = inHome ? problem(homeDir, false) : "";
+  const std::string xdgWhyNot = whyNot.empty() && fromXdg ? problem(xdgDir, true) : "";
+  if (!whyNot.empty() || !xdgWhyNot.empty()) {
     error = "fingerfall: cannot keep the options and the hall of fame in " + dir + ": " +
-            (fromXdg ? "XDG_DATA_HOME, " : "the home folder, ") + base + ", " +
-            (there ? std::string("is not a folder") : errno == ENOENT ? std::string("is missing")
-                                                                      : "cannot be reached: " + std::string(std::strerror(errno)));
+            (whyNot.empty() ? "XDG_DATA_HOME, " + xdgDir + ", " + xdgWhyNot : "the home folder, " + homeDir + ", " + whyNot);
     return false;
   }
-  // Each missing folder below it, private as the desktop's rules ask for
-  // the folders a program creates there.
+  // Each missing folder below the home folder (or below / for an
+  // XDG_DATA_HOME elsewhere), private as the desktop's rules ask for the
+  // folders a program creates there.
+  const std::string base = inHome ? homeDir : "/";
   for (size_t slash = dir.find('/', base.size() + 1);; slash = dir.find('/', slash + 1)) {
     const std::string part = dir.substr(0, slash);
     if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {

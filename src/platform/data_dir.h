@@ -12,9 +12,10 @@ namespace ff::platform {
 // XDG_DATA_HOME is ignored, as the desktop's rules say.
 std::string UserDataDir(const char* xdg_data_home, const char* home);
 
-// Creates the folder (and the folders between it and XDG_DATA_HOME or HOME)
-// when missing and makes it the current directory; false with a one-line
-// `error` otherwise. XDG_DATA_HOME or HOME itself must be there already.
+// Creates the folder (and the folders on the way to it, XDG_DATA_HOME's
+// among them, each private) when missing and makes it the current
+// directory; false with a one-line `error` otherwise. The home folder is
+// never made: when the folder lies in it, it must be there already.
 bool EnterUserDataDir(std::string& error);
 
 }  // namespace ff::platform

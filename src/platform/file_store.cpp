@@ -1,14 +1,17 @@
 #include "platform/file_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -71,6 +74,17 @@ std::string Whose(uid_t uid) {
   return "uid " + std::to_string(uid) + "'s";
 }
 
+// A file with a second name (a hard link) may be anyone's file, linked here
+// by anyone: where fs.protected_hardlinks is 0 another user may give a
+// private file of the player's a name in a folder of theirs. So it is never
+// taken for the player's own, whoever owns it: "has 2 names (hard links)"
+// for such a file, "" for a file of one name.
+std::string SecondName(const struct stat& st) {
+  if (st.st_nlink <= 1) return "";
+  return "has " + std::to_string(st.st_nlink) + " names (hard links)";
+}
+constexpr const char* kMaybeLinkedHere = ", so it may be a file of yours that someone else linked here";
+
 // The kernel gives up after 40 links in a row; so does the walk below.
 constexpr int kMaxLinks = 40;
 
@@ -99,6 +113,10 @@ int OpenThroughOwnLinks(int dir, const std::string& name, int flags, std::string
       if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) return -1;  // swapped meanwhile
       if (!Trusted(opened.st_uid)) {
         refused = "the file it leads to is " + Whose(opened.st_uid);
+        return -1;
+      }
+      if (const std::string names = SecondName(opened); !names.empty()) {
+        refused = "it leads to a file that " + names + kMaybeLinkedHere;
         return -1;
       }
       const int fd = file.fd;
@@ -179,15 +197,96 @@ std::string RandomSuffix() {
   return out;
 }
 
+// Why a file with a second name is not written where it stands: the other
+// name may be a file of the player's that is not the game's at all.
+std::string NotInPlace(const struct stat& st, int error) {
+  return "the folder takes no new file (" + Reason(error) + "), and the file " + SecondName(st) +
+         ", which is not written over in place: its other name may be a file of yours that is not the game's";
+}
+
+// ---- The save's temporary files ----
+//
+// A save killed between writing its temporary file and renaming it (a
+// SIGKILL, a crash) leaves the file behind, as large as the file it was
+// to replace. Each is named so that a later save can tell it for one of
+// this game's and see that its writer is gone:
+//   FF-H0.TYP.fingerfall-save.<pid>.<six letters>.<host>
+// The host, because a folder on a network disk is shared by machines whose
+// pids say nothing of each other.
+
+constexpr const char* kTempMark = ".fingerfall-save.";
+
+// The machine's name, as it may stand in a file name.
+const std::string& HostPart() {
+  static const std::string host = [] {
+    char buf[256] = {};
+    std::string out = ::gethostname(buf, sizeof buf - 1) == 0 && buf[0] ? buf : "localhost";
+    for (char& c : out)
+      if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_')) c = '_';
+    return out.substr(0, 64);
+  }();
+  return host;
+}
+
+std::string TempName(const std::string& name, const std::string& suffix) {
+  return name + kTempMark + std::to_string(::getpid()) + "." + suffix + "." + HostPart();
+}
+
+// Whether `entry` in the folder is a temporary file of a save of `name`
+// that was cut short: named by a process of this machine that is gone, and
+// the player's (a save only ever makes its own). Anything less certain is
+// left alone: a save still running, another player's, another machine's.
+bool AbandonedTemp(int dir, const std::string& name, const char* entry) {
+  const std::string prefix = name + kTempMark;
+  const std::string_view e(entry);
+  if (e.size() <= prefix.size() || e.substr(0, prefix.size()) != prefix) return false;
+  const std::string_view rest = e.substr(prefix.size());
+  const auto dot = rest.find('.');
+  if (dot == 0 || dot == std::string_view::npos || dot > 9) return false;
+  long pid = 0;
+  for (char c : rest.substr(0, dot)) {
+    if (c < '0' || c > '9') return false;
+    pid = pid * 10 + (c - '0');
+  }
+  const std::string_view after = rest.substr(dot + 1);
+  if (after.size() < 8 || after[6] != '.' || after.substr(7) != HostPart()) return false;
+  if (pid <= 0 || pid == ::getpid()) return false;
+  if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return false;
+  struct stat st {};
+  return ::fstatat(dir, entry, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+         st.st_uid == ::geteuid();
+}
+
+// Removes what saves of `name` cut short left in the folder (first, so that
+// a disk they filled has room for this save). A folder that cannot be
+// listed keeps them.
+void RemoveAbandonedTemps(int dir, const std::string& name) {
+  const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* listing = ::fdopendir(fd);
+  if (!listing) {
+    ::close(fd);
+    return;
+  }
+  std::vector<std::string> gone;
+  while (const dirent* e = ::readdir(listing))
+    if (AbandonedTemp(fd, name, e->d_name)) gone.emplace_back(e->d_name);
+  for (const std::string& entry : gone) ::unlinkat(fd, entry.c_str(), 0);
+  ::closedir(listing);
+}
+
 // The old way of saving, for a directory that takes no new file: the bytes
-// written over the file itself (never through a link), then the rest cut
-// off, then flushed.
-std::string WriteInPlace(int dir, const std::string& name, std::string_view bytes) {
+// written over the file itself (never through a link, nor into a file with
+// a second name), then the rest cut off, then flushed.
+std::string WriteInPlace(int dir, const std::string& name, std::string_view bytes, int error) {
   Fd file{::openat(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
   if (file.fd < 0) return Reason(errno);
   struct stat st {};
   if (::fstat(file.fd, &st) != 0) return Reason(errno);
   if (!S_ISREG(st.st_mode)) return Reason(EINVAL);
+  // Looked at again on the descriptor written: a link made since the look
+  // before is caught here.
+  if (st.st_nlink > 1) return NotInPlace(st, error);
   if (!WriteAll(file.fd, bytes, 0)) return Reason(errno);
   if (::ftruncate(file.fd, static_cast<off_t>(bytes.size())) != 0) return Reason(errno);
   if (::fsync(file.fd) != 0) return Reason(errno);
@@ -237,6 +336,12 @@ FileRead ReadFileBytes(const std::string& path, size_t limit, bool createIfMissi
   }
   if (file.fd < 0) return out;
   if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return out;
+  if (rule == LinkRule::OwnOnly) {
+    if (const std::string names = SecondName(st); !names.empty()) {
+      out.refused = "the file " + names + kMaybeLinkedHere;
+      return out;
+    }
+  }
   std::string bytes;
   std::vector<char> chunk(64 * 1024);
   while (bytes.size() < limit) {
@@ -257,17 +362,30 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes) {
   const char* name = entry.name.c_str();
   struct stat old {};
   const bool regular = ::fstatat(dir.fd, name, &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+  // A file with a second name is not taken for the game's file (see
+  // SecondName): like a link, it is replaced and never written through.
+  const bool single = regular && old.st_nlink == 1;
+  const bool own = single && old.st_uid == ::geteuid();
   // A file the player made read-only is left alone, as a file that cannot be
-  // opened for writing would be; rename alone would not stop at it.
-  if (regular && ::faccessat(dir.fd, name, W_OK, AT_EACCESS) != 0) return Refusal(dir.fd, entry.name, errno);
-  // A link or anything else under the name gets the permissions a new file
-  // would: never those of what a link names.
-  const mode_t mode = regular ? (old.st_mode & 07777) : NewFileMode();
+  // opened for writing would be; rename alone would not stop at it. Another
+  // player's file is the folder's to let replace or not: in a shared folder
+  // it is read-only to the rest only because its owner's umask made it so,
+  // and a sticky folder refuses the rename by itself.
+  if (own && ::faccessat(dir.fd, name, W_OK, AT_EACCESS) != 0) return Refusal(dir.fd, entry.name, errno);
+  // But another's file the player cannot read was not merged with this
+  // save: replacing it would lose what it holds.
+  if (single && !own && ::faccessat(dir.fd, name, R_OK, AT_EACCESS) != 0)
+    return "it is " + Whose(old.st_uid) + ", and you may not read it: saving over it would lose what it holds";
+  // A link, a file with a second name or anything else under the name gets
+  // the permissions a new file would: never those of what a link names, nor
+  // those of a file that may be another's.
+  mode_t mode = single ? (old.st_mode & 07777) : NewFileMode();
+  RemoveAbandonedTemps(dir.fd, entry.name);
 
   std::string temp;
   Fd file;
   for (int attempt = 0; attempt < 100 && file.fd < 0; ++attempt) {
-    temp = entry.name + "." + RandomSuffix();
+    temp = TempName(entry.name, RandomSuffix());
     file.fd = ::openat(dir.fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (file.fd < 0 && errno != EEXIST) break;
   }
@@ -275,7 +393,8 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes) {
     const int error = errno;
     // A directory that takes no new file (read-only, while its files are
     // writable): the file is written where it stands.
-    if ((error == EACCES || error == EPERM) && regular) return WriteInPlace(dir.fd, entry.name, bytes);
+    if ((error == EACCES || error == EPERM) && regular)
+      return single ? WriteInPlace(dir.fd, entry.name, bytes, error) : NotInPlace(old, error);
     return Reason(error);
   }
 
@@ -285,6 +404,18 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes) {
     ::unlinkat(dir.fd, temp.c_str(), 0);
     return Reason(error);
   };
+  if (single) {
+    // The file's permissions are kept with its group. The new file gets the
+    // folder's group (a setgid folder's) or the player's: when that is not
+    // the old file's, it takes the old one's where the player may give it
+    // (a group they are in), and otherwise the group bits are not carried
+    // over to a group they were never meant for: that group gets no more
+    // than both the old file and the player's umask give it.
+    struct stat made {};
+    if (::fstat(file.fd, &made) != 0) return fail(errno);
+    if (made.st_gid != old.st_gid && ::fchown(file.fd, static_cast<uid_t>(-1), old.st_gid) != 0)
+      mode &= ~(S_IRWXG & ~NewFileMode());
+  }
   if (!WriteAll(file.fd, bytes)) return fail(errno);
   if (::fchmod(file.fd, mode) != 0) return fail(errno);
   if (::fsync(file.fd) != 0) return fail(errno);

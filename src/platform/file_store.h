@@ -8,7 +8,8 @@
 // some other file of theirs. A save replaces the folder's entry itself.
 // Nor is a planted link read through where the bytes read are written back:
 // they would carry a private file of the player's into a new file others
-// can read.
+// can read. A file with a second name (a hard link) is held to the same
+// rule: anyone may have given a file of the player's that name there.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +24,8 @@ enum class LinkRule {
   // For the files the game writes back (the options, the hall of fame): a
   // link under the name, and every link it leads through, is followed only
   // when it belongs to the player (the effective user) or to root, and the
-  // file it leads to does too. Anyone else's could have been planted.
+  // file it leads to does too. Anyone else's could have been planted. A
+  // file with more than one name is refused too, reached by a link or not.
   OwnOnly,
   // For a file only ever read (the paragraphs): the kernel's protected-
   // symlink rule. A link is followed unless the folder is both sticky and
@@ -50,10 +52,14 @@ FileRead ReadFileBytes(const std::string& path, size_t limit, bool createIfMissi
 
 // Writes `bytes` to a fresh temporary file in the same directory, flushes it
 // to the disk and renames it over the directory entry `path` (a symbolic
-// link there is replaced, its target never touched). A regular file that is
-// there keeps its permissions; one the player made read-only is refused.
-// When the directory takes no new file but the file itself is writable, the
-// file is written in place instead and flushed. Returns "" or the reason
+// link or a file with a second name there is replaced, what it names never
+// touched, and the new file gets a new file's permissions). A regular file
+// that is there keeps its permissions; one the player made read-only is
+// refused. When the directory takes no new file but the file itself (of one
+// name) is writable, the file is written in place instead and flushed.
+// First, the temporary files that earlier saves of `path` were cut short
+// with (killed before their rename) are removed: only those named by a
+// process of this machine that is gone, and that are the player's. Returns "" or the reason
 // for the failure (the system's, or in a sticky folder whose entry holds the
 // name); on failure the old file is untouched and the temporary file removed.
 std::string ReplaceFile(const std::string& path, std::string_view bytes);

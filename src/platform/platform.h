@@ -18,9 +18,10 @@
 //   audio/     the speaker's note queue as samples, and the sinks they go
 //              to: the sound device, nothing, or memory for the tests
 //   sdl/       SDL mapped at run time, only once sound or a window is wanted
-// and, here, code page 437, the PC's key values, the OS clocks and the clock
-// that stands still while the game is held out of sight, and the data
-// files' folder and their reading and writing.
+// and, here, the code pages (437 and the national ones), the PC's key
+// values, the OS clocks and the clock that stands still while the game is
+// held out of sight, and the data files' folder and their reading and
+// writing.
 #pragma once
 
 #include <cstdint>

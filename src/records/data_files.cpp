@@ -55,7 +55,7 @@ void DecodeOptions(std::string_view bytes) {
   const auto rec = ZeroPadded<kOptionsFileSize>(bytes);
   // A layout number this program does not know plays the U.S. layout.
   const int16_t layout = GetInt16(&rec[0]);
-  Rec.LayoutNumber = (layout >= 0 && layout < keyboard::kLayoutCount) ? layout : int16_t{0};
+  Rec.LayoutNumber = keyboard::LayoutExists(layout) ? layout : int16_t{0};
   Scheme.DisplayKind = GetInt16(&rec[2]);
   // A skill other than 1-3 (a damaged file) plays as Beginner; it is
   // repaired here, once, so that the start bonus, the hall's skill letter
@@ -65,13 +65,13 @@ void DecodeOptions(std::string_view bytes) {
   const int16_t sound = GetInt16(&rec[6]);
   G.SoundOn = (sound == FALSE || sound == TRUE) ? sound : TRUE;
   G.StartKeys = GetInt16(&rec[8]);
-  Rec.LayoutDigit = Chr(48 + Rec.LayoutNumber);
+  Rec.LayoutDigit = std::to_string(Rec.LayoutNumber);
 }
 
 void ChooseLayout(int16_t layoutNumber) {
   Rec.LayoutChosen = true;
-  Rec.LayoutNumber = (layoutNumber >= 0 && layoutNumber < keyboard::kLayoutCount) ? layoutNumber : int16_t{0};
-  Rec.LayoutDigit = Chr(48 + Rec.LayoutNumber);
+  Rec.LayoutNumber = keyboard::LayoutExists(layoutNumber) ? layoutNumber : int16_t{0};
+  Rec.LayoutDigit = std::to_string(Rec.LayoutNumber);
 }
 
 std::string EncodeOptions() {
@@ -294,6 +294,7 @@ std::string SaveOptions() {
 std::string SaveBoth() {
   const std::string hall = SaveHallOfFame();
   const std::string options = SaveOptions();
+  if (!hall.empty() || !options.empty()) Rec.SaveFailed = true;
   if (hall.empty() || options.empty()) return hall + options;
   return hall + "\n" + options;
 }

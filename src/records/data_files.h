@@ -41,6 +41,9 @@ struct Records {
   // What the player is told about the files when the program ends, one line
   // each: a link under a file's name that was not followed.
   std::vector<std::string> Notices;
+  // A file could not be written (the hall of fame, the options or the
+  // history): however the run ends, it says so by its status too.
+  bool SaveFailed = false;
 };
 
 // Start-up, in this order. Each opens its file, does its work, closes it.

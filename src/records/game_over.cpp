@@ -139,6 +139,7 @@ void ResponseReport() {
   // a run ended at the chart keeps it too. The chart stands meanwhile.
   Present();
   if (const std::string failure = RecordGame(); !failure.empty()) {
+    Rec.SaveFailed = true;
     if (std::find(Rec.Notices.begin(), Rec.Notices.end(), "fingerfall: " + failure) == Rec.Notices.end())
       Rec.Notices.push_back("fingerfall: " + failure);
   }

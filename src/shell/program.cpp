@@ -162,9 +162,8 @@ static ProgramResult RunOnce(platform::Platform& host, std::optional<int16_t> la
     G.KeyIn = ReadKey();
     if (G.KeyIn != " ") ShowTitle();
     SetGameDefaults();
-    const std::string failure = MainMenu(MenuEntry::Greeting);
-    if (!failure.empty()) return {1, failure};
-    return {0, ""};
+    // A failed save's status is RunProgram's to give.
+    return {0, MainMenu(MenuEntry::Greeting)};
   } catch (const ProgramExit& exit) {
     ProgramResult result{exit.status, ""};
     if (loaded) {
@@ -181,6 +180,10 @@ ProgramResult RunProgram(platform::Platform& host, std::optional<int16_t> layout
   // followed) is said however the run ended, once the screen is given back.
   const std::string notices = records::NoticeLines();
   if (!notices.empty()) result.message += (result.message.empty() ? "" : "\n") + notices;
+  // A file that could not be written (the hall of fame or the options at
+  // the end, the history at a game's chart) is a failure however the run
+  // went on: status 1, unless a signal's status says how it ended.
+  if (Rec.SaveFailed && result.status == 0) result.status = 1;
   return result;
 }
 

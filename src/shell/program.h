@@ -21,6 +21,8 @@ void ResetProgramState();
 // Runs the program on the given machine in the current directory: start-up,
 // then the main menu until EXIT. A signal reported by the platform ends the
 // run as EXIT does (records and options saved), with status 128 + signal.
+// A file that could not be saved (the hall of fame, the options, the
+// history) gives status 1 otherwise, with the reason in the message.
 // A keyboard layout number (0-9) replaces the one the options file keeps.
 ProgramResult RunProgram(platform::Platform& host, std::optional<int16_t> layout = std::nullopt);
 

@@ -623,7 +623,7 @@ std::optional<int16_t> StoredLayout(const std::string& path) {
   const auto read = platform::ReadFileBytes(path, records::kOptionsFileSize, false, platform::LinkRule::OwnOnly);
   if (!read.bytes || read.bytes->size() < 2) return std::nullopt;
   const int n = static_cast<uint8_t>((*read.bytes)[0]) | static_cast<uint8_t>((*read.bytes)[1]) << 8;
-  return n < keyboard::kLayoutCount ? std::optional<int16_t>(static_cast<int16_t>(n)) : std::optional<int16_t>(0);
+  return keyboard::LayoutExists(n) ? std::optional<int16_t>(static_cast<int16_t>(n)) : std::optional<int16_t>(0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 # the game starts or while it runs. The game shows nothing of that file,
 # writes none of it into the files it saves, leaves it as it was, and says
 # once the terminal is given back which file it did not read and why.
+# Last, two members of the group save in turn in its folder.
 set -u
 source "$(dirname "$0")/tmux_helpers.bash"
 source "$(dirname "$0")/robust_helpers.bash"
@@ -96,4 +97,31 @@ play_and_check "planted in an open folder" open "" nothing
 shared_folder during 2775
 play_and_check "planted during the game" during " again at EXIT" plant_now
 
-echo "PASS: planted links are not followed, in a group folder and an open one, before the game and during it"
+# The group's folder shared as a group shares it, with the default umask
+# 022: each member's file is 0644, which the next member may not write but
+# may replace, as the folder allows. Every member's EXIT saves, with status
+# 0 and nothing to say.
+MEMBER=23404
+save_as_member() {
+  local uid=$1 what="a shared folder, as uid $1"
+  reset_run_files
+  start_session 80 25 "umask 022; $(game_command team setpriv --reuid="$uid" --regid="$uid" --groups=$TEAM)"
+  skip_title_to_menu "$what"
+  tm send-keys -t ff PgDn Enter
+  wait_until 20 file_present "$TMP/status" || fail "$what: EXIT did not end the program"
+  [[ $(cat "$TMP/status") == 0 && ! -s $TMP/stderr.txt ]] ||
+    fail "$what: status $(cat "$TMP/status"): $(cat "$TMP/stderr.txt")"
+  local name
+  for name in FF-H0.TYP FF-C.TYP; do
+    [[ $(stat -c '%u %g %a' "$TMP/team/$name") == "$uid $TEAM 644" ]] ||
+      fail "$what: $name is $(stat -c '%u %g %a' "$TMP/team/$name") after the save"
+  done
+  tm kill-server >/dev/null 2>&1
+}
+shared_folder team 2775
+save_as_member $PLAYER
+save_as_member $MEMBER
+save_as_member $PLAYER
+
+echo "PASS: planted links are not followed, in a group folder and an open one, before the game and during it;"
+echo "      every member's save lands in a group's folder"

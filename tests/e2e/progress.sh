@@ -80,4 +80,18 @@ want="No games on the dvorak layout yet: no fingerfall-history-dvorak.tsv in ~/h
 printf '\001\000\001\000\001\000\000\000\002\000' >"$TMP/here/FF-C.TYP"
 out=$(run "$BIN" --progress)
 [[ $out == "No games on the dvorak layout yet"* ]] || fail "the stored layout was not taken: $out"
+rm -f "$TMP/here/FF-C.TYP"
+
+# Run inside the data folder, which is then also the current directory:
+# its history is read once, whether the two paths are spelt alike or not
+# (XDG_DATA_HOME through a link to it).
+ln -s data "$TMP/data-link"
+for xdg in "$TMP/data" "$TMP/data-link" "$TMP/data-link/"; do
+  out=$(cd "$TMP/data/fingerfall" && env XDG_DATA_HOME="$xdg" HOME="$TMP" "$BIN" --progress 2>&1)
+  [[ $? == 0 ]] || fail "in the data folder ($xdg): --progress failed: $out"
+  grep -qxF "Fingerfall progress on the us layout: 15 games, 2026-01-28 to 2026-02-14" <<<"$out" ||
+    fail "in the data folder ($xdg): the games were not counted once: $out"
+  [[ $(grep -c "fingerfall-history-us.tsv: " <<<"$out") == 1 ]] ||
+    fail "in the data folder ($xdg): the history is named more than once: $out"
+done
 echo "PASS"

@@ -2,8 +2,8 @@
  * order they return, the calls that decide whether a save outlasts a crash
  * (each flush to the disk and each rename), with the full paths they were
  * made on, one line each in the file FF_SAVE_ORDER_LOG names:
- *   fsync /dir/FF-H0.TYP.Ab12Cd
- *   rename /dir/FF-H0.TYP.Ab12Cd /dir/FF-H0.TYP
+ *   fsync /dir/FF-H0.TYP.fingerfall-save.4711.Ab12Cd.host
+ *   rename /dir/FF-H0.TYP.fingerfall-save.4711.Ab12Cd.host /dir/FF-H0.TYP
  * Each call itself is passed on untouched. */
 #define _GNU_SOURCE
 #include <dlfcn.h>

@@ -12,10 +12,8 @@ e2e_init "$@"
 put_paragraphs
 
 # A job-control shell, as a player has: Ctrl-C goes to the program's job.
-start_session 80 25 "env PS1='ff\$ ' bash --norc --noprofile -i"
-wait_until 10 screen_has 'ff$' || fail "the shell did not start"
+start_shell
 
-bomb_falls() { screen_text | sed -n '4,19p' | grep -qF '■'; }
 bar_on() { [[ $(cell_colors $((19 + $1)) 35) == *" 106" ]]; }
 
 # Starts the program from the shell, sets the skill to Intermediate and
@@ -25,7 +23,7 @@ start_game() {
   rm -f "$TMP/FF-C.TYP" "$TMP/FF-H0.TYP"
   # The subshell ignores Ctrl-\ as the interactive shell does, so that it
   # lives to write the status.
-  tm send-keys -t ff "clear; (trap '' QUIT; stty -a >before.stty; env -u COLORTERM sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN' 2>stderr.txt; echo \$? >status; stty -a >after.stty)" Enter
+  launch_program "trap '' QUIT;"
   skip_title_to_menu "$1"
   tm send-keys -t ff Down Down Down Enter
   wait_until 5 text_is 1 42 "Intermediate" || fail "$1: CHANGE SKILL LEVEL did not take"
@@ -61,6 +59,26 @@ for how in "Ctrl-C 130" "Ctrl-Backslash 131" "SIGHUP 129" "SIGTERM 143"; do
   [[ $(file_size "$TMP/FF-H0.TYP") == 432 ]] || fail "$what: FF-H0.TYP is $(file_size "$TMP/FF-H0.TYP") bytes"
 done
 
+# Closing a terminal sends SIGHUP and, often, SIGTERM after it (the
+# terminal's program, or the session ending), both before the game has
+# begun to save: the second must not cut the save short. The game is held
+# stopped while both arrive, so that it acts on neither before the other
+# is there; the first acted on gives the status.
+start_game "SIGHUP then SIGTERM"
+pid=$(cat "$TMP/pid")
+kill -STOP "$pid"
+kill -HUP "$pid"
+kill -TERM "$pid"
+kill -CONT "$pid"
+wait_until 20 file_present "$TMP/status" || fail "SIGHUP then SIGTERM: the program did not end"
+[[ $(cat "$TMP/status") == 129 || $(cat "$TMP/status") == 143 ]] ||
+  fail "SIGHUP then SIGTERM: status $(cat "$TMP/status")"
+expect_terminal_restored "SIGHUP then SIGTERM"
+[[ ! -s $TMP/stderr.txt ]] || fail "SIGHUP then SIGTERM: the program printed: $(cat "$TMP/stderr.txt")"
+[[ $(hex_of "$TMP/FF-C.TYP") == "00 00 01 00 02 00 00 00 02 00" ]] ||
+  fail "SIGHUP then SIGTERM: the options were not saved: FF-C.TYP holds '$(hex_of "$TMP/FF-C.TYP")'"
+[[ $(file_size "$TMP/FF-H0.TYP") == 432 ]] || fail "SIGHUP then SIGTERM: FF-H0.TYP is $(file_size "$TMP/FF-H0.TYP") bytes"
+
 # A crash: the terminal first, then the signal's own action (the shell sees
 # the process killed by it: 128 + signal).
 for how in "SEGV 139" "ABRT 134"; do
@@ -86,4 +104,4 @@ wait_until 20 gone || fail "the program outlived its terminal"
 [[ $(hex_of "$TMP/FF-C.TYP" 2>/dev/null) == "00 00 01 00 02 00 00 00 02 00" ]] ||
   fail "closing the terminal lost the options: FF-C.TYP holds '$(hex_of "$TMP/FF-C.TYP" 2>/dev/null)'"
 [[ $(file_size "$TMP/FF-H0.TYP") == 432 ]] || fail "closing the terminal lost the hall of fame"
-echo "PASS: Ctrl-C, SIGHUP and SIGTERM in a game, SIGSEGV and SIGABRT, closing the terminal"
+echo "PASS: Ctrl-C, SIGHUP and SIGTERM in a game, SIGHUP then SIGTERM, SIGSEGV and SIGABRT, closing the terminal"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Started from the desktop's menu there is no terminal to read an error on:
 # a start-up that fails says what is wrong in a message box where one can be
-# shown (no data folder; no paragraph file), as well as on stderr; with no
-# display to connect to, stderr names the display.
+# shown (no home folder; no paragraph file), as well as on stderr; with no
+# display to connect to, stderr names the display. An XDG_DATA_HOME that is
+# not there yet is no error: it is made.
 set -u
 source "$(dirname "$0")/window_helpers.bash"
 SCREEN_SIZE=1280x1024
@@ -31,9 +32,21 @@ launch() {
   GAME_PID=$!
 }
 
-# The data folder's parent does not exist: never created, an error.
-XDG_DATA_HOME=$TMP/missing/share launch "$BIN"
-box_says "no data folder" "cannot keep the options and the hall of fame in"
+# The home folder does not exist: never created, an error.
+HOME=$TMP/missing XDG_DATA_HOME= launch "$BIN"
+box_says "no home folder" "cannot keep the options and the hall of fame in $TMP/missing/.local/share/fingerfall"
+
+# An XDG_DATA_HOME that does not exist yet is made, private, and the game
+# starts there; a TERM ends it, saved.
+start_game "$TMP/cwd" env XDG_DATA_HOME="$TMP/new/share" "$BIN"
+wait_until 40 window_has "Version 1.2" || fail "a new XDG_DATA_HOME: the title screen did not appear"
+kill -TERM "$GAME_PID"
+wait_game 20
+[[ $STATUS == 143 ]] || fail "a new XDG_DATA_HOME: status $STATUS: $(cat "$TMP/game.err")"
+for made in new new/share new/share/fingerfall; do
+  [[ $(stat -c %a "$TMP/$made") == 700 ]] || fail "a new XDG_DATA_HOME: $made is $(stat -c %a "$TMP/$made"), not 700"
+done
+[[ $(file_size "$TMP/new/share/fingerfall/FF-H0.TYP") == 432 ]] || fail "a new XDG_DATA_HOME: no hall of fame saved"
 
 # No paragraph file anywhere (the program copied away from its data).
 mkdir -p "$TMP/alone/games" "$TMP/xdg/fingerfall"

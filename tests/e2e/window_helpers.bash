@@ -151,6 +151,59 @@ wait_game() {
   WID=
 }
 
+# cpu_ticks: the CPU time the game has used so far (user and system, all its
+# threads), in clock ticks; fails once it has ended.
+cpu_ticks() {
+  local stat
+  stat=$(cat "/proc/$GAME_PID/stat" 2>/dev/null) || return 1
+  # After the command's name in brackets: state is field 3, utime 14, stime 15.
+  read -ra stat <<<"${stat##*) }"
+  echo $((stat[11] + stat[12]))
+}
+
+# wait_game_idle <what> <ticks>: waits for the game to end, its window or
+# display just gone, as wait_game does; `ticks` is cpu_ticks taken just
+# before. Whatever it still does on the way out (a save, a line on stderr)
+# takes a few hundredths of a second of CPU; a wait that spins on the dead
+# connection takes a whole core until its time is up, and still ends. So it
+# is decided by the CPU used meanwhile, not by how soon it ended.
+wait_game_idle() {
+  local what=$1 from=$2 now used=0 tries=600
+  while now=$(cpu_ticks); do
+    used=$((now - from))
+    ((used <= 100)) || fail "$what: the game spins: $((used * 10)) ms of CPU since, and it goes on"
+    ((tries-- > 0)) || fail "$what: the game did not end (it sleeps: $((used * 10)) ms of CPU since)"
+    sleep 0.05
+  done
+  wait_game 5
+}
+
+# play_to_name_entry: from the menu, a game that makes the hall of fame, up
+# to its name entry. One hit scores: at a falling bomb (F or J, the first
+# level's keys) both are typed; the wrong one only costs half a block. Then
+# keys on no bomb's key, each a lost half block, until the game is over.
+play_to_name_entry() {
+  keys Down Return
+  wait_until 15 window_has "Shields" || fail "the game did not start"
+  bomb_falls() { window_text | sed -n '4,22p' | grep -qF '■'; }
+  scored() { window_text | sed -n 1p | grep -qF "Score:  20"; }
+  local try i
+  for ((try = 0; try < 10; try++)); do
+    wait_until 10 bomb_falls || fail "no bomb fell"
+    keys f j
+    wait_until 3 scored && break
+  done
+  scored || fail "no bomb was hit"
+  for ((i = 0; i < 80; i++)); do
+    window_has "GAME  OVER" && break
+    keys q
+    sleep 0.2
+  done
+  wait_until 60 window_has "(Please press the space bar to continue.)" || fail "the game did not end in its report"
+  keys space
+  wait_until 15 window_has "You made it into the hall of fame" || fail "the name entry did not open"
+}
+
 shot() { xwd -silent -id "$WID" >"$1"; }
 window_text() { shot "$TMP/text.xwd" && "$CHECK" text "$TMP/text.xwd"; }
 window_has() { window_text | grep -qF -- "$1"; }

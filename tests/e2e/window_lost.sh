@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The display lost under the window. The X server ends just after a game
-# took the player's name into the hall of fame, and while the window is
-# minimised; the window is killed from outside as xkill does it (the X
-# server drops the game's connection). Each
-# ends the run as a hang-up does: both files saved, the name in the hall of
-# fame, status 129, and one line on stderr saying why, where Xlib alone
-# would print "X connection ... broken" and end with status 1, nothing saved.
+# took the player's name into the hall of fame, halfway through a name
+# entry, and while the window is minimised; the window is killed from
+# outside as xkill does it (the X server drops the game's connection). Each
+# ends the run as a hang-up does: both files saved, the name (as far as it
+# was typed) in the hall of fame, status 129, and one line on stderr saying
+# why, where Xlib alone would print "X connection ... broken" and end with
+# status 1, nothing saved. Nor does the game spin on the dead connection on
+# its way out.
 set -u
 source "$(dirname "$0")/window_helpers.bash"
 # Every display at one step of the picture, quick to shoot.
@@ -16,9 +18,14 @@ export XDG_DATA_HOME=$TMP/xdg
 DATA=$XDG_DATA_HOME/fingerfall
 mkdir -p "$DATA" "$TMP/cwd"
 
-ended_as_hang_up() {
-  local what=$1
-  wait_game 20
+# lose <what> <command...>: the display or window taken away by the
+# command; the game ends as on a hang-up.
+lose() {
+  local what=$1 from
+  shift
+  from=$(cpu_ticks) || fail "$what: the game had ended before"
+  "$@"
+  wait_game_idle "$what" "$from"
   [[ $STATUS == 129 ]] || fail "$what: status $STATUS, expected 129 (stderr: $(cat "$TMP/game.err"))"
   [[ $(cat "$TMP/game.err") == "fingerfall: the connection to the display was lost" ]] ||
     fail "$what: stderr says: $(cat "$TMP/game.err")"
@@ -31,34 +38,27 @@ start_game "$TMP/cwd" "$BIN"
 wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear"
 keys space
 wait_until 15 window_has "EXIT" || fail "the menu did not appear"
-keys Down Return
-wait_until 15 window_has "Shields" || fail "the game did not start"
-# One hit scores: at a falling bomb (F or J, the first level's keys) both
-# are typed; the wrong one only costs half a block.
-bomb_falls() { window_text | sed -n '4,22p' | grep -qF '■'; }
-scored() { window_text | sed -n 1p | grep -qF "Score:  20"; }
-for ((try = 0; try < 10; try++)); do
-  wait_until 10 bomb_falls || fail "no bomb fell"
-  keys f j
-  wait_until 3 scored && break
-done
-scored || fail "no bomb was hit"
-# Then keys on no bomb's key, each a lost half block, until the game is over.
-for ((i = 0; i < 80; i++)); do
-  window_has "GAME  OVER" && break
-  keys q
-  sleep 0.2
-done
-wait_until 60 window_has "(Please press the space bar to continue.)" || fail "the game did not end in its report"
-keys space
-wait_until 15 window_has "You made it into the hall of fame" || fail "the name entry did not open"
+play_to_name_entry
 keys L O S T
 keys Return
 wait_until 15 window_has "LOST" || fail "the hall of fame does not show the name"
 wait_until 15 window_has "EXIT" || fail "the menu did not come back after the name entry"
-stop_display
-ended_as_hang_up "the X server gone"
+lose "the X server gone" stop_display
 grep -qa "LOST" "$DATA/FF-H0.TYP" || fail "the name entered is not in the saved hall of fame"
+
+# ---- The X server gone halfway through a name entry ----
+# The letters typed so far are the name, as on a hang-up in the terminal.
+rm -f "$DATA"/FF-[CH]*.TYP
+start_display
+start_game "$TMP/cwd" "$BIN"
+wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear for the second game"
+keys space
+wait_until 15 window_has "EXIT" || fail "the menu did not appear for the second game"
+play_to_name_entry
+keys H A L
+wait_until 15 window_has "HAL" || fail "the name entry does not show the letters typed"
+lose "the X server gone in the name entry" stop_display
+grep -qa "HAL" "$DATA/FF-H0.TYP" || fail "the letters typed before the X server went are not in the saved hall of fame"
 
 # ---- The window killed from outside ----
 rm -f "$DATA"/FF-[CH]*.TYP
@@ -69,8 +69,7 @@ keys space
 wait_until 15 window_has "EXIT" || fail "the menu did not appear again"
 keys Down Return
 wait_until 15 window_has "Shields" || fail "the game did not start again"
-xdotool windowkill "$WID"
-ended_as_hang_up "the window killed"
+lose "the window killed" xdotool windowkill "$WID"
 # ---- The X server gone while the window is minimised ----
 # The game sleeps then with no time limit, until the connection says
 # something: its end says enough.
@@ -83,6 +82,5 @@ keys space
 wait_until 15 window_has "EXIT" || fail "the menu did not appear a third time"
 "$CHECK" minimise "$WID" on || fail "cannot mark the window minimised"
 sleep 0.5
-stop_display
-ended_as_hang_up "the X server gone while minimised"
-echo "PASS: the display lost under the window: the X server gone after a name entry and while minimised, the window killed: both files saved"
+lose "the X server gone while minimised" stop_display
+echo "PASS: the display lost under the window: the X server gone after a name entry, halfway through one and while minimised, the window killed: both files saved, no spinning"

@@ -4,7 +4,8 @@
 # taken, as a terminal player types them ahead; the menu entry's "Play in
 # Monochrome" action; the entry passes desktop-file-validate; the window's
 # own icon; the pointer hidden while the player types (shown again when the
-# mouse moves); the focus lost in a game pauses it as Esc does.
+# mouse moves, up or down as well as across); the focus lost in a game
+# pauses it as Esc does.
 set -u
 source "$(dirname "$0")/window_helpers.bash"
 SCREEN=1280x1024 window_init "$@"
@@ -50,7 +51,7 @@ kill -TERM "$GAME_PID"
 wait_game 20
 
 # In colour, the pointer over the window: shown until a key is typed, then
-# hidden; shown again when the mouse moves.
+# hidden; shown again when the mouse moves, down as well as across.
 fresh
 start_game "$TMP/cwd" "$BIN"
 wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear"
@@ -61,8 +62,13 @@ wait_until 5 pointer_is shown || fail "the pointer over the window is hidden bef
 keys space
 expect_screen "$TMP/colour/1.cells" "the menu" "$CLOCK"
 wait_until 5 pointer_is hidden || fail "the pointer still shows after a key was typed"
-xdotool mousemove_relative 5 5
-wait_until 5 pointer_is shown || fail "the pointer did not come back when the mouse moved"
+xdotool mousemove_relative 0 5
+wait_until 5 pointer_is shown || fail "the pointer did not come back when the mouse moved down"
+# A key that types nothing (the menu stays as it is) hides it again.
+keys shift
+wait_until 5 pointer_is hidden || fail "the pointer still shows after Shift was pressed"
+xdotool mousemove_relative 5 0
+wait_until 5 pointer_is shown || fail "the pointer did not come back when the mouse moved across"
 
 # In a game, the focus taken away: the game pauses as Esc pauses it; given
 # back, a key resumes it.

@@ -29,6 +29,7 @@ std::string WithoutDigits(std::string keys) {
 
 TEST(DesktopLayout, EveryLayoutIsKnownByItsKeys) {
   for (int n = 0; n < ff::keyboard::kLayoutCount; ++n) {
+    if (!ff::keyboard::LayoutExists(n)) continue;
     EXPECT_EQ(LayoutOfDesktopKeys(KeysOf(n)), n) << LayoutOf(n).Name;
     EXPECT_EQ(LayoutOfDesktopKeys(WithoutDigits(KeysOf(n))), n) << LayoutOf(n).Name << " without its digits";
   }

@@ -166,6 +166,7 @@ TEST(Layouts, CellsAsTheyAreLabelled) {
 // letter in either case where the code page has both, and nothing else.
 TEST(Layouts, EveryCodeFindsItsKey) {
   for (int n = 0; n < keyboard::kLayoutCount; ++n) {
+    if (!keyboard::LayoutExists(n)) continue;
     SCOPED_TRACE(keyboard::LayoutOf(n).Name);
     Keys = {};
     keyboard::BuildKeyTable(n);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,50 @@ TEST(Raster, KnownShapesOfTheCodePage) {
   EXPECT_EQ(count(0xDD), 4 * 16);  // the left half block: no repeat of an unlit eighth column
   EXPECT_EQ(count(0xB3), 2 * 16);  // the vertical line, outside C0-DF
   EXPECT_FALSE(lit(0xB3, 8, 8));
+}
+
+// Given a code page, every way of drawing takes its glyphs; given none,
+// 437's. The ninth column still goes by the code: 850's ã at C6 and 866's
+// line at C4 alike.
+TEST(Raster, DrawsTheGlyphsOfTheCodePageItIsGiven) {
+  const CodePage& nordic = CodePageOf(865);
+  const CodePage& cyrillic = CodePageOf(866);
+  VideoMemory video;
+  video.at(2, 3) = {0x9B, 0x07};  // ¢ in 437, ø in 865
+  video.at(2, 4) = {0xE0, 0x07};  // α in 437, р in 866
+  video.at(2, 5) = {0xC6, 0x07};
+  video.at(2, 6) = {0xC4, 0x07};
+  const auto drawn = [&](const std::vector<Pixel>& pixels, int col, const CodePage& page) {
+    const uint8_t code = video.at(2, col).ch;
+    for (int line = 0; line < kCellHeight; ++line) {
+      const uint8_t bits = page.Glyph(code)[line];
+      for (int x = 0; x < 9; ++x) {
+        const bool lit = x < 8 ? (bits & (0x80 >> x)) : (RepeatsEighthColumn(code) && (bits & 1));
+        if (At(pixels, CellX(col) + x, CellY(2) + line) != (lit ? kPalette[7] : kPalette[0])) return false;
+      }
+    }
+    return true;
+  };
+  for (const CodePage* page : {&nordic, &cyrillic, &CodePageOf(850)}) {
+    auto whole = Blank();
+    Draw(video, CursorState{1, 1, false}, true, whole.data(), *page);
+    auto changed = Blank();
+    Draw(VideoMemory{}, CursorState{1, 1, false}, true, changed.data(), *page);
+    DrawChanges(VideoMemory{}, CursorState{1, 1, false}, video, CursorState{1, 1, false}, changed.data(), *page);
+    EXPECT_EQ(changed, whole) << page->Number;
+    std::vector<uint8_t> rgba(kPixels * 4), converted(kPixels * 4);
+    DrawRgba(video, CursorState{1, 1, false}, true, rgba.data(), *page);
+    ToRgba(whole.data(), kPixels, converted.data());
+    EXPECT_EQ(rgba, converted) << page->Number;
+    for (int col = 3; col <= 6; ++col) EXPECT_TRUE(drawn(whole, col, *page)) << page->Number << " column " << col;
+  }
+  auto pc = Blank();
+  Draw(video, CursorState{1, 1, false}, true, pc.data());
+  for (int col = 3; col <= 6; ++col) EXPECT_TRUE(drawn(pc, col, DefaultCodePage())) << col;
+  EXPECT_NE(memcmp(nordic.Glyph(0x9B), DefaultCodePage().Glyph(0x9B), kCellHeight), 0);
+  EXPECT_NE(memcmp(cyrillic.Glyph(0xE0), DefaultCodePage().Glyph(0xE0), kCellHeight), 0);
+  EXPECT_EQ(Glyph(0x9B), DefaultCodePage().Glyph(0x9B));
+  EXPECT_EQ(Glyph(0x9B, nordic), nordic.Glyph(0x9B));
 }
 
 // Box lines join across cells: a row of horizontal lines is one unbroken

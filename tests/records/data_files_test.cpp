@@ -52,13 +52,15 @@ TEST_F(OptionsFile, RepairsWhatItReads) {
     ff::Flag sound;
     float start_keys;
   } cases[] = {
-      // Layouts 0 to 9 exist; any other reads as 0.
+      // Layouts 0 to 9 exist (10-15 are kept for layouts to come); any other
+      // number reads as 0.
       {Bytes({1, 0, 1, 0, 2, 0, 0, 0, 8, 0}), 1, 1, 2, FALSE, 8},
       {Bytes({2, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0}), 2, 0, 1, TRUE, 0},
       {Bytes({3, 0, 0, 0, 3, 0, 5, 0, 66, 0}), 3, 0, 3, TRUE, 66},
       {Bytes({9, 0, 0, 0, 3, 0, 5, 0, 66, 0}), 9, 0, 3, TRUE, 66},
       {Bytes({0xFF, 0xFF, 0, 0, 3, 0, 5, 0, 66, 0}), 0, 0, 3, TRUE, 66},
       {Bytes({10, 0, 0, 0, 3, 0, 5, 0, 66, 0}), 0, 0, 3, TRUE, 66},
+      {Bytes({28, 0, 0, 0, 3, 0, 5, 0, 66, 0}), 0, 0, 3, TRUE, 66},
       {Bytes({1, 1, 0, 0, 3, 0, 5, 0, 66, 0}), 0, 0, 3, TRUE, 66},
       // Skills outside 1-3 read as Beginner; sound values other than 0 and
       // -1 mean on; the start level is repaired later, by start-up.
@@ -273,15 +275,20 @@ TEST_F(HallFile, AnotherGamesSaveIsMergedByTheEntryRules) {
 }
 
 TEST_F(SafeSave, ReplacesTheFileKeepingItsPermissionsAndLeavesNoTemporaryFile) {
-  WriteFile("FF-H0.TYP", "old");
-  ASSERT_EQ(::chmod("FF-H0.TYP", 0644), 0);
-  Rec.LayoutDigit = "0";
-  ASSERT_EQ(SaveHallOfFame(), "");
-  EXPECT_EQ(ReadFile("FF-H0.TYP").size(), 432u);
-  struct stat st {};
-  ASSERT_EQ(::stat("FF-H0.TYP", &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
-  EXPECT_EQ(DirectoryListing(), (std::set<std::string>{"FF-H0.TYP"}));
+  // The umask's mode, and modes it would not give: a private file stays
+  // private, a group's stays the group's.
+  for (const mode_t mode : {0644, 0600, 0660}) {
+    SCOPED_TRACE(mode);
+    WriteFile("FF-H0.TYP", "old");
+    ASSERT_EQ(::chmod("FF-H0.TYP", mode), 0);
+    Rec.LayoutDigit = "0";
+    ASSERT_EQ(SaveHallOfFame(), "");
+    EXPECT_EQ(ReadFile("FF-H0.TYP").size(), 432u);
+    struct stat st {};
+    ASSERT_EQ(::stat("FF-H0.TYP", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(DirectoryListing(), (std::set<std::string>{"FF-H0.TYP"}));
+  }
 }
 
 TEST_F(SafeSave, StaleTemporaryFilesFromACrashDoNoHarm) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "keyboard/key_table.h"
+#include "platform/code_page.h"
 #include "records/data_files.h"
 #include "temp_dir.h"
 
@@ -117,13 +118,15 @@ double AverageLength(const Items& lines) {
 // The lines the game ships for each keyboard layout: eighty of them, each
 // typable with the keys of that layout in play when its group is raced
 // (a character counts where the key table puts it, so a letter goes in either
-// case when its key has both), fitting the race's area, none empty (an empty
-// line could never be passed), and about as long as the U.S. ones, so that no
-// layout's race is easier than another's.
+// case when its key has both, and a letter composed with a dead key counts
+// as the letter it is built on), fitting the race's area, none empty (an
+// empty line could never be passed), and about as long as the U.S. ones, so
+// that no layout's race is easier than another's.
 TEST_F(ParagraphFile, TheShippedFilesFitEveryGroupOfTheirLayout) {
   const double usAverage = AverageLength(ReadParagraphItems(ReadFile(SourcePath("data/FF-P0.TYP"))));
   ASSERT_GT(usAverage, 40.0);
   for (int layout = 0; layout < ff::keyboard::kLayoutCount; ++layout) {
+    if (!ff::keyboard::LayoutExists(layout)) continue;
     const std::string name = ShippedFileName(layout);
     SCOPED_TRACE(name + " (" + std::string(ff::keyboard::LayoutOf(layout).Name) + ")");
     const std::string bytes = ReadFile(SourcePath("data/" + name));
@@ -148,10 +151,12 @@ TEST_F(ParagraphFile, TheShippedFilesFitEveryGroupOfTheirLayout) {
         SCOPED_TRACE("group " + std::to_string(g) + " line " + std::to_string(l) + ": " + line);
         EXPECT_FALSE(line.empty());
         EXPECT_LE(line.size(), 55u);
+        const ff::platform::CodePage& page = ff::platform::CodePageOf(ff::keyboard::LayoutOf(layout).CodePage);
         for (const char c : line) {
           const int code = static_cast<unsigned char>(c);
           if (code == ' ') continue;
-          const int key = ff::keyboard::KeyIndexOfCode(code);
+          int key = ff::keyboard::KeyIndexOfCode(code);
+          if (key < 1) key = ff::keyboard::KeyIndexOfCode(page.Base[code]);
           EXPECT_TRUE(key >= 1 && key <= 8 * g)
               << "code " << code << " is " << (key < 1 ? "on no key" : "key " + std::to_string(key));
         }
@@ -167,6 +172,7 @@ TEST(ParagraphFiles, ThePageFetchesEveryLayoutsFile) {
   const std::string script = ReadFile(SourcePath("src/platform/web/page/page.js"));
   const std::string page = ReadFile(SourcePath("src/platform/web/page/index.html"));
   for (int layout = 0; layout < ff::keyboard::kLayoutCount; ++layout) {
+    if (!ff::keyboard::LayoutExists(layout)) continue;
     const std::string name = ShippedFileName(layout);
     EXPECT_NE(script.find("'" + name + "'"), std::string::npos) << name;
     EXPECT_NE(page.find("href=\"" + name + "\""), std::string::npos) << name;

@@ -16,10 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "keyboard/key_table.h"
+#include "platform/headless/headless.h"
 #include "records/data_files.h"
+#include "records/hall_entry.h"
+#include "records/history.h"
 #include "temp_dir.h"
 
 using namespace records_test;
+using fft::InChild;
+using fft::TempFolder;
 using ff::G;
 using ff::Rec;
 using namespace ff::records;
@@ -30,6 +37,7 @@ namespace {
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kStranger = 12345;  // the one who plants the link
 constexpr uid_t kFolderOwner = 12346;
+constexpr gid_t kTeam = 12347;  // the group a shared folder belongs to
 
 // The player's own file the link points at: its first 16 bytes would show as
 // the first score's name when the link is followed.
@@ -50,31 +58,22 @@ gid_t GroupOf(uid_t uid) {
 std::string Who(uid_t uid) { return uid == 0 ? "root" : "uid " + std::to_string(uid); }
 
 // Runs `body` in a child process as `uid` in `dir`, and returns what it
-// returned ("!" when the child could not become that user).
-std::string RunAs(uid_t uid, const fs::path& dir, const std::function<std::string()>& body) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "!";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
+// returned ("!" when the child could not become that user). With `team`,
+// the user is also a member of the shared folder's group; `primary` is
+// the group they act as, their own unless given.
+std::string RunAs(uid_t uid, const fs::path& dir, const std::function<std::string()>& body, bool team = false,
+                  gid_t primary = static_cast<gid_t>(-1)) {
+  const std::optional<std::string> report = InChild([&]() -> std::optional<std::string> {
     bool ok = true;
     if (uid != ::geteuid()) {
-      const gid_t gid = GroupOf(uid);
-      ok = ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 && ::setresuid(uid, uid, uid) == 0;
+      const gid_t gid = primary == static_cast<gid_t>(-1) ? GroupOf(uid) : primary;
+      ok = ::setgroups(team ? 1 : 0, &kTeam) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+           ::setresuid(uid, uid, uid) == 0;
     }
-    ok = ok && ::chdir(dir.c_str()) == 0;
-    const std::string report = ok ? body() : "!";
-    const ssize_t n = ::write(fds[1], report.data(), report.size());
-    ::_exit(n == static_cast<ssize_t>(report.size()) ? 0 : 1);
-  }
-  ::close(fds[1]);
-  std::string report;
-  char buf[512];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return report.empty() ? "!" : report;
+    if (!ok || ::chdir(dir.c_str()) != 0) return std::nullopt;
+    return body();
+  });
+  return report.value_or("!");
 }
 
 // What one game's files came to, as the child reports it.
@@ -107,6 +106,17 @@ std::string LoadAndSave() {
   return LoadAndSave([] {});
 }
 
+// The game's line added to the history, as at a game's response chart:
+// "" or why it could not be.
+std::string RecordAGame() {
+  ff::keyboard::BuildKeyTable(0);
+  ff::platform::HeadlessPlatform h;
+  ff::console::Attach(&h);
+  G.SkillName = "Beginner";
+  BeginGameHistory();
+  return RecordGame();
+}
+
 struct FileState {
   bool exists = false;
   mode_t type = 0;
@@ -136,16 +146,7 @@ FileState StateOf(const fs::path& p) {
 
 class PlantedLinks : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ff-links-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    base_ = pattern;
-    ASSERT_EQ(::chmod(base_.c_str(), 0755), 0);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(base_, ignored);
-  }
+  void SetUp() override { ASSERT_EQ(::chmod(base_.c_str(), 0755), 0); }
   // A fresh folder of its own with the given permissions and owner.
   fs::path Folder(const std::string& name, mode_t mode, uid_t owner) {
     const fs::path dir = base_ / name;
@@ -154,7 +155,8 @@ class PlantedLinks : public ::testing::Test {
     EXPECT_EQ(::chmod(dir.c_str(), mode), 0);
     return dir;
   }
-  fs::path base_;
+  TempFolder folder_{"ff-links"};
+  const fs::path& base_ = folder_.path();
 };
 
 // ---- What the link points at: never written, whatever it is ----
@@ -211,6 +213,44 @@ TEST_F(PlantedLinks, ASaveReplacesTheLinkAndNeverWhatItPointsAt) {
         EXPECT_EQ(saved.bytes.size(), std::string(name) == "FF-H0.TYP" ? 432u : 10u) << name;
       }
       EXPECT_EQ(StateOf(dir / "FF-H0.TYP").bytes.substr(0, 6), "PLAYER");
+    }
+  }
+}
+
+// A link of the player's may name its file relative to the link, through
+// folders; each link on the way is read relative to its own folder.
+TEST_F(PlantedLinks, ARelativeLinkThroughAFolderIsFollowed) {
+  const std::string kept = "KEPT HALL       " + std::string("\x00\x00\x48\x88", 4) + "      B" + std::string(405, '\0');
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // (link, what it names), the first under the name
+  };
+  const std::vector<Case> cases = {
+      {"into a folder", {{"FF-H0.TYP", "kept/FF-H0.TYP"}}},
+      {"into a folder, then out of it to another",
+       {{"FF-H0.TYP", "kept/hop"}, {"kept/hop", "../store/FF-H0.TYP"}}},
+  };
+  for (const uid_t player : Players()) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const Case& c = cases[i];
+      SCOPED_TRACE(std::string(c.what) + ", as " + Who(player));
+      const fs::path dir = Folder("relative-" + std::to_string(player) + "-" + std::to_string(i), 0755, player);
+      for (const char* sub : {"kept", "store"}) {
+        fs::create_directory(dir / sub);
+        ASSERT_EQ(::chown((dir / sub).c_str(), player, GroupOf(player)), 0);
+      }
+      const fs::path file = dir / (c.links.size() == 1 ? "kept" : "store") / "FF-H0.TYP";
+      WriteFile(file.string(), kept);
+      ASSERT_EQ(::chown(file.c_str(), player, GroupOf(player)), 0);
+      for (const auto& [link, names] : c.links) {
+        fs::create_symlink(names, dir / link);
+        ASSERT_EQ(::lchown((dir / link).c_str(), player, GroupOf(player)), 0);
+      }
+      const Report r = Parse(RunAs(player, dir, [] { return LoadAndSave(); }));
+      EXPECT_EQ(r.shown, "KEPT HALL       ");
+      EXPECT_EQ(r.notices, "");
+      EXPECT_EQ(r.failure, "");
+      EXPECT_EQ(ReadFile(file.string()), kept) << "the linked file was written";
     }
   }
 }
@@ -355,6 +395,175 @@ TEST_F(PlantedLinks, ASaveRefusedInAStickyFolderSaysAnotherUsersFileHoldsTheName
                              " of uid 12345's holds the name, and in this sticky folder only its owner may replace it");
     EXPECT_EQ(ReadFile((dir / "FF-H0.TYP").string()), std::string(432, '\0'));
   }
+}
+
+// ---- A file with a second name ----
+
+// Where fs.protected_hardlinks is 0, anyone may give a file of the player's
+// a second name (a hard link) in a folder they can write; root plays that
+// part here. Whoever owns such a file, it is not read, not written in place,
+// and the file saved in its place has a new file's mode, never the linked
+// file's: in a group's folder that mode would hand the linked file's group
+// rights to the folder's group.
+TEST_F(PlantedLinks, AFileWithASecondNameIsNotReadNorWrittenNorItsModeCarried) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a second name for another user's file needs root to be made";
+  const uid_t player = kNobody;
+  const fs::path home = Folder("home", 0700, player);
+  const std::vector<std::string> names = {"FF-H0.TYP", "FF-C.TYP", "fingerfall-history-us.tsv"};
+  // The player's private files, each given a second name in the folder.
+  const auto privateFile = [&](const std::string& name) {
+    const fs::path notes = home / ("notes-" + name);
+    WriteFile(notes.string(), kNotes);
+    EXPECT_EQ(::chown(notes.c_str(), player, GroupOf(player)), 0);
+    EXPECT_EQ(::chmod(notes.c_str(), 0660), 0);
+    return notes;
+  };
+
+  // A folder shared by a group the player is in: what is saved there is
+  // the group's to read.
+  const fs::path shared = Folder("shared", 02775, kFolderOwner);
+  ASSERT_EQ(::chown(shared.c_str(), kFolderOwner, kTeam), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+  std::vector<FileState> before;
+  for (const std::string& name : names) {
+    const fs::path notes = privateFile(name);
+    ASSERT_EQ(::link(notes.c_str(), (shared / name).c_str()), 0);
+    before.push_back(StateOf(notes));
+  }
+  const std::string report = RunAs(
+      player, shared,
+      [] {
+        ::umask(077);
+        std::string history;
+        const std::string game = LoadAndSave([&] { history = RecordAGame(); });
+        return history.empty() ? game : "the history was not saved: " + history;
+      },
+      true);
+  ASSERT_NE(report, "!");
+  const Report r = Parse(report);
+  EXPECT_NE(r.shown, kNotes.substr(0, 16)) << "the notes were read as the hall of fame";
+  EXPECT_EQ(r.failure, "");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(r.notices.find("fingerfall: " + name +
+                             " was not read: the file has 2 names (hard links), so it may be a file of yours that "
+                             "someone else linked here"),
+              std::string::npos)
+        << r.notices;
+    struct stat st {};
+    ASSERT_EQ(::lstat((shared / name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_nlink, 1u) << "the save wrote into the linked file";
+    EXPECT_EQ(st.st_uid, player);
+    EXPECT_EQ(st.st_gid, kTeam);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << "not the mode the player's umask gives a new file";
+    EXPECT_EQ(ReadFile((shared / name).string()).find("DIARY"), std::string::npos) << "the notes were saved";
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    FileState after = StateOf(home / ("notes-" + names[i]));
+    EXPECT_EQ(after, before[i]) << names[i] << ": the linked file was changed";
+  }
+
+  // A folder of the stranger's that the player may not write: the hall of
+  // fame cannot be replaced, and is not written over in place either.
+  const fs::path theirs = Folder("theirs", 0755, kStranger);
+  const fs::path notes = privateFile("theirs");
+  ASSERT_EQ(::chmod(notes.c_str(), 0644), 0);
+  ASSERT_EQ(::link(notes.c_str(), (theirs / "FF-H0.TYP").c_str()), 0);
+  const Report refused = Parse(RunAs(player, theirs, [] { return LoadAndSave(); }));
+  EXPECT_EQ(refused.failure,
+            "cannot save the hall of fame in FF-H0.TYP: the folder takes no new file (Permission denied), and the file "
+            "has 2 names (hard links), which is not written over in place: its other name may be a file of yours that "
+            "is not the game's\n"
+            "cannot save the options in FF-C.TYP: Permission denied");
+  EXPECT_EQ(ReadFile(notes.string()), kNotes);
+}
+
+// ---- A folder a group shares ----
+
+// The names of a saved hall of fame's scores, best first, blanks cut.
+std::vector<std::string> ScoreNames(const std::string& hall) {
+  std::vector<std::string> names;
+  for (size_t r = 0; r < 8 && 27 * r + 27 <= hall.size() && hall[27 * r] != '\0'; ++r) {
+    std::string name = hall.substr(27 * r, 16);
+    names.push_back(name.erase(name.find_last_not_of(' ') + 1));
+  }
+  return names;
+}
+
+// One member's game: a score under `name`, then EXIT's save with the umask
+// given. Returns the save's failures ("" when both landed).
+std::string ScoreAndSave(const std::string& name, float points, mode_t mask) {
+  ::umask(mask);
+  ResetProgramState();
+  LoadOptions();
+  LoadHallOfFame();
+  G.Score = points;
+  G.SkillLevel = 1;
+  TakeIntoLists();
+  Rec.ScoreList[ff::HallEntry.ScorePlace].Name = name;
+  return SaveBoth();
+}
+
+// Two members of a group share a folder that is not sticky, which lets
+// each of them replace the other's files. So every member's save lands,
+// merged with what the last one saved, whatever mode their umasks gave the
+// files; but a file only keeps its mode with its group, and never hands its
+// group's rights to another group.
+TEST_F(PlantedLinks, EveryMembersSaveLandsInAGroupsFolderWhateverTheUmask) {
+  if (::geteuid() != 0) GTEST_SKIP() << "two users need root to be set up";
+  constexpr uid_t kAnna = 23411, kBert = 23412;  // their own groups have their numbers
+  struct Case {
+    const char* what;
+    mode_t folder;
+    mode_t annaMask, bertMask;
+    gid_t annaActsAs;        // the group Anna's new files get outside a setgid folder
+    mode_t bertMode;         // what Bert's save leaves
+    gid_t bertGroup;
+  };
+  const std::vector<Case> cases = {
+      {"a setgid folder, the default umask", 02775, 022, 022, kAnna, 0644, kTeam},
+      {"a setgid folder, a group's umask", 02775, 002, 002, kAnna, 0664, kTeam},
+      {"a plain folder, Anna's file in the group", 0775, 002, 022, kTeam, 0664, kTeam},
+      {"a plain folder, Anna's file in her own group", 0775, 002, 022, kAnna, 0644, kBert},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const fs::path dir = Folder("team-" + std::to_string(i), c.folder, kFolderOwner);
+    ASSERT_EQ(::chown(dir.c_str(), kFolderOwner, kTeam), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), c.folder), 0);
+    const auto anna = [&](const std::string& name, float points) {
+      return RunAs(kAnna, dir, [&] { return ScoreAndSave(name, points, c.annaMask); }, true, c.annaActsAs);
+    };
+    EXPECT_EQ(anna("ANNA", 300), "");
+    EXPECT_EQ(RunAs(kBert, dir, [&] { return ScoreAndSave("BERT", 200, c.bertMask); }, true), "")
+        << "Bert's save did not land";
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "FF-H0.TYP").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kBert);
+    EXPECT_EQ(st.st_gid, c.bertGroup);
+    EXPECT_EQ(st.st_mode & 07777, c.bertMode);
+    EXPECT_EQ(ScoreNames(ReadFile((dir / "FF-H0.TYP").string())), (std::vector<std::string>{"ANNA", "BERT"}));
+    // And back: Anna's next save replaces Bert's file in turn.
+    EXPECT_EQ(anna("ANNA AGAIN", 100), "");
+    EXPECT_EQ(ScoreNames(ReadFile((dir / "FF-H0.TYP").string())),
+              (std::vector<std::string>{"ANNA", "BERT", "ANNA AGAIN"}));
+  }
+
+  // A member whose umask keeps their file from the group: the others cannot
+  // read it, so their saves would lose it, and are refused.
+  const fs::path dir = Folder("private", 02775, kFolderOwner);
+  ASSERT_EQ(::chown(dir.c_str(), kFolderOwner, kTeam), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), 02775), 0);
+  EXPECT_EQ(RunAs(kAnna, dir, [] { return ScoreAndSave("ANNA", 300, 077); }, true), "");
+  const std::string annas = ReadFile((dir / "FF-H0.TYP").string());
+  EXPECT_EQ(RunAs(kBert, dir, [] { return ScoreAndSave("BERT", 200, 022); }, true),
+            "cannot save the hall of fame in FF-H0.TYP: it is uid 23411's, and you may not read it: saving over it "
+            "would lose what it holds\n"
+            "cannot save the options in FF-C.TYP: it is uid 23411's, and you may not read it: saving over it would "
+            "lose what it holds");
+  EXPECT_EQ(ReadFile((dir / "FF-H0.TYP").string()), annas);
 }
 
 // ---- A folder the player may enter and write but not list ----

@@ -1,7 +1,7 @@
 // The data folder a game started from the desktop keeps its files in: the
-// folders below HOME (or XDG_DATA_HOME) are made as needed, but never HOME
-// itself, whose absence (a home not mounted, a stale variable) is the
-// player's to see. Each case runs in a child process, which may change its
+// folders below HOME, and XDG_DATA_HOME with those on its way, are made as
+// needed, but never HOME itself, whose absence (a home not mounted, a stale
+// variable) is the player's to see. Each case runs in a child process, which may change its
 // environment and current directory freely.
 #include <gtest/gtest.h>
 
@@ -14,23 +14,19 @@
 #include <fstream>
 #include <string>
 
+#include "harness.h"
 #include "platform/data_dir.h"
 
 namespace fs = std::filesystem;
+using fft::InChild;
+using fft::TempFolder;
 
 namespace {
 
 class DataFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ff-datadir-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    base_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(base_, ignored);
-  }
+  TempFolder folder_{"ff-datadir"};
+  const fs::path& base_ = folder_.path();
 
   struct Outcome {
     bool entered = false;
@@ -39,34 +35,19 @@ class DataFolder : public ::testing::Test {
 
   // EnterUserDataDir with the two variables (nullptr: unset), in a child.
   Outcome Enter(const char* xdg, const std::string& home) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {false, "no pipe"};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(fds[0]);
+    const std::optional<std::string> report = InChild([&]() -> std::optional<std::string> {
       if (xdg) ::setenv("XDG_DATA_HOME", xdg, 1);
       else ::unsetenv("XDG_DATA_HOME");
       ::setenv("HOME", home.c_str(), 1);
       std::string error;
       const bool entered = ff::platform::EnterUserDataDir(error);
-      const std::string report = (entered ? "1" : "0") + (entered ? fs::current_path().string() : error);
-      const ssize_t n = ::write(fds[1], report.data(), report.size());
-      ::_exit(n == static_cast<ssize_t>(report.size()) ? 0 : 1);
-    }
-    ::close(fds[1]);
-    std::string report;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (report.empty()) return {false, "the child said nothing"};
-    return {report[0] == '1', report.substr(1)};
+      return (entered ? "1" : "0") + (entered ? fs::current_path().string() : error);
+    });
+    if (!report || report->empty()) return {false, "the child said nothing"};
+    return {(*report)[0] == '1', report->substr(1)};
   }
 
   fs::perms PermsOf(const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; }
-
-  fs::path base_;
 };
 
 TEST_F(DataFolder, TheFoldersBelowAnExistingHomeAreMadePrivate) {
@@ -89,30 +70,48 @@ TEST_F(DataFolder, OnlyTheGamesOwnFolderIsMadeInAnExistingXdgDataHome) {
   EXPECT_FALSE(fs::exists(base_ / "nohome"));
 }
 
+// The desktop's rules: a missing XDG_DATA_HOME is made, private, with the
+// folders on the way to it.
+TEST_F(DataFolder, AMissingXdgDataHomeIsMadePrivate) {
+  const fs::path data = base_ / "new" / "data";
+  const Outcome o = Enter(data.c_str(), (base_ / "nohome").string());
+  ASSERT_TRUE(o.entered) << o.error;
+  EXPECT_EQ(o.error, (data / "fingerfall").string());
+  for (const fs::path& made : {base_ / "new", data, data / "fingerfall"})
+    EXPECT_EQ(PermsOf(made), fs::perms::owner_all) << made;
+}
+
 TEST_F(DataFolder, AMissingHomeIsAnErrorAndNothingIsMade) {
   const struct {
     const char* what;
-    bool xdg;  // the missing folder is XDG_DATA_HOME's, else HOME's
-    bool file;  // a file stands under the name
+    bool xdg;   // XDG_DATA_HOME names a folder in the home folder
+    bool file;  // a file stands under the home folder's name
     const char* says;
   } cases[] = {
       {"a missing home folder", false, false, "the home folder, BASE/gone, is missing"},
       {"a home that is a file", false, true, "the home folder, BASE/gone, is not a folder"},
-      {"a missing XDG_DATA_HOME", true, false, "XDG_DATA_HOME, BASE/gone, is missing"},
+      {"an XDG_DATA_HOME in a missing home folder", true, false, "the home folder, BASE/gone, is missing"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path gone = base_ / "gone";
     fs::remove_all(gone);
     if (c.file) std::ofstream(gone.string()) << "not a folder";
-    const std::string where = c.xdg ? (gone / "fingerfall").string() : (gone / ".local/share/fingerfall").string();
-    const Outcome o = c.xdg ? Enter(gone.c_str(), base_.string()) : Enter(nullptr, gone.string());
+    const fs::path xdg = gone / ".local/share";
+    const Outcome o = c.xdg ? Enter(xdg.c_str(), gone.string()) : Enter(nullptr, gone.string());
     EXPECT_FALSE(o.entered);
     std::string says = c.says;
     says.replace(says.find("BASE"), 4, base_.string());
-    EXPECT_EQ(o.error, "fingerfall: cannot keep the options and the hall of fame in " + where + ": " + says);
+    EXPECT_EQ(o.error, "fingerfall: cannot keep the options and the hall of fame in " + (xdg / "fingerfall").string() +
+                           ": " + says);
     EXPECT_EQ(fs::is_directory(gone), false) << "the missing folder was made";
   }
+  // An XDG_DATA_HOME that is a file is not a folder to keep them in.
+  const fs::path file = base_ / "data";
+  std::ofstream(file.string()) << "not a folder";
+  EXPECT_EQ(Enter(file.c_str(), base_.string()).error,
+            "fingerfall: cannot keep the options and the hall of fame in " + (file / "fingerfall").string() +
+                ": XDG_DATA_HOME, " + file.string() + ", is not a folder");
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "platform/file_store.h"
 #include "records/data_files.h"
 #include "records/hall_entry.h"
+#include "records/history.h"
 #include "shell/program.h"
 
 using namespace fft;
@@ -64,10 +65,6 @@ std::set<std::string> Listing(const fs::path& dir) {
   return names;
 }
 
-bool MenuShown(const HeadlessPlatform& h, int item) {
-  return ShowsAt(h, 25, 29, "         EXIT         ") && BrightBg(h.AttrAt(19 + item, 29));
-}
-
 struct Outcome {
   ff::shell::ProgramResult result;
   std::string row10;  // the first hall-of-fame row as the menu showed it
@@ -94,14 +91,7 @@ Outcome ChangeSkillAndExit() {
 // Runs ChangeSkillAndExit in a child process in `dir`, as the user nobody
 // when we are root (root writes anywhere), and brings the outcome back.
 std::optional<Outcome> ChangeSkillAndExitAsNobody(const fs::path& dir, std::string& skip) {
-  int fds[2];
-  if (pipe(fds) != 0) {
-    skip = "no pipe";
-    return std::nullopt;
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
+  const std::optional<std::string> answer = InChild([&]() -> std::optional<std::string> {
     bool ok = chdir(dir.c_str()) == 0;
     if (ok && geteuid() == 0) {
       const gid_t nogroup = 65534;
@@ -109,25 +99,15 @@ std::optional<Outcome> ChangeSkillAndExitAsNobody(const fs::path& dir, std::stri
       ok = setgroups(0, nullptr) == 0 && setresgid(nogroup, nogroup, nogroup) == 0 &&
            setresuid(nobody, nobody, nobody) == 0;
     }
-    std::string report = "x";
-    if (ok) {
-      const Outcome o = ChangeSkillAndExit();
-      report = std::to_string(o.result.status) + "\n" + o.result.message + "\n" + o.row10;
-    }
-    const ssize_t n = write(fds[1], report.data(), report.size());
-    _exit(n == static_cast<ssize_t>(report.size()) ? 0 : 1);
-  }
-  close(fds[1]);
-  std::string report;
-  char buf[512];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (report == "x" || report.empty()) {
+    if (!ok) return std::nullopt;
+    const Outcome o = ChangeSkillAndExit();
+    return std::to_string(o.result.status) + "\n" + o.result.message + "\n" + o.row10;
+  });
+  if (!answer) {
     skip = "cannot run the program as the user nobody here";
     return std::nullopt;
   }
+  const std::string& report = *answer;
   Outcome o;
   const auto first = report.find('\n');
   const auto second = report.find('\n', first + 1);
@@ -222,8 +202,10 @@ TEST(DiskFaults, TemporaryFilesACrashLeftBehindDoNoHarm) {
   TempDir root;
   const fs::path dir = PrepareGameDir(root.path());
   // What a save cut off by a crash or a power cut leaves: temporary files
-  // beside the real ones, in the names a save uses and in older ones, one of
-  // them holding a half-written hall of fame that names another player.
+  // beside the real ones, in the names earlier versions' saves used and in
+  // older ones, one of them holding a half-written hall of fame that names
+  // another player. None can be told for an abandoned save of this game's
+  // (killed_saves.sh has those): they are read by nothing, and stay.
   const std::string stale = std::string("STALE           ") + std::string("\x00\x00\x7f\x90", 4);
   const std::vector<std::string> leftovers = {"FF-H0.TYP.q7Xk2b", "FF-C.TYP.Zr91aa", "FF-H0.TYP.tmp"};
   for (const auto& name : leftovers) WriteAll(dir / name, stale);
@@ -244,17 +226,6 @@ TEST(DiskFaults, TemporaryFilesACrashLeftBehindDoNoHarm) {
 
 // ---- A run ended from outside while a name is being typed ----
 
-// The character of the lit key under the falling bomb, if a bomb falls.
-std::optional<std::string> FallingBomb(const HeadlessPlatform& h) {
-  const uint8_t lit = ff::console::Attribute(ff::Scheme.KeyLitFg, ff::Scheme.KeyLitBg);
-  for (int row = 4; row <= 19; ++row)
-    for (int col = 1; col <= 80; ++col)
-      if (h.CharAt(row, col) == 254)
-        for (int keyRow = 21; keyRow <= 24; ++keyRow)
-          if (h.CharAt(keyRow, col) != ' ' && h.AttrAt(keyRow, col) == lit) return h.TextAt(keyRow, col, 1);
-  return std::nullopt;
-}
-
 // Drives one game from the menu: one hit for a score, then keys on no key
 // until the shields are gone; the report is answered with a space. Returns
 // true once the name entry is open (and nothing is typed yet).
@@ -271,7 +242,7 @@ struct OneHitGame {
     }
     if (h.KeysPending()) return false;
     if (ff::G.PauseAllowed != ff::FALSE && ff::G.GameOver == ff::FALSE) {
-      if (auto bomb = FallingBomb(h)) {
+      if (auto bomb = LitBombKey(h)) {
         hit = hit || ff::G.Score > 0;
         h.KeyAfter(0, hit ? "~" : *bomb);
       }
@@ -358,7 +329,7 @@ TEST_P(EndedBeforeNameEntry, KeepsTheScoreWithABlankName) {
       return;
     }
     if (h.KeysPending() || ff::G.GameOver != ff::FALSE) return;
-    if (auto bomb = FallingBomb(h)) h.KeyAfter(0, ff::G.Score > 0 ? "~" : *bomb);
+    if (auto bomb = LitBombKey(h)) h.KeyAfter(0, ff::G.Score > 0 ? "~" : *bomb);
   };
   const auto result = s.Run();
   ASSERT_TRUE(stopped) << s.h.Dump();
@@ -509,6 +480,66 @@ TEST(TwoGamesInOneFolder, ASaveWaitsForTheOtherGamesSaveAndMergesIt) {
   EXPECT_EQ(ExitStatusOf(pid), 0);
   EXPECT_EQ(ScoreNames(ReadAll(dir / "FF-H0.TYP")), (std::vector<std::string>{"OTHER", "EARLIER", "MINE"}));
 }
+
+// A history the game cannot be added to: the run goes on, the hall of fame
+// keeps the score, the history is left exactly as it is, and the run ends
+// as a failed save of the hall of fame does, with status 1 and the reason.
+struct UnwritableHistory {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+};
+void PrintTo(const UnwritableHistory& u, std::ostream* os) { *os << u.name; }
+
+class AHistoryThatCannotTakeTheGame : public ::testing::TestWithParam<UnwritableHistory> {};
+
+TEST_P(AHistoryThatCannotTakeTheGame, IsLeftAsItIsAndTheRunEndsWithStatusOne) {
+  Session s;
+  const fs::path history = s.dir.path() / "fingerfall-history-us.tsv";
+  GetParam().make(history);
+  const auto state = [&] { return fs::is_directory(history) ? std::string("a folder") : ReadAll(history); };
+  const std::string before = state();
+  s.h.TypeAhead("x");
+  s.h.TypeAhead(" ");
+  OneHitGame game;
+  bool named = false, left = false;
+  s.h.onWait = [&](HeadlessPlatform& h) {
+    if (!named) {
+      if (game(h)) {
+        named = true;
+        for (char c : std::string("KEPT")) h.KeyAfter(0, std::string(1, c));
+        h.KeyAfter(0, kEnter);
+      }
+    } else if (!left && !h.KeysPending() && ShowsAt(h, 25, 29, "         EXIT         ") &&
+               h.RowText(23).find("ENTER") == std::string::npos) {
+      left = true;
+      h.KeyAfter(0, kPgDn);
+      h.KeyAfter(0, kEnter);
+    }
+  };
+  const auto result = s.Run();
+  ASSERT_TRUE(left) << s.h.Dump();
+  EXPECT_EQ(result.status, 1);
+  // The reason is the history's own to word: said, on one line.
+  EXPECT_EQ(result.message.rfind("fingerfall: cannot add this game to fingerfall-history-us.tsv: ", 0), 0u)
+      << result.message;
+  EXPECT_EQ(result.message.find('\n'), std::string::npos) << result.message;
+  ExpectFirstScore(s.dir.Read("FF-H0.TYP"), "KEPT            ");
+  EXPECT_TRUE(state() == before) << "the history was changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DiskFaults, AHistoryThatCannotTakeTheGame,
+    ::testing::Values(
+        UnwritableHistory{"AFolderUnderItsName", [](const fs::path& p) { fs::create_directory(p); }},
+        // One byte over the most the game reads: not cut to what was read
+        // and written back.
+        UnwritableHistory{"OverItsSizeLimit",
+                          [](const fs::path& p) {
+                            std::string text = "date\ttime\n";
+                            while (text.size() <= ff::records::kHistoryFileLimit) text += "2026-01-02\t09:00:00\n";
+                            WriteAll(p, text);
+                          }}),
+    [](const ::testing::TestParamInfo<UnwritableHistory>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedDuringNameEntry, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
                          [](const ::testing::TestParamInfo<int>& p) { return std::string(sigabbrev_np(p.param)); });

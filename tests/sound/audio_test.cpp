@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -312,24 +314,70 @@ TEST(SdlSink, DiskDriverWritesTheRenderedTone) {
   EXPECT_TRUE(AllZero(s, onset + n, static_cast<int64_t>(s.size())));
 }
 
+// The steady clock as a test sets it. The device's own thread asks it the
+// time first thing in each callback, and is held there until let go: so
+// the sink has rendered nothing yet when the test places a note, however
+// loaded the machine.
+class HeldDeviceClock {
+ public:
+  explicit HeldDeviceClock(int64_t now) : now_(now) {}
+  int64_t operator()() {
+    if (std::this_thread::get_id() != test_thread_) {
+      std::unique_lock lock(mutex_);
+      let_go_.wait(lock, [this] { return released_; });
+    }
+    return now_;
+  }
+  void Release() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    let_go_.notify_all();
+  }
+
+ private:
+  const int64_t now_;
+  const std::thread::id test_thread_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::condition_variable let_go_;
+  bool released_ = false;
+};
+
 // A note that waited for the device to open has had its lag already: it is
-// not given the whole lead again after the opening. One that waited longer
-// than the lead starts in the device's first buffer; given the lead again,
-// its onset would be past the first buffer (sample 1024 and more).
+// not given the whole lead again after the opening. One that waited less
+// than the lead keeps the rest of it; one that waited longer starts in the
+// device's first buffer, never before. Told by when its last sample is
+// heard (SilentFrom), counted from the moment it is handed over.
 TEST(SdlSink, ANoteHeldWhileTheDeviceOpenedIsPlacedByWhenItCame) {
-  const int64_t n = SamplesOf(60);
-  const std::vector<int16_t> s = PlayToDisk(
-      [](SdlAudioSink& sink) {
-        const int64_t arrived =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-                .count() - 40000;
-        sink.StartHeld({2093, 60}, 0, arrived);
-      },
-      n + 4 * SdlAudioSink::kBufferSamples);
-  if (s.empty()) GTEST_SKIP() << "this SDL has no disk driver";
-  const int64_t onset = Onset(s);
-  ASSERT_GE(onset, 0) << "no sound in " << s.size() << " samples";
-  EXPECT_LT(onset, SdlAudioSink::kBufferSamples / 2);
+  constexpr int64_t kNow = 1000000000;
+  struct Heard {
+    int64_t until = -1;
+    int buffer = 0;
+  };
+  auto heard = [](int64_t waited) {
+    HeldDeviceClock clock(kNow);
+    Heard h;
+    auto sink = SdlAudioSink::Open("dummy", [&clock] { return clock(); });
+    if (!sink) return h;
+    sink->StartHeld({2093, 60}, 0, kNow - waited);
+    h.until = sink->SilentFrom() - kNow;
+    h.buffer = sink->BufferSamples();
+    // Before the sink closes the device, which joins its thread.
+    clock.Release();
+    return h;
+  };
+  const Heard fresh = heard(0);
+  if (fresh.until < 0) GTEST_SKIP() << "SDL's dummy audio driver cannot be opened";
+  // Heard from the device's first buffer on: the note, after the buffer the
+  // device is about to ask for.
+  const int64_t first_buffer = (SamplesOf(60) + fresh.buffer) * 1000000 / kRate;
+  // One sample either way for the rounding to microseconds.
+  const int64_t sample = 1000000 / kRate + 1;
+  EXPECT_GT(fresh.until, first_buffer + 20000) << "a note that did not wait is not given its lead";
+  EXPECT_NEAR(heard(10000).until, fresh.until - 10000, sample) << "waited 10 ms: not the rest of its lead";
+  for (int64_t waited : {40000, 1000000})
+    EXPECT_NEAR(heard(waited).until, first_buffer, sample) << "waited " << waited << " us: not in the first buffer";
 }
 
 }  // namespace

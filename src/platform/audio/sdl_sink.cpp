@@ -23,7 +23,7 @@ int64_t LeadSamples(int bufferSamples) { return bufferSamples + kAudioSampleRate
 
 }  // namespace
 
-std::unique_ptr<SdlAudioSink> SdlAudioSink::Open(const char* driver) {
+std::unique_ptr<SdlAudioSink> SdlAudioSink::Open(const char* driver, Clock clock) {
   QuietStderr quiet;
   const sdl::Library* sdl = sdl::Load();
   if (!sdl) return nullptr;
@@ -34,7 +34,7 @@ std::unique_ptr<SdlAudioSink> SdlAudioSink::Open(const char* driver) {
   else sdl->SDL_ResetHint(SDL_HINT_AUDIODRIVER);
   // The callback needs the sink: the sink is made first and the device
   // filled in after. Its destructor undoes whatever was done.
-  std::unique_ptr<SdlAudioSink> sink(new SdlAudioSink(*sdl));
+  std::unique_ptr<SdlAudioSink> sink(new SdlAudioSink(*sdl, clock ? std::move(clock) : Clock(SteadyMicros)));
   if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
   sink->initialised_ = true;
   SDL_AudioSpec want{};
@@ -58,8 +58,8 @@ std::unique_ptr<SdlAudioSink> SdlAudioSink::Open(const char* driver) {
   return sink;
 }
 
-SdlAudioSink::SdlAudioSink(const sdl::Library& sdl)
-    : sdl_(sdl), stream_(kAudioSampleRate, LeadSamples(kBufferSamples)) {}
+SdlAudioSink::SdlAudioSink(const sdl::Library& sdl, Clock clock)
+    : sdl_(sdl), clock_(std::move(clock)), stream_(kAudioSampleRate, LeadSamples(kBufferSamples)) {}
 
 SdlAudioSink::~SdlAudioSink() {
   QuietStderr quiet;
@@ -71,7 +71,7 @@ SdlAudioSink::~SdlAudioSink() {
 
 int64_t SdlAudioSink::NowSample() const {
   if (!called_back_) return stream_.Renderer().Position();
-  return callback_position_ + MicrosToSamples(SteadyMicros() - callback_wall_, kAudioSampleRate);
+  return callback_position_ + MicrosToSamples(clock_() - callback_wall_, kAudioSampleRate);
 }
 
 void SdlAudioSink::Start(const SoundEntry& entry, Micros start) {
@@ -85,7 +85,7 @@ void SdlAudioSink::StartHeld(const SoundEntry& entry, Micros start, int64_t arri
   // covers the buffer rendered ahead, is taken from the time spent opening
   // the device, and the renderer never places it before what it has already
   // rendered.
-  const int64_t waited = MicrosToSamples(std::max<int64_t>(0, SteadyMicros() - arrived), kAudioSampleRate);
+  const int64_t waited = MicrosToSamples(std::max<int64_t>(0, clock_() - arrived), kAudioSampleRate);
   stream_.Start(entry, start, NowSample() - waited);
 }
 
@@ -100,7 +100,7 @@ int64_t SdlAudioSink::SilentFrom() {
   if (!called_back_) {
     // Nothing rendered yet: all that is queued is still to come, after the
     // buffer the device is about to ask for.
-    return SteadyMicros() + SamplesToMicros(std::max<int64_t>(0, r.LastEnd() - r.Position()) + buffer_samples_);
+    return clock_() + SamplesToMicros(std::max<int64_t>(0, r.LastEnd() - r.Position()) + buffer_samples_);
   }
   // The last queued sample is heard as far after the last callback as it
   // lies after that callback's first sample (in the past once it has played).
@@ -109,7 +109,7 @@ int64_t SdlAudioSink::SilentFrom() {
 
 void SdlAudioSink::Callback(void* self, uint8_t* stream, int len) {
   auto* sink = static_cast<SdlAudioSink*>(self);
-  const int64_t wall = SteadyMicros();
+  const int64_t wall = sink->clock_();
   std::lock_guard lock(sink->mutex_);
   sink->called_back_ = true;
   sink->callback_wall_ = wall;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,11 +23,16 @@ class SdlAudioSink : public AudioSink {
   // hears with wake-ups (256 samples woke it 187 times a second).
   static constexpr int kBufferSamples = 1024;
 
+  // The steady clock in microseconds, the one StartHeld's `arrived` is
+  // read on; the audio thread reads it too, first thing in each callback.
+  using Clock = std::function<int64_t()>;
+
   // Maps SDL if it is not yet mapped, then opens signed 16-bit mono at
   // 48 kHz on the given SDL driver ("dummy", "disk", ...), or with nullptr
   // on the one SDL picks (SDL_AUDIODRIVER is honoured). nullptr when SDL or
-  // the device is missing.
-  static std::unique_ptr<SdlAudioSink> Open(const char* driver = nullptr);
+  // the device is missing. `clock` is for tests: the steady clock when
+  // empty.
+  static std::unique_ptr<SdlAudioSink> Open(const char* driver = nullptr, Clock clock = {});
   // Closes the device and leaves SDL's audio subsystem, so that none of its
   // threads stays behind; blocks for a while (the audio thread is joined).
   ~SdlAudioSink() override;
@@ -42,12 +48,13 @@ class SdlAudioSink : public AudioSink {
   int BufferSamples() const { return buffer_samples_; }
 
  private:
-  explicit SdlAudioSink(const sdl::Library& sdl);
+  SdlAudioSink(const sdl::Library& sdl, Clock clock);
   static void Callback(void* self, uint8_t* stream, int len);
   // The sample being heard now, estimated from the last callback.
   int64_t NowSample() const;
 
   const sdl::Library& sdl_;
+  const Clock clock_;
   uint32_t device_ = 0;
   bool initialised_ = false;
   int buffer_samples_ = kBufferSamples;

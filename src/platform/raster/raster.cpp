@@ -7,12 +7,6 @@ namespace ff::platform::raster {
 
 namespace {
 
-// The console font, converted at build time (cmake/psf_to_table.cmake):
-// 256 glyphs in code page 437 order.
-constexpr uint8_t kFont[256 * kCellHeight] = {
-#include "font_8x16.inc"
-};
-
 bool InScreen(int row, int col) { return row >= 1 && row <= kRows && col >= 1 && col <= kCols; }
 
 }  // namespace
@@ -22,14 +16,14 @@ const Pixel kPalette[16] = {
     0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF,
 };
 
-const uint8_t* Glyph(uint8_t code) { return &kFont[static_cast<size_t>(code) * kCellHeight]; }
+const uint8_t* Glyph(uint8_t code, const CodePage& page) { return page.Glyph(code); }
 
-void DrawCell(const Cell& cell, int row, int col, Pixel* pixels) {
+void DrawCell(const Cell& cell, int row, int col, Pixel* pixels, const CodePage& page) {
   if (!InScreen(row, col)) return;
   // Bit 7 is a bright background, not blinking: the game sets no blink.
   const Pixel fg = kPalette[cell.attr & 0x0F];
   const Pixel bg = kPalette[(cell.attr >> 4) & 0x0F];
-  const uint8_t* glyph = Glyph(cell.ch);
+  const uint8_t* glyph = page.Glyph(cell.ch);
   const bool repeat = RepeatsEighthColumn(cell.ch);
   Pixel* top = pixels + static_cast<size_t>(row - 1) * kCellHeight * kWidth + static_cast<size_t>(col - 1) * kCellWidth;
   for (int line = 0; line < kCellHeight; ++line) {
@@ -50,14 +44,14 @@ void DrawCursor(const VideoMemory& video, const CursorState& cursor, Pixel* pixe
   }
 }
 
-void Draw(const VideoMemory& video, const CursorState& cursor, bool blink_on, Pixel* pixels) {
+void Draw(const VideoMemory& video, const CursorState& cursor, bool blink_on, Pixel* pixels, const CodePage& page) {
   for (int row = 1; row <= kRows; ++row)
-    for (int col = 1; col <= kCols; ++col) DrawCell(video.at(row, col), row, col, pixels);
+    for (int col = 1; col <= kCols; ++col) DrawCell(video.at(row, col), row, col, pixels, page);
   if (blink_on) DrawCursor(video, cursor, pixels);
 }
 
 Rect DrawChanges(const VideoMemory& before, const CursorState& before_cursor, const VideoMemory& after,
-                 const CursorState& after_cursor, Pixel* pixels) {
+                 const CursorState& after_cursor, Pixel* pixels, const CodePage& page) {
   const bool had = before_cursor.visible && InScreen(before_cursor.row, before_cursor.col);
   const bool has = after_cursor.visible && InScreen(after_cursor.row, after_cursor.col);
   const auto is_cursor = [](bool shown, const CursorState& c, int row, int col) {
@@ -70,7 +64,7 @@ Rect DrawChanges(const VideoMemory& before, const CursorState& before_cursor, co
       // A cursor that stays on its cell needs no redraw unless the cell's
       // colour, which it is drawn in, changes.
       if (after.at(row, col) == before.at(row, col) && was == is) continue;
-      DrawCell(after.at(row, col), row, col, pixels);
+      DrawCell(after.at(row, col), row, col, pixels, page);
       if (is) DrawCursor(after, after_cursor, pixels);
       top = std::min(top, row);
       bottom = std::max(bottom, row);
@@ -92,9 +86,10 @@ void ToRgba(const Pixel* pixels, size_t count, uint8_t* rgba) {
   }
 }
 
-void DrawRgba(const VideoMemory& video, const CursorState& cursor, bool blink_on, uint8_t* rgba) {
+void DrawRgba(const VideoMemory& video, const CursorState& cursor, bool blink_on, uint8_t* rgba,
+              const CodePage& page) {
   std::vector<Pixel> pixels(kPixels);
-  Draw(video, cursor, blink_on, pixels.data());
+  Draw(video, cursor, blink_on, pixels.data(), page);
   ToRgba(pixels.data(), kPixels, rgba);
 }
 

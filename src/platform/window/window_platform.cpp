@@ -304,8 +304,8 @@ WindowPlatform::~WindowPlatform() {
   sink_.reset();
   g_watcher.reset();
   if (display_fd_ >= 0) x11::Unwatch();
-  // A window on a lost display is gone with it.
-  if (window_ && !DisplayLost()) sdl_->SDL_DestroyWindow(window_);
+  // A window on a lost display is gone with it, and so is a destroyed one.
+  if (window_ && !Broken()) sdl_->SDL_DestroyWindow(window_);
   // SDL's video stays initialised: the window is gone, and the process
   // ends next. Shutting it down would unload the display libraries SDL
   // brought in, with the allocations they keep for the process's life
@@ -315,10 +315,18 @@ WindowPlatform::~WindowPlatform() {
 
 void WindowPlatform::ShowMessage(const std::string& text) {
   // A box of its own (on a connection of its own) when the window is gone.
-  if (sdl_) sdl_->SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, text.c_str(), DisplayLost() ? nullptr : window_);
+  if (sdl_) sdl_->SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, text.c_str(), Broken() ? nullptr : window_);
 }
 
-bool WindowPlatform::DisplayLost() const { return display_fd_ >= 0 && x11::Lost(); }
+bool WindowPlatform::Broken() const { return display_fd_ >= 0 && (x11::Lost() || x11::Refused()); }
+
+std::string WindowPlatform::BrokenMessage() const {
+  if (display_fd_ < 0) return "";
+  if (x11::Lost()) return "fingerfall: the connection to the display was lost";
+  if (!x11::Refused()) return "";
+  if (x11::WindowDestroyed()) return "fingerfall: the window was destroyed by another program";
+  return "fingerfall: the display refused a request of the window: " + x11::RefusalText();
+}
 
 bool WindowPlatform::FitFrame() {
   int top = 0, left = 0, bottom = 0, right = 0;
@@ -403,7 +411,7 @@ void ScaleRows(const raster::Pixel* source, int first, int last, const PictureRe
 }
 
 void WindowPlatform::Show(int first, int last, bool whole) {
-  if (DisplayLost()) return;
+  if (Broken()) return;
   SDL_Surface* surface = sdl_->SDL_GetWindowSurface(window_);  // anew after a resize
   if (!surface) return;
   const PictureRect fit = FitPicture(surface->w, surface->h);
@@ -437,7 +445,7 @@ void WindowPlatform::Show(int first, int last, bool whole) {
 
 void WindowPlatform::PumpEvents() {
   SDL_Event event;
-  while (!DisplayLost() && sdl_->SDL_PollEvent(&event)) Handle(event);
+  while (!Broken() && sdl_->SDL_PollEvent(&event)) Handle(event);
 }
 
 void WindowPlatform::Handle(const SDL_Event& event) {
@@ -464,7 +472,7 @@ void WindowPlatform::Handle(const SDL_Event& event) {
         // The player turned to another window in a game: it pauses as Esc
         // pauses it, and waits for them.
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          if (pause_gate_ && pause_gate_()) pause_requested_ = true;
+          focus_pause_.Request();
           return;
         default: return;
       }
@@ -528,20 +536,13 @@ void WindowPlatform::HidePointer(bool hide) {
 }
 
 // The line the game's pause screen writes at row 6, column 15.
-bool WindowPlatform::PauseShown() const {
-  static constexpr std::string_view kHalted = "The game has been halted.";
-  for (size_t i = 0; i < kHalted.size(); ++i)
-    if (video_.at(6, 15 + static_cast<int>(i)).ch != static_cast<uint8_t>(kHalted[i])) return false;
-  return true;
-}
-
-bool WindowPlatform::EndPending() const { return closed_ || g_end_signal != 0 || DisplayLost(); }
+bool WindowPlatform::EndPending() const { return closed_ || g_end_signal != 0 || Broken(); }
 
 int WindowPlatform::PendingSignal() {
   if (g_end_signal) return g_end_signal;
   // Closing the window is the desktop's hang-up, and so is losing the
-  // display under it.
-  if (closed_ || DisplayLost()) return SIGHUP;
+  // display under it or the window itself.
+  if (closed_ || Broken()) return SIGHUP;
   return 0;
 }
 
@@ -551,20 +552,7 @@ std::string WindowPlatform::DesktopKeys() { return window::DesktopKeysFromKeymap
 
 std::string WindowPlatform::ReadKey() {
   PumpEvents();
-  // The focus lost in a game: Esc, the pause key, is read until the pause
-  // screen shows (a key the game throws away, as between two bombs, is
-  // followed by another) or no game is played any more; only from an
-  // empty type-ahead, and every other read, so that a loop reading until
-  // it is empty ends. The same rule as the page's.
-  if (pause_requested_ && (!pause_gate_ || !pause_gate_() || PauseShown())) pause_requested_ = false;
-  if (keys_.empty()) {
-    pause_sent_ = pause_requested_ && !pause_sent_;
-    return pause_sent_ ? "\x1b" : "";
-  }
-  pause_sent_ = false;
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+  return focus_pause_.Next(keys_, video_);
 }
 
 Micros WindowPlatform::Now() {
@@ -617,7 +605,7 @@ void WindowPlatform::WaitForEvent(Micros wait) {
   }
   // Events Xlib has already read (while drawing, say) would never wake the
   // poll.
-  if (DisplayLost() || x11::EventsWaiting()) return;
+  if (Broken() || x11::EventsWaiting()) return;
   pollfd fds[2] = {{display_fd_, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
   poll(fds, 2, ms);  // interrupted by a signal: the caller looks again
   if (fds[1].revents != 0) SignalWatcher::Drain();
@@ -630,7 +618,7 @@ void WindowPlatform::WaitForInput(Micros t) { Wait(t, true); }
 // The time of day as far as the game's clock has gone: within a game,
 // behind the real one by every span the window was out of sight.
 LocalTime WindowPlatform::LocalNow() {
-  return LocalTimeNow(held_clock_.TimeOfDayBehind(HeldSoFar(), pause_gate_ && pause_gate_()));
+  return LocalTimeNow(held_clock_.TimeOfDayBehind(HeldSoFar(), focus_pause_.GameInPlay()));
 }
 
 // ---- Sound ----

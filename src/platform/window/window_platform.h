@@ -6,8 +6,9 @@
 // The window is redrawn only when the picture changes: a new screen, the
 // cursor's blink, an expose or a resize. While it is minimised (or hidden)
 // the game's clock stands still, as it does while a terminal is too small.
-// Closing it ends the run as a hang-up does (both files saved), and so does
-// losing the display under it (x11_display.h).
+// Closing it ends the run as a hang-up does (both files saved), and so do
+// losing the display under it and the window destroyed by another program
+// (x11_display.h).
 #pragma once
 
 #include <deque>
@@ -18,6 +19,7 @@
 
 #include "platform/audio/audio_sink.h"
 #include "platform/held_clock.h"
+#include "platform/focus_pause.h"
 #include "platform/platform.h"
 #include "platform/raster/raster.h"
 
@@ -73,16 +75,20 @@ class WindowPlatform : public Platform {
 
   // Whether the player closed the window.
   bool Closed() const { return closed_; }
-  // Whether the connection to the display broke under the window (the X
-  // server gone, or the window killed from outside): the run then ends as
-  // on a hang-up, and nothing is drawn any more.
-  bool DisplayLost() const;
+  // Whether the window can no longer be used: the connection to the
+  // display broke under it (the X server gone, or the window killed from
+  // outside), or the display refused one of its requests (the window
+  // destroyed by another program). The run then ends as on a hang-up, and
+  // nothing is drawn any more.
+  bool Broken() const;
+  // The line saying why the window could not go on; empty while it can.
+  std::string BrokenMessage() const;
   // Shows a message box over the desktop (for messages after the run, when
   // no terminal is there to read them).
   void ShowMessage(const std::string& text);
   // The game is being played, which losing the focus pauses (the entry
   // point knows; the platform knows nothing of the game).
-  void SetPauseGate(std::function<bool()> gate) { pause_gate_ = std::move(gate); }
+  void SetPauseGate(std::function<bool()> gate) { focus_pause_.SetGate(std::move(gate)); }
   // Puts a key ahead of every key typed, as if typed before the game began
   // (the desktop menu's "Play in monochrome" types M).
   void TypeAhead(const std::string& key) { keys_.push_front(key); }
@@ -121,7 +127,6 @@ class WindowPlatform : public Platform {
   bool Held() const { return hidden_ || minimised_; }
   bool EndPending() const;
   // The pause screen (the game's PauseGame) is on the screen.
-  bool PauseShown() const;
   // The pointer hidden (the player types, or full screen) or shown again.
   void HidePointer(bool hide);
   // Whether the blink is in its lit half at raw time `now`.
@@ -161,9 +166,7 @@ class WindowPlatform : public Platform {
   // the given sizes (top, left, bottom, right).
   std::function<int(int, int, int, int)> first_steps_;
   // The focus lost in a game: Esc is read until the pause screen shows.
-  std::function<bool()> pause_gate_;
-  bool pause_requested_ = false;
-  bool pause_sent_ = false;
+  FocusPause focus_pause_;
   // The pointer hidden, where it was on the screen then.
   bool pointer_hidden_ = false;
   int pointer_x_ = 0, pointer_y_ = 0;

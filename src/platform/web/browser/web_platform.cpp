@@ -50,27 +50,7 @@ void WebPlatform::Present(const VideoMemory& video, const CursorState& cursor) {
   ff_js_draw(rgba_.data(), r.x, r.y, r.w, r.h);
 }
 
-// The line the game's pause screen (PauseGame) writes at row 6, column 15.
-bool WebPlatform::PauseShown() const {
-  static constexpr std::string_view kHalted = "The game has been halted.";
-  for (size_t i = 0; i < kHalted.size(); ++i)
-    if (shown_.at(6, 15 + static_cast<int>(i)).ch != static_cast<uint8_t>(kHalted[i])) return false;
-  return true;
-}
-
-std::string WebPlatform::ReadKey() {
-  if (pause_requested_ && (!pause_gate_ || !pause_gate_() || PauseShown())) pause_requested_ = false;
-  if (keys_.empty()) {
-    // Every other read of an empty buffer, so that a loop that reads until
-    // the buffer is empty (DiscardKeys) ends.
-    pause_sent_ = pause_requested_ && !pause_sent_;
-    return pause_sent_ ? "\x1b" : "";
-  }
-  pause_sent_ = false;
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
-}
+std::string WebPlatform::ReadKey() { return focus_pause_.Next(keys_, shown_); }
 
 void WebPlatform::PushKey(std::string value) {
   // As the PC's type-ahead buffer dropped keys when full (ours is far larger).

@@ -16,6 +16,7 @@
 
 #include "platform/audio/renderer.h"
 #include "platform/raster/raster.h"
+#include "platform/focus_pause.h"
 #include "platform/platform.h"
 
 namespace ff::platform {
@@ -36,6 +37,11 @@ class WebPlatform : public Platform {
   void StartSound(const SoundEntry& entry, Micros start) override;
   void StopSound() override;
   int PendingSignal() override { return end_requested_ ? kEndSignal : 0; }
+  // The run's records are about to be written as it ends: the hook set
+  // below runs first.
+  void SaveBegins() override {
+    if (save_hook_) save_hook_();
+  }
   // From the browser's keyboard layout map, which the page reads before the
   // game starts (where the browser has one).
   std::string DesktopKeys() override;
@@ -47,12 +53,12 @@ class WebPlatform : public Platform {
   // Keys the next run is to read first, ahead of any typed (between two
   // runs of the program).
   void TypeAhead(const std::vector<std::string>& values);
-  // The page lost the focus: the game is to pause as Esc pauses it. Esc is
-  // read from the type-ahead buffer, whenever it is empty, until the pause
-  // screen shows (a key the game throws away, as it does between two bombs,
-  // is followed by another) or `gate` no longer holds (no game is played).
-  void RequestPause() { pause_requested_ = true; }
-  void SetPauseGate(bool (*gate)()) { pause_gate_ = gate; }
+  // The page lost the focus: a game being played (`gate`) pauses as Esc
+  // pauses it (focus_pause.h).
+  void RequestPause() { focus_pause_.Request(); }
+  void SetPauseGate(bool (*gate)()) { focus_pause_.SetGate(gate); }
+  // Runs as the run's own save begins (SaveBegins).
+  void SetSaveHook(void (*hook)()) { save_hook_ = hook; }
   // Audio has started at the given rate (the player's first key); `buffer`
   // is how many samples the page pulls at a time.
   void AudioStarted(int sampleRate, int buffer);
@@ -68,6 +74,8 @@ class WebPlatform : public Platform {
   const VideoMemory& Shown() const { return shown_; }
   // True while the game waits for a key and none is waiting.
   bool AwaitingKey() const { return awaiting_key_ && keys_.empty(); }
+  // The keys typed and not yet read, oldest first.
+  const std::deque<std::string>& WaitingKeys() const { return keys_; }
   // Blocks until a key is waiting, or until an end is requested (between two
   // runs of the program). The key stays for the next run to read: M starts
   // it in monochrome, as a key typed ahead of the terminal game does.
@@ -91,10 +99,8 @@ class WebPlatform : public Platform {
   std::deque<std::string> keys_;
   bool awaiting_key_ = false;
   bool end_requested_ = false;
-  bool PauseShown() const;
-  bool pause_requested_ = false;
-  bool pause_sent_ = false;  // the last key read was the pause's Esc
-  bool (*pause_gate_)() = nullptr;
+  FocusPause focus_pause_;
+  void (*save_hook_)() = nullptr;
 
   // Sound: created on the player's first key.
   std::unique_ptr<SoundStream> stream_;

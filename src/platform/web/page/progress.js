@@ -16,10 +16,7 @@
   // The page's own storage of its files (page.js), which this file shares.
   const storage = window.fingerfallStorage;
   const storagePrefix = storage.prefix;
-  const historyFile = /^fingerfall-history-[a-z]+\.tsv$/;
-  // The layouts by the numbers the game gives them, named as --layout names
-  // them (and the history files after them).
-  const layoutNames = ['us', 'dvorak', 'colemak', 'uk', 'de', 'fr', 'es', 'it', 'sv', 'pt'];
+  const historyFile = /^fingerfall-history-[a-z-]+\.tsv$/;
   const svgNS = 'http://www.w3.org/2000/svg';
   const source = 'kept in this browser';
 
@@ -229,12 +226,24 @@
   picker.tabIndex = -1;
   document.body.appendChild(picker);
 
+  // The layout being played, else the one the chooser shows: its number in
+  // the game's table and its name as --layout names it (and its history).
+  let names = null;
   function currentLayout() {
-    const number = running() ? window.Module._ff_web_layout() : -1;
-    if (number >= 0 && number < layoutNames.length) return number;
-    const choice = document.getElementById('layout');
-    const chosen = choice ? layoutNames.indexOf(choice.value) : -1;
-    return chosen >= 0 ? chosen : 0;
+    if (names === null) {
+      names = {};
+      for (const line of answer(window.Module._ff_web_layouts()).split('\n')) {
+        const [number, name] = line.split('\t');
+        if (name) names[number] = name;
+      }
+    }
+    let number = window.Module._ff_web_layout();
+    if (number < 0) {
+      const choice = document.getElementById('layout');
+      const option = choice && choice.selectedOptions[0];
+      number = option && option.dataset.number !== undefined ? Number(option.dataset.number) : 0;
+    }
+    return { number: number, name: names[number] || 'us' };
   }
 
   let shownKey = null;
@@ -242,23 +251,23 @@
   function render() {
     if (!running()) return;  // drawn once the game's code runs
     const layout = currentLayout();
-    const name = 'fingerfall-history-' + layoutNames[layout] + '.tsv';
+    const name = 'fingerfall-history-' + layout.name + '.tsv';
     const text = storedText(name);
     const day = new Date().toDateString();
-    const key = layout + '\n' + day + '\n' + (text || '') + '\n' + problem + '\n' + note;
+    const key = layout.number + '\n' + day + '\n' + (text || '') + '\n' + problem + '\n' + note;
     if (key === shownKey) return;
     shownKey = key;
-    const progress = report(layout, text);
     section.textContent = '';
     const heading = document.createElement('h2');
-    heading.textContent = 'Your progress on the ' + layoutNames[layout] + ' layout';
+    heading.textContent = 'Your progress on the ' + layout.name + ' layout';
     section.appendChild(heading);
     if (text === null) {
       const none = document.createElement('p');
       none.className = 'summary';
-      none.textContent = 'No games on the ' + layoutNames[layout] + ' layout yet: each game you finish adds its line here.';
+      none.textContent = 'No games on the ' + layout.name + ' layout yet: each game you finish adds its line here.';
       section.appendChild(none);
     } else {
+      const progress = report(layout.number, text);
       section.appendChild(reportText(progress.lines));
       if (progress.races.length > 0) {
         const box = document.createElement('div');
@@ -314,7 +323,7 @@
     }
     sync();  // this tab's games first
     const layout = layoutOfFile(file.name);
-    const name = 'fingerfall-history-' + layoutNames[layout] + '.tsv';
+    const name = file.name.toLowerCase();
     const merged = merge(layout, storedText(name), bytes);
     if (merged.added + merged.had === 0) {
       problem = file.name + ' was not imported: it holds no game of the history. Nothing was changed.';
@@ -329,7 +338,7 @@
     note = file.name + ': ' + plural(merged.added, 'game', 'games') + ' added' +
       (merged.had ? ', ' + plural(merged.had, 'game', 'games') + ' already kept' : '') +
       (merged.damaged ? ', ' + plural(merged.damaged, 'damaged line', 'damaged lines') + ' left out' : '') +
-      (layout !== currentLayout() ? ' (the ' + layoutNames[layout] + ' layout\'s history)' : '') + '.';
+      (layout !== currentLayout().number ? ' (the ' + name.slice(19, -4) + ' layout\'s history)' : '') + '.';
   }
   picker.addEventListener('change', function () {
     const file = picker.files[0];

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The window destroyed by another program (`xdotool windowclose`, a task
+# manager's "destroy"), at the menu and halfway through a name entry. The
+# connection to the display stays; the window's next requests are refused,
+# which Xlib alone answers with "X Error of failed request: BadWindow" and
+# status 1, nothing saved. Each ends the run as a hang-up does: both files
+# saved, the letters typed so far as the name in the hall of fame, status
+# 129, one line on stderr saying why, and no spinning on the way out.
+set -u
+source "$(dirname "$0")/window_helpers.bash"
+# Every display at one step of the picture, quick to shoot.
+SCREEN=1280x1024
+window_init "$@"
+
+export XDG_DATA_HOME=$TMP/xdg
+DATA=$XDG_DATA_HOME/fingerfall
+mkdir -p "$DATA" "$TMP/cwd"
+
+# destroy <what>: the window destroyed under the game, which ends as on a
+# hang-up.
+destroy() {
+  local what=$1 from
+  from=$(cpu_ticks) || fail "$what: the game had ended before"
+  xdotool windowclose "$WID"
+  wait_game_idle "$what" "$from"
+  [[ $STATUS == 129 ]] || fail "$what: status $STATUS, expected 129 (stderr: $(cat "$TMP/game.err"))"
+  [[ $(cat "$TMP/game.err") == "fingerfall: the window was destroyed by another program" ]] ||
+    fail "$what: stderr says: $(cat "$TMP/game.err")"
+  [[ $(file_size "$DATA/FF-C.TYP") == 10 ]] || fail "$what: FF-C.TYP was not saved"
+  [[ $(file_size "$DATA/FF-H0.TYP") == 432 ]] || fail "$what: FF-H0.TYP was not saved"
+}
+
+start_game "$TMP/cwd" "$BIN"
+wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear"
+keys space
+wait_until 15 window_has "EXIT" || fail "the menu did not appear"
+destroy "destroyed at the menu"
+
+rm -f "$DATA"/FF-[CH]*.TYP
+start_game "$TMP/cwd" "$BIN"
+wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear again"
+keys space
+wait_until 15 window_has "EXIT" || fail "the menu did not appear again"
+play_to_name_entry
+keys G O N
+wait_until 15 window_has "GON" || fail "the name entry does not show the letters typed"
+destroy "destroyed in the name entry"
+grep -qa "GON" "$DATA/FF-H0.TYP" || fail "the letters typed before the window went are not in the saved hall of fame"
+echo "PASS: the window destroyed at the menu and in a name entry: both files saved, the letters typed kept"
