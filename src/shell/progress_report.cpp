@@ -280,8 +280,12 @@ void TimePart(Writer& out, const std::vector<const GameLine*>& games, const std:
         out.Put("   ·", Ink::Dim);
         continue;
       }
+      // Over 999 minutes (a history that says so) in hours, to keep the
+      // blank between two days.
       const int64_t minutes = std::max<int64_t>(1, (found->second + 30) / 60);
-      out.Put(Padded(std::to_string(minutes), 4), Ink::Spark);
+      const std::string cell =
+          minutes <= 999 ? std::to_string(minutes) : std::to_string(std::min<int64_t>(99, (minutes + 30) / 60)) + "h";
+      out.Put(Padded(cell, 4), Ink::Spark);
     }
     if (static_cast<size_t>(w) < notes.size())
       out.Put(std::string(static_cast<size_t>(4 * (7 - shown) + 4), ' ') + notes[static_cast<size_t>(w)]);
@@ -341,9 +345,14 @@ void RacesPart(Writer& out, const std::vector<const GameLine*>& games, std::vect
     if (it == scores.end()) it = scores.insert(scores.end(), {g->Skill, -1});
     it->second = std::max(it->second, g->Score);
   }
-  std::string line;
-  for (const auto& [skill, score] : scores)
-    if (score >= 0) line += (line.empty() ? " " : ", ") + skill + " " + std::to_string(score);
+  // The skills by their initials where the scores are too long for their names.
+  std::string line, initials;
+  for (const auto& [skill, score] : scores) {
+    if (score < 0) continue;
+    line += (line.empty() ? " " : ", ") + skill + " " + std::to_string(score);
+    initials += (initials.empty() ? " " : ", ") + skill.substr(0, 1) + " " + std::to_string(score);
+  }
+  if (12 + line.size() > 80) line = initials;
   out.Line();
   out.Put("Best scores:", Ink::Bold);
   out.Put(line);
@@ -422,11 +431,11 @@ void AdvicePart(Writer& out, const std::vector<KeyFigures>& keys) {
   } else {
     if (!faster.empty()) {
       out.Put(" faster ");
-      out.Put(NamesIn(faster, slower.empty() ? 64 : 30), Ink::Good);
+      out.Put(NamesIn(faster, slower.empty() ? 64 : 26), Ink::Good);
     }
     if (!slower.empty()) {
       out.Put(faster.empty() ? " slower " : "; slower ");
-      out.Put(NamesIn(slower, faster.empty() ? 64 : 30), Ink::Bad);
+      out.Put(NamesIn(slower, faster.empty() ? 64 : 26), Ink::Bad);
     }
   }
   const std::vector<const KeyFigures*> practise = PractiseNext(keys);
@@ -435,7 +444,6 @@ void AdvicePart(Writer& out, const std::vector<KeyFigures>& keys) {
   if (practise.empty()) {
     out.Put(" the slowest keys, once a key has 5 games and 10 bombs.");
   } else {
-    std::string line;
     for (size_t i = 0; i < practise.size(); ++i) {
       const KeyFigures& f = *practise[i];
       out.Put(i == 0 ? " " : ", ");

@@ -134,6 +134,41 @@ TEST(ProgressReport, GivesNoTrendAndNoKeyToPractiseFromFewerThanFiveGamesOrTenBo
   }
 }
 
+TEST(ProgressReport, KeepsTo80ColumnsWithTheWidestFiguresAHistoryCanHold) {
+  // Every key of the layout played in every game, half of them faster and
+  // half slower, all slow and accurate (the longest "practise next"), many
+  // races, the largest scores at all three skills, and the longest paths.
+  ff::keyboard::BuildKeyTable(0);
+  std::string text = ff::records::HistoryHeader() + "\n";
+  const char* skills[] = {"Beginner", "Intermediate", "Advanced"};
+  for (int g = 0; g < 12; ++g) {
+    ff::records::GameLine game;
+    game.Date = "2026-03-" + std::string(g < 9 ? "0" : "") + std::to_string(g + 1);
+    game.Time = "23:59:59";
+    game.Seconds = 99999;
+    game.Skill = skills[g % 3];
+    game.StartLevel = 1;
+    game.FinalLevel = 32;
+    game.Score = 999999999999999;
+    for (int r = 0; r < 9; ++r) game.Races.push_back({100 + r, 12.5f});
+    game.PerKey.assign(64, {});
+    for (int k = 0; k < 64; ++k) game.PerKey[static_cast<size_t>(k)] = {10, k % 2 ? 5000 + 400 * g : 9990 - 400 * g, 99, 0, 0};
+    text += ff::records::FormatGameLine(game) + "\n";
+  }
+  const std::string path(60, 'p');
+  for (const bool all : {false, true}) {
+    const std::string report =
+        ProgressReport(0, {{path, text}, {path, text}}, {all, "2026-03-12"}, false);
+    const std::vector<std::string> lines = LinesOf(report);
+    if (!all) {
+      EXPECT_LE(lines.size(), 24u) << report;
+    }
+    for (const std::string& line : lines) EXPECT_LE(fft::Utf8Length(line), 80) << line;
+    EXPECT_NE(report.find("Lately: faster"), std::string::npos) << report;
+    EXPECT_NE(report.find("  Mar  2  56h 56h 56h"), std::string::npos) << "the days apart: " << report;
+  }
+}
+
 TEST(ProgressReport, ColourOnlyOnATerminalThatShowsIt) {
   const struct {
     bool terminal;
