@@ -30,7 +30,7 @@ status=$?
 [[ $status == 0 ]] || fail "--help: status $status, expected 0"
 [[ ! -s $TMP/quiet/help.err ]] || fail "--help wrote on stderr: $(cat "$TMP/quiet/help.err")"
 for needle in "touch-typing" "Esc" "Ctrl-S or Alt-S" "monochrome" "skip the title" \
-  FF-P0.TYP FF-C.TYP FF-H0.TYP FF-P1.TYP FF-H2.TYP FF-H9.TYP "--layout" "--progress" "--progress --all" fingerfall-history-us.tsv dvorak colemak "de (German)" "EXIT" "SDL_AUDIODRIVER=dummy" "escape-time 10"; do
+  FF-P0.TYP FF-C.TYP FF-H0.TYP FF-P1.TYP FF-H2.TYP FF-H27.TYP "--layout" "--progress" "--progress --all" fingerfall-history-us.tsv dvorak colemak "de (German)" "EXIT" "SDL_AUDIODRIVER=dummy" "escape-time 10"; do
   grep -qF -- "$needle" "$TMP/quiet/help.out" || fail "--help does not mention '$needle'"
 done
 long=$(awk 'length > 79' "$TMP/quiet/help.out")
