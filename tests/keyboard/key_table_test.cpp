@@ -292,3 +292,34 @@ TEST(Layouts, NationalCellsAsTheyAreLabelled) {
         << c.layout << " " << c.row << " " << c.cell;
   }
 }
+
+// A letter's other case is its key's: Turkish pairs i with İ and ı with I,
+// Greek's final sigma keeps no capital of its own (its Σ is the S key's),
+// and the U.S. layout pairs i with I as code page 437 does.
+TEST(Layouts, LettersChangeCaseAsTheirKeysPairThem) {
+  struct Case {
+    const char* layout;
+    const char* small;
+    const char* upper;  // UpperOf each of small
+    const char* lower;  // LowerOf each of upper
+  };
+  const Case cases[] = {
+      {"tr", "i\x8D\x9F", "\x98I\x9E", "i\x8D\x9F"},      // i ı ş: İ I Ş
+      {"tr-f", "i\x8D", "\x98I", "i\x8D"},                  // the F keyboard's own keys
+      {"gr", "\xAA\xA9\x98", "\xAA\x91\x80", "\xAA\xA9\x98"},  // ς σ α: ς Σ Α, and Σ back to σ
+      {"us", "iz", "IZ", "iz"},
+  };
+  for (const Case& c : cases) {
+    const int number = keyboard::LayoutNumberOf(c.layout);
+    ASSERT_GE(number, 0) << c.layout;
+    keyboard::BuildKeyTable(number);
+    const std::string small = c.small, upper = c.upper, lower = c.lower;
+    for (size_t i = 0; i < small.size(); ++i) {
+      EXPECT_EQ(static_cast<unsigned char>(keyboard::UpperOf(small[i])), static_cast<unsigned char>(upper[i]))
+          << c.layout << " " << i;
+      EXPECT_EQ(static_cast<unsigned char>(keyboard::LowerOf(upper[i])), static_cast<unsigned char>(lower[i]))
+          << c.layout << " " << i;
+    }
+  }
+  keyboard::BuildKeyTable(0);
+}

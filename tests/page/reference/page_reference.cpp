@@ -12,6 +12,11 @@
 //   page_reference raster           the cells-to-pixels module's picture of
 //                                   4000 bytes of cells (hex on stdin), as
 //                                   RGBA bytes on stdout
+//   page_reference progress TODAY SOURCE
+//                                   the report of fingerfall --progress
+//                                   --all on the U.S. layout for the
+//                                   history on stdin, as of TODAY
+//                                   (YYYY-MM-DD), naming the file SOURCE
 //
 // A script line is `name|row|col|text|keys`: once the game waits for a key,
 // none is waiting and the text (UTF-8) stands at row and col, the screen is
@@ -30,6 +35,7 @@
 #include "harness.h"
 #include "platform/cp437.h"
 #include "platform/raster/raster.h"
+#include "shell/progress_report.h"
 
 namespace {
 
@@ -189,12 +195,21 @@ int Raster() {
   return 0;
 }
 
+int Progress(const std::string& today, const std::string& source) {
+  std::stringstream text;
+  text << std::cin.rdbuf();
+  std::cout << ff::shell::ProgressReport(0, {{source, text.str()}}, {true, today}, false);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "progress") return Progress(argv[2], argv[3]);
   if (argc >= 3 && argc <= 5 && std::string(argv[1]) == "screens")
     return Screens(argv[2], argc >= 4 ? std::stoi(argv[3]) % 1000000 : 0, argc == 5 ? std::stoll(argv[4]) : 0);
   if (argc == 2 && std::string(argv[1]) == "raster") return Raster();
-  std::cerr << "usage: page_reference screens SCRIPT [MICROS [CLOCK]] | page_reference raster < CELLS\n";
+  std::cerr << "usage: page_reference screens SCRIPT [MICROS [CLOCK]] | page_reference raster < CELLS\n"
+               "       page_reference progress TODAY SOURCE < HISTORY\n";
   return 2;
 }
