@@ -43,6 +43,8 @@ class HeadlessPlatform : public Platform {
   // What the machine's keyboard layout types on the grid's keys
   // (Platform::DesktopKeys); a terminal's "" until set.
   void SetDesktopKeys(std::string keys) { desktop_keys_ = std::move(keys); }
+  // Whether the start-up keys come late, as in a window (Platform::StartUpKeysLate).
+  void SetStartUpKeysLate(bool late) { start_up_keys_late_ = late; }
   // From its n-th reading on (1 is the first), the time of day runs `by`
   // ahead of the monotonic clock: a machine that stalled between two
   // readings. Start-up's speed calibration takes the first two.
@@ -80,9 +82,11 @@ class HeadlessPlatform : public Platform {
   void StopSound() override { ++stops; }
   int PendingSignal() override;
   std::string DesktopKeys() override { return desktop_keys_; }
+  bool StartUpKeysLate() override { return start_up_keys_late_; }
 
  private:
   std::string desktop_keys_;
+  bool start_up_keys_late_ = false;
   struct Scheduled {
     Micros at;
     std::string key;

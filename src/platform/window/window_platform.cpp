@@ -29,12 +29,10 @@ constexpr int kAspectHeight = raster::kWidth * 3 / 4;  // 540
 // Keys not yet taken are dropped beyond this many, as the PC's type-ahead
 // buffer dropped keys when full.
 constexpr size_t kMaxQueuedKeys = 1024;
-// The start-up keys' moment (AwaitStartUpKeys): how long the window waits
-// for its first focus, and then for the keys.
-constexpr Micros kFirstFocusWait = 1500000;
-constexpr Micros kStartUpKeysWait = 1000000;
-// The game reads two start-up keys: M (monochrome), then Space (no title).
-constexpr size_t kStartUpKeys = 2;
+// How long after it opens the window looks for the window manager's frame
+// (FitFrame): a window manager frames a new window within moments, and one
+// that never does has no frame.
+constexpr Micros kFrameLookTime = 2500000;
 
 // ---- Signals ----
 // A Ctrl-C, a Ctrl-\ or a kill from the shell that started the window ends
@@ -265,39 +263,12 @@ bool WindowPlatform::SetUp(std::string& error) {
     error = std::string("fingerfall: cannot create a pipe: ") + std::strerror(errno);
     return false;
   }
-  // A black window until the game's first screen.
+  // A black window until the game's first screen, which follows at once:
+  // the start-up keys, which a window gets only once it is up and has the
+  // focus, are taken while the title shows (StartUpKeysLate).
   Show(0, -1, true);
-  AwaitStartUpKeys();
+  frame_look_until_ = MonotonicMicros() + kFrameLookTime;
   return true;
-}
-
-// The game reads its start-up keys (M for monochrome, Space to skip the
-// title) from the type-ahead the moment it starts: in a terminal they are
-// typed ahead on the command line, but a window takes keys only once it is
-// up and has the focus, by which time the game would long have looked. So
-// the window waits for its first focus (not for ever: a desktop may not
-// give it), and then a moment for those keys, which go to the type-ahead;
-// two keys end the moment, since the game reads no more.
-//
-// The window manager's frame is known in that moment too (it frames the
-// window once it is shown): a title bar that would push the bottom rows
-// off the screen takes a step off the first size.
-void WindowPlatform::AwaitStartUpKeys() {
-  Micros end = MonotonicMicros() + kFirstFocusWait;
-  bool focused = false;
-  bool framed = false;
-  for (;;) {
-    PumpEvents();
-    if (!framed) framed = FitFrame();
-    if (EndPending() || (keys_.size() >= kStartUpKeys && framed)) return;
-    const Micros now = MonotonicMicros();
-    if (!focused && (sdl_->SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0) {
-      focused = true;
-      end = now + kStartUpKeysWait;
-    }
-    if (now >= end) return;
-    WaitForEvent(end - now);
-  }
 }
 
 WindowPlatform::~WindowPlatform() {
@@ -446,6 +417,12 @@ void WindowPlatform::Show(int first, int last, bool whole) {
 void WindowPlatform::PumpEvents() {
   SDL_Event event;
   while (!Broken() && sdl_->SDL_PollEvent(&event)) Handle(event);
+  // The window manager frames the window once it is shown: a title bar
+  // that would push the bottom rows off the screen takes a step off the
+  // first size.
+  if (frame_look_until_ != 0 && !Broken()) {
+    if (FitFrame() || MonotonicMicros() >= frame_look_until_) frame_look_until_ = 0;
+  }
 }
 
 void WindowPlatform::Handle(const SDL_Event& event) {

@@ -105,12 +105,12 @@ class WindowPlatform : public Platform {
   void StopSound() override;
   int PendingSignal() override;
   std::string DesktopKeys() override;
+  // A window gets keys only once it is up and has the focus.
+  bool StartUpKeysLate() override { return true; }
 
  private:
   WindowPlatform() = default;
   bool SetUp(std::string& error);
-  // Gives the player a moment for the start-up keys (see the .cpp).
-  void AwaitStartUpKeys();
   // The first size made to fit the window manager's frame, once it is
   // known: false until then.
   bool FitFrame();
@@ -162,6 +162,9 @@ class WindowPlatform : public Platform {
   bool hidden_ = false;
   bool minimised_ = false;
   HeldClock held_clock_;  // held while hidden or minimised
+  // Until when (raw monotonic time) the window manager's frame is looked
+  // for; 0 once found or given up.
+  Micros frame_look_until_ = 0;
   // The whole steps of 720x540 the desktop has room for, less a frame of
   // the given sizes (top, left, bottom, right).
   std::function<int(int, int, int, int)> first_steps_;
