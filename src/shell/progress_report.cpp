@@ -472,12 +472,12 @@ void AdvicePart(Writer& out, const std::vector<KeyFigures>& keys) {
 // Text padded to `width` columns (the key names are UTF-8).
 std::string PadLeft(const std::string& text, size_t width) {
   size_t shown = 0;
-  for (const unsigned char c : text) shown += (c & 0xC0) != 0x80;
+  for (const char c : text) shown += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return std::string(shown < width ? width - shown : 0, ' ') + text;
 }
 std::string PadRight(const std::string& text, size_t width) {
   size_t shown = 0;
-  for (const unsigned char c : text) shown += (c & 0xC0) != 0x80;
+  for (const char c : text) shown += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return text + std::string(shown < width ? width - shown : 0, ' ');
 }
 
