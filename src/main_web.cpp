@@ -103,7 +103,10 @@ EMSCRIPTEN_KEEPALIVE int ff_web_key(const char* key, const char* code, int modif
   event.shift = modifiers & 4;
   event.meta = modifiers & 8;
   event.altGraph = modifiers & 16;
-  const ff::platform::KeyHandling handling = ff::platform::KeyFromEvent(event);
+  // The running layout's page, which the host is told of as the layout's
+  // keys are set up.
+  const ff::platform::KeyHandling handling =
+      ff::platform::KeyFromEvent(event, host ? host->Page() : ff::platform::DefaultCodePage());
   int result = handling.preventDefault ? 1 : 0;
   if (host && !handling.value.empty()) {
     host->PushKey(handling.value);

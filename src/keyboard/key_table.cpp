@@ -211,10 +211,14 @@ void BuildKeyTable(int layoutNumber) {
   }
 }
 
+const platform::CodePage& CodePageInPlay() { return platform::CodePageOf(Keys.CodePage); }
+
 std::string KeyText(int i) {
   if (i < 1 || i > Keys.KeyCount) return "";
   return Keys.KeyChars[i];
 }
+
+std::string KeyTextUtf8(int i) { return CodePageInPlay().ToUtf8(KeyText(i)); }
 
 int KeyIndexOfCode(int code) {
   if (code < 0 || code > 255) return -1;

@@ -366,7 +366,7 @@ void WindowPlatform::Refresh(bool force) {
                                               sizeof video_.cells[row - 1]) != 0;
     const bool cursor = cursor_moved && (row == cursor_.row || row == drawn_cursor_.row);
     if (!cells && !cursor) continue;
-    for (int col = 1; col <= kCols; ++col) raster::DrawCell(video_.at(row, col), row, col, pixels_.data());
+    for (int col = 1; col <= kCols; ++col) raster::DrawCell(video_.at(row, col), row, col, pixels_.data(), *page_);
     if (blink && row == cursor_.row) raster::DrawCursor(video_, cursor_, pixels_.data());
     first = std::min(first, row);
     last = std::max(last, row);
@@ -508,7 +508,7 @@ void WindowPlatform::Handle(const SDL_Event& event) {
         return;
       }
       if (Held()) return;
-      for (char c : window::MapTextInput(event.text.text)) {
+      for (char c : window::MapTextInput(event.text.text, *page_)) {
         if (keys_.size() < kMaxQueuedKeys) keys_.emplace_back(1, c);
       }
       return;
@@ -548,7 +548,14 @@ int WindowPlatform::PendingSignal() {
 
 // ---- Keys and time ----
 
-std::string WindowPlatform::DesktopKeys() { return window::DesktopKeysFromKeymap(sdl_->SDL_GetKeyFromScancode); }
+std::u32string WindowPlatform::DesktopKeys() { return window::DesktopKeysFromKeymap(sdl_->SDL_GetKeyFromScancode); }
+
+void WindowPlatform::UseCodePage(const CodePage& page) {
+  if (&page == page_) return;
+  page_ = &page;
+  // Every cell again at the next refresh: the same bytes are other glyphs.
+  drawn_ = false;
+}
 
 std::string WindowPlatform::ReadKey() {
   PumpEvents();
