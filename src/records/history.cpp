@@ -11,7 +11,6 @@
 #include "console/console.h"
 #include "game/levels.h"
 #include "keyboard/key_table.h"
-#include "platform/cp437.h"
 #include "platform/file_store.h"
 #include "records/data_files.h"
 #include "records/game_over.h"
@@ -101,7 +100,7 @@ bool IsTime(std::string_view s) {
          AllDigits(s.substr(6, 2));
 }
 
-std::string KeyColumn(int j) { return std::string(kKeyPrefix) + platform::Utf8FromCp437(Keys.KeyChars[j]); }
+std::string KeyColumn(int j) { return std::string(kKeyPrefix) + keyboard::KeyTextUtf8(j); }
 
 // The number as the game shows it in a message, without the blank before it.
 std::string Shown(float value) { return console::NumberText(value).substr(1); }
@@ -291,7 +290,7 @@ std::string Quoted(std::string_view text) {
 std::string HistoryJson(std::string_view text) {
   const ParsedHistory parsed = ParseHistory(text);
   std::vector<std::string> names;
-  for (int j = 1; j <= Keys.KeyCount; ++j) names.push_back(Quoted(platform::Utf8FromCp437(Keys.KeyChars[j])));
+  for (int j = 1; j <= Keys.KeyCount; ++j) names.push_back(Quoted(keyboard::KeyTextUtf8(j)));
   std::string json = "{\"keys\":[";
   for (size_t k = 0; k < names.size(); ++k) json += (k ? "," : "") + names[k];
   json += "],\"games\":[";

@@ -82,7 +82,7 @@ std::string PadRight(const std::string& text, size_t columns, size_t shown) {
 }
 
 // A key as the report names it: its character, as the keyboard shows it.
-std::string KeyName(int j) { return platform::Utf8FromCp437(Keys.KeyChars[j]); }
+std::string KeyName(int j) { return keyboard::KeyTextUtf8(j); }
 
 }  // namespace
 
