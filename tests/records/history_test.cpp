@@ -210,6 +210,36 @@ TEST_F(HistoryFile, ThePagesReadingIsTheSameAsJson) {
     EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
 }
 
+// A layout in another code page names its keys in that page, in the file's
+// header and to the page's chart, and the file reads back by those names.
+// Russian where the table has it; else the U.S. keys with one key a Cyrillic
+// letter, as a Russian table holds it.
+TEST_F(HistoryFile, AKeyIsNamedAsItsLayoutsPageShowsIt) {
+  const int ru = ff::keyboard::LayoutNumberOf("ru");
+  if (ru >= 0) {
+    ff::keyboard::BuildKeyTable(ru);
+  } else {
+    ff::Keys.CodePage = 866;
+    ff::Keys.KeyChars[2] = "\x88";
+  }
+  const int at = ru >= 0 ? ff::keyboard::KeyIndexOfCode(0x88) : 2;
+  ASSERT_GE(at, 1) << "Russian has no И";
+  const std::string header = HistoryHeader();
+  EXPECT_NE(header.find("\tkey \xD0\x98\t"), std::string::npos) << header;  // И
+  GameLine game;
+  game.Date = "2026-01-02";
+  game.Time = "09:00:00";
+  game.Skill = "Beginner";
+  game.StartLevel = game.FinalLevel = 1;
+  game.Responses.assign(static_cast<size_t>(ff::Keys.KeyCount), -1);
+  game.Responses[static_cast<size_t>(at - 1)] = 7;
+  const ParsedHistory parsed = ParseHistory(header + "\n" + FormatGameLine(game) + "\n");
+  ASSERT_EQ(parsed.Games, 1);
+  EXPECT_EQ(parsed.Entries[0].Game->Responses[static_cast<size_t>(at - 1)], 7);
+  const std::string json = HistoryJson(header + "\n");
+  EXPECT_NE(json.find("\"\xD0\x98\""), std::string::npos) << json;
+}
+
 // The game just ended, as the program leaves it at the chart.
 void EndAGame(ff::platform::HeadlessPlatform& h, int score) {
   ff::console::Attach(&h);

@@ -7,6 +7,8 @@
 #include "harness.h"
 #include "keyboard/key_table.h"
 #include "platform/code_page.h"
+#include "records/history.h"
+#include "shell/progress_report.h"
 
 namespace {
 
@@ -50,6 +52,26 @@ TEST(CodePageInPlay, TheHeadlessScreenReadsThroughThePage) {
   h.UseCodePage(CodePageOf(865));
   EXPECT_EQ(h.TextAt(2, 5, 7), "êóá¡ ø█");
   EXPECT_NE(h.Dump().find("|    êóá¡ ø█"), std::string::npos);
+}
+
+// --progress on a layout in another page names its keys as that page shows
+// them (the report is UTF-8 for the terminal it is read on).
+TEST(CodePageInPlay, TheProgressReportNamesKeysThroughThePage) {
+  const int ru = ff::keyboard::LayoutNumberOf("ru");
+  if (ru < 0) GTEST_SKIP() << "no Russian layout yet";
+  ff::keyboard::BuildKeyTable(ru);
+  const int at = ff::keyboard::KeyIndexOfCode(0x88);  // И
+  ASSERT_GE(at, 1);
+  ff::records::GameLine game;
+  game.Date = "2026-01-02";
+  game.Time = "09:00:00";
+  game.Skill = "Beginner";
+  game.StartLevel = game.FinalLevel = 1;
+  game.Responses.assign(static_cast<size_t>(ff::Keys.KeyCount), -1);
+  game.Responses[static_cast<size_t>(at - 1)] = 7;
+  const std::string history = ff::records::HistoryHeader() + "\n" + ff::records::FormatGameLine(game) + "\n";
+  const std::string report = ff::shell::ProgressReport(ru, {{"RU", history}}, false);
+  EXPECT_NE(report.find("И"), std::string::npos) << report;
 }
 
 }  // namespace
