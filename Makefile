@@ -52,12 +52,17 @@ play: deps-build
 # machine; a test that fails is run once more, so that a tmux server or a
 # browser starved at start-up does not fail the suite, while a real fault,
 # which fails both times, still does.
+# Every test that passed only on its second run is named at the end
+# (tools/retried-tests.py reads ctest's log), so that the retry never hides
+# a flaky test; the suite's status stays ctest's.
 CTEST_FLAGS ?= --output-on-failure --repeat until-pass:2
+RUN_CTEST = ctest $(CTEST_FLAGS) -j $(JOBS); status=$$?; \
+  python3 "$(CURDIR)/tools/retried-tests.py" "$$PWD/Testing/Temporary/LastTest.log"; exit $$status
 
 test: build web deps-test-web
 	@cmake -S . -B $(BUILD) -DFF_WEB_PAGE=$(abspath $(WEB_BUILD)) >/dev/null
 	@test -f $(BUILD)/CTestTestfile.cmake || { echo "GoogleTest was not found: no tests built" >&2; exit 1; }
-	@cd $(BUILD) && ctest $(CTEST_FLAGS) -j $(JOBS)
+	@cd $(BUILD) && $(RUN_CTEST)
 
 clean:
 	rm -rf $(BUILD)
@@ -93,7 +98,7 @@ test-sanitize: deps-test
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DFF_SANITIZE=ON -DFF_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@test -f $(ASAN_BUILD)/CTestTestfile.cmake || { echo "GoogleTest was not found: no tests built" >&2; exit 1; }
-	@cd $(ASAN_BUILD) && ctest $(CTEST_FLAGS) -j $(JOBS)
+	@cd $(ASAN_BUILD) && $(RUN_CTEST)
 
 # Every reader of outside bytes under libFuzzer (clang), from the seeds in
 # fuzz/corpus/; fails on any crash, leak or sanitizer report.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <deque>
 #include <exception>
 #include <map>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "records/data_files.h"
 #include "records/file_check.h"
 #include "records/history.h"
+#include "records/hall_entry.h"
 #include "shell/program.h"
 #include "state/colors.h"
 #include "state/globals.h"
@@ -90,6 +92,59 @@ void ForgetRunsEntries() {
   }
 }
 
+// The name the waiting keys type into an entry that has taken none yet, as
+// EnterHallOfFame takes them: a letter at the cursor, which moves on; Backspace
+// and Left back, Right on, within the name; Enter ends it; any other control
+// key or extended key does nothing.
+std::string NameTypedAhead(const std::deque<std::string>& keys) {
+  std::string name(ff::records::kNameLength, ' ');
+  int cursor = 1;
+  for (const std::string& k : keys) {
+    if ((k == ff::G.KeyBackspace || k == ff::G.KeyLeft) && cursor > 1) {
+      --cursor;
+    } else if (k == ff::G.KeyRight && cursor < ff::records::kNameLength) {
+      ++cursor;
+    } else if (k == ff::G.KeyEnter) {
+      break;
+    } else if (!k.empty() && k >= std::string(" ")) {
+      name[static_cast<size_t>(cursor - 1)] = k[0];
+      if (cursor < ff::records::kNameLength) ++cursor;
+    }
+  }
+  return name;
+}
+
+// A player types the name as soon as the game says it made the hall of fame,
+// while the prompt is still being revealed: those letters wait in the
+// type-ahead buffer until the entry opens and takes them. The entry's rows
+// have an empty name until it takes its first letter (no file's name is
+// empty: the file holds sixteen characters for each), and a save meanwhile
+// (the tab hidden or closed, the run ended) would keep them blank: it gives
+// them the name the waiting keys type, as a save keeps the letters the entry
+// has already taken. Returns the names so given, for a save the run goes on
+// from to make empty again: the entry takes those keys itself when it opens.
+std::vector<std::string*> NameEntriesTypedAhead() {
+  std::vector<std::string*> named;
+  if (!RecordsLoaded() || !host || host->WaitingKeys().empty()) return named;
+  const auto& e = ff::HallEntry;
+  std::vector<std::string*> untyped;
+  if (e.MadeScores != ff::FALSE && e.ScorePlace >= 1 && e.ScorePlace <= 8)
+    untyped.push_back(&ff::Rec.ScoreList[e.ScorePlace].Name);
+  if (e.MadeWpms != ff::FALSE && e.WpmPlace >= 1 && e.WpmPlace <= 8)
+    untyped.push_back(&ff::Rec.WpmList[e.WpmPlace].Name);
+  const std::string name = NameTypedAhead(host->WaitingKeys());
+  for (std::string* entry : untyped) {
+    if (!entry->empty()) continue;
+    *entry = name;
+    named.push_back(entry);
+  }
+  return named;
+}
+
+// The run's own save, as it ends (a file loaded, a layout chosen): the
+// letters typed ahead of the entry are kept too.
+void NameEntriesAtEnd() { NameEntriesTypedAhead(); }
+
 }  // namespace
 
 extern "C" {
@@ -134,7 +189,13 @@ EMSCRIPTEN_KEEPALIVE int ff_web_awaiting_key() { return host && host->AwaitingKe
 EMSCRIPTEN_KEEPALIVE const char* ff_web_save() {
   answer.clear();
   if (RecordsLoaded()) {
+    const std::vector<std::string*> typedAhead = NameEntriesTypedAhead();
+    const std::string lists = typedAhead.empty() ? "" : ff::records::EncodeHallOfFame();
     answer = ff::records::SaveHallOfFame();
+    // The entry's rows untyped again, unless the save merged another tab's
+    // entries into the lists (a row may then hold another entry).
+    if (!typedAhead.empty() && ff::records::EncodeHallOfFame() == lists)
+      for (std::string* name : typedAhead) name->clear();
     const std::string options = ff::records::SaveOptions();
     if (answer.empty()) answer = options;
   }
@@ -279,6 +340,7 @@ int main(int argc, char** argv) {
   static WebPlatform platform;
   host = &platform;
   platform.SetPauseGate(GameInProgress);
+  platform.SetSaveHook(NameEntriesAtEnd);
   const int asked = argc == 3 && std::string(argv[1]) == "--layout" ? ff::keyboard::LayoutNumberOf(argv[2]) : -1;
   if (argc > 1 && asked < 0) {
     ff_js_program_ended(2, Usage().c_str());

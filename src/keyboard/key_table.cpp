@@ -32,11 +32,12 @@ constexpr Layout kLayouts[kLayoutCount] = {
      "TNSERIAOHDLUCP.FGMWYB,KV;J:X?QZ1483759206$/#(%)&-'_\"*=!@+^<>[]{}"},
     // The national keyboards, with the key left of 1 (row 0's first cell), the
     // key left of Enter (row 2's last) and the key left of Z, Y or W (row 3's
-    // first). Blank halves are dead keys or characters outside code page 437.
-    // The texts are code page 437 bytes; the octal escapes are the national
-    // characters. Where a grid holds more than 64 characters, the rarest are
-    // left out of the order; German has only 63 and Swedish 61, so their
-    // orders are that long and their last level brings one key.
+    // first). Blank halves are dead keys or characters outside the layout's
+    // code page. The texts are bytes of that page (437 where none is named);
+    // the octal escapes are the national characters. Where a grid holds more
+    // than 64 characters, the rarest are left out of the order; German and
+    // Norwegian have only 63 and Swedish 61, so their orders are that long and
+    // their last level brings one key (Danish and Icelandic have 62).
     // U.K. English
     {"uk", "U.K.",
      "`\2521!2\"3\2344$5%6^7&8*9(0)-_=+"
@@ -79,13 +80,14 @@ constexpr Layout kLayouts[kLayoutCount] = {
      "  aAsSdDfFgGhHjJkKlL\224\231\204\216'*"
      "<>zZxXcCvVbBnNmM,;.:-_",
      "FJDKSLA\231HENRIT\216.GOMUV,\217PB-YC:?WXQZ1483759206/#(%)&'_\"*=!+<>\253;"},
-    // Portuguese
+    // Portuguese, in code page 860: its keys keep code page 437's bytes, and
+    // the page adds the tilde's ã õ Ã Õ
     {"pt", "Portuguese",
      "\\|1!2\"3#4$5%6&7/8(9)0='?\256\257"
      "  qQwWeErRtTyYuUiIoOpP+*  "
      "  aAsSdDfFgGhHjJkKlL\207\200\247\246  "
      "<>zZxXcCvVbBnNmM,;.:-_",
-     "FJDKSLA\200HEOIRNT.UC,MPVGBQ-ZX:Y?W1483759206\247\246$/#(%)&'_\"*=!+<>\256\257\\;"},
+     "FJDKSLA\200HEOIRNT.UC,MPVGBQ-ZX:Y?W1483759206\247\246$/#(%)&'_\"*=!+<>\256\257\\;", 860},
     // 10: kept for Swiss German (ch)
     {},
     // 11: kept for Swiss French (ch-fr)
@@ -98,16 +100,50 @@ constexpr Layout kLayouts[kLayoutCount] = {
     {},
     // 15: kept for Canadian French (ca)
     {},
-    // 16: kept for Danish (dk)
-    {},
-    // 17: kept for Norwegian (no)
-    {},
-    // 18: kept for Icelandic (is)
-    {},
-    // 19: kept for Turkish Q (tr)
-    {},
-    // 20: kept for Turkish F (tr-f)
-    {},
+    // 16: Danish, in code page 865 (its ø and Ø)
+    {"dk", "Danish",
+     "\253 1!2\"3#4\2575%6&7/8(9)0=+?  "
+     "  qQwWeErRtTyYuUiIoOpP\206\217  "
+     "  aAsSdDfFgGhHjJkKlL\221\222\233\235'*"
+     "<>zZxXcCvVbBnNmM,;.:-_",
+     "FJDKSLA\222HENRIT\235.GOMUV,\217PB-YC:?WXQZ1483759206/#(%)&'_\"*=!+<>\253;\257", 865},
+    // 17: Norwegian, in code page 865: ø and æ change places from Danish
+    {"no", "Norwegian",
+     "| 1!2\"3#4\2575%6&7/8(9)0=+?\\ "
+     "  qQwWeErRtTyYuUiIoOpP\206\217  "
+     "  aAsSdDfFgGhHjJkKlL\233\235\221\222'*"
+     "<>zZxXcCvVbBnNmM,;.:-_",
+     "FJDKSLA\235HENRIT\222.GOMUV,\217PB-YC:?WXQZ1483759206/#(%)&'_\"*=!+<>|;\257\\", 865},
+    // 18: Icelandic, in code page 850 (ð Ð þ Þ, and the acute's á é í ó ú ý);
+    // ð and þ, common in every sentence, come before the rarer letters
+    {"is", "Icelandic",
+     "  1!2\"3#4$5%6&7/8(9)0=\224\231-_"
+     "  qQwWeErRtTyYuUiIoOpP\320\321'?"
+     "  aAsSdDfFgGhHjJkKlL\221\222  +*"
+     "<>zZxXcCvVbBnNmM,;.:\347\350",
+     "FJDKSLA\222HENRIT\321.GOMUV,\350\231PB-YC:?XWQZ1483759206/#(%)&'_\"*=!+<>;$", 850},
+    // Turkish Q, code page 857: the dotless and the dotted i are two keys,
+    // ı I where the U.S. keyboard has i, i İ left of Enter; the order names
+    // each by its capital. The key left of 1 carries " and é.
+    {"tr", "Turkish Q",
+     "\"\2021!2'3^4+5%6&7/8(9)0=*?-_"
+     "  qQwWeErRtTyYuU\215IoOpP\247\246\201\232"
+     "  aAsSdDfFgGhHjJkKlL\237\236i\230,;"
+     "<>zZxXcCvVbBnNmM\224\231\207\200.:",
+     "FJDKSLA\236E\230NRIMY.TUOB\232ZG,\200H\246VC\231P?':!-QWX\220"
+     "1483759206+/(%)&;_\"*=^<>",
+     857},
+    // Turkish F, code page 857: the keyboard laid out by the frequency of
+    // Turkish letters, u i e a under the left hand and k m l y under the
+    // right; ı I is on the top row.
+    {"tr-f", "Turkish F",
+     "+*1!2\"3^4$5%6&7'8(9)0=/?-_"
+     "  fFgG\247\246\215IoOdDrRnNhHpPqQwW"
+     "  uUi\230eEaA\201\232tTkKmMlLyY\237\236xX"
+     "<>jJ\224\231vVcC\207\200zZsSbB.:,;",
+     "AKEM\230LUYTNRIDSO.B\232\236ZG\200H,\246VC\231PFJ?':!-QWX;"
+     "1483759206+/(%)&_\"*=^$<>",
+     857},
     // 21: kept for Czech (cz)
     {},
     // 22: kept for Slovak (sk)

@@ -63,7 +63,6 @@ wait_until 10 text_is 12 25 "Level 1.  New keys:  F J" || fail "the first level'
 # One hit: at a falling bomb (F or J) type both; one is the bomb's, and a
 # wrong key in play only costs half a block.
 score_is() { text_is 1 69 "$1"; }
-bomb_falls() { screen_text | sed -n '4,19p' | grep -qF '■'; }
 for ((try = 0; try < 10; try++)); do
   wait_until 10 bomb_falls || fail "no bomb fell"
   tm send-keys -t ff f j

@@ -10,18 +10,12 @@ source "$(dirname "$0")/robust_helpers.bash"
 e2e_init "$@"
 put_paragraphs
 
-start_session 80 25 "env PS1='ff\$ ' bash --norc --noprofile -i"
-wait_until 10 screen_has 'ff$' || fail "the shell did not start"
-tm send-keys -t ff "clear; (stty -a >before.stty; env -u COLORTERM sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN' 2>stderr.txt; echo \$? >status; stty -a >after.stty)" Enter
+start_shell
+launch_program
 skip_title_to_menu "start"
 bar_on_first() { [[ $(cell_colors 20 35) == *" 106" ]]; }
 wait_until 5 bar_on_first || fail "the menu's bar was not drawn"
 
-program_stopped() {
-  local pid
-  pid=$(cat "$TMP/pid" 2>/dev/null) || return 1
-  [[ $(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null) == T ]]
-}
 alternate_off() { [[ $(pane_format '#{alternate_on}') == 0 ]]; }
 
 # Suspends with Ctrl-Z, checks the shell has its terminal back, resumes with

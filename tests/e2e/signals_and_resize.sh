@@ -8,8 +8,7 @@ source "$(dirname "$0")/tmux_helpers.bash"
 e2e_init "$@"
 put_paragraphs
 
-start_session 80 25 "env PS1='ff\$ ' bash --norc --noprofile -i"
-wait_until 10 screen_has 'ff$' || fail "the shell did not start"
+start_shell
 # The job is the program alone (sh execs it), as when a player starts it, so
 # the shell reports a stop only once the program itself has stopped. When it
 # stops, the shell runs on: the status is then 148 and stty shows the modes

@@ -10,10 +10,8 @@ source "$(dirname "$0")/robust_helpers.bash"
 e2e_init "$@"
 put_paragraphs
 
-start_session 80 25 "env PS1='ff\$ ' bash --norc --noprofile -i"
-wait_until 10 screen_has 'ff$' || fail "the shell did not start"
+start_shell
 
-program_stopped() { [[ $(awk '{ print $3 }' "/proc/$(cat "$TMP/pid")/stat" 2>/dev/null) == T ]]; }
 alternate_on() { [[ $(pane_format '#{alternate_on}') == 1 ]]; }
 banner_up() { text_is 12 25 "Level 1.  New keys:  F J"; }
 banner_gone() { ! screen_has "Level 1."; }
@@ -27,7 +25,7 @@ gauge() { screen_text | sed -n '20,25p' | cut -c1-4; }
 start_game() {
   local what=$1
   reset_run_files
-  tm send-keys -t ff "clear; (stty -a >before.stty; env -u COLORTERM sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN' 2>stderr.txt; echo \$? >status; stty -a >after.stty)" Enter
+  launch_program
   skip_title_to_menu "$what"
   tm send-keys -t ff Down Enter
   wait_until 10 banner_up || fail "$what: the first level's banner did not appear"

@@ -16,16 +16,13 @@ source "$(dirname "$0")/robust_helpers.bash"
 e2e_init "$@"
 put_paragraphs
 
-start_session 80 25 "env PS1='ff\$ ' bash --norc --noprofile -i"
-wait_until 10 screen_has 'ff$' || fail "the shell did not start"
-program_stopped() { [[ $(awk '{ print $3 }' "/proc/$(cat "$TMP/pid")/stat" 2>/dev/null) == T ]]; }
+start_shell
 alternate_on() { [[ $(pane_format '#{alternate_on}') == 1 ]]; }
 panel_clock() { text_at 1 21 8; }
 
 reset_run_files
-tm send-keys -t ff "clear; (stty -a >before.stty; env -u COLORTERM sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN' 2>stderr.txt; echo \$? >status; stty -a >after.stty)" Enter
+launch_program
 skip_title_to_menu "the start"
-bomb_falls() { screen_text | sed -n '4,19p' | grep -qF '■'; }
 clock_moved() { [[ $(panel_clock) != "$before" ]]; }
 # Ctrl-Z, <seconds> stopped, then fg.
 suspend_for() {

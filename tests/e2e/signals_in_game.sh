@@ -12,10 +12,8 @@ e2e_init "$@"
 put_paragraphs
 
 # A job-control shell, as a player has: Ctrl-C goes to the program's job.
-start_session 80 25 "env PS1='ff\$ ' bash --norc --noprofile -i"
-wait_until 10 screen_has 'ff$' || fail "the shell did not start"
+start_shell
 
-bomb_falls() { screen_text | sed -n '4,19p' | grep -qF '■'; }
 bar_on() { [[ $(cell_colors $((19 + $1)) 35) == *" 106" ]]; }
 
 # Starts the program from the shell, sets the skill to Intermediate and
@@ -25,7 +23,7 @@ start_game() {
   rm -f "$TMP/FF-C.TYP" "$TMP/FF-H0.TYP"
   # The subshell ignores Ctrl-\ as the interactive shell does, so that it
   # lives to write the status.
-  tm send-keys -t ff "clear; (trap '' QUIT; stty -a >before.stty; env -u COLORTERM sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN' 2>stderr.txt; echo \$? >status; stty -a >after.stty)" Enter
+  launch_program "trap '' QUIT;"
   skip_title_to_menu "$1"
   tm send-keys -t ff Down Down Down Enter
   wait_until 5 text_is 1 42 "Intermediate" || fail "$1: CHANGE SKILL LEVEL did not take"

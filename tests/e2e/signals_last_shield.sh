@@ -9,11 +9,9 @@ source "$(dirname "$0")/robust_helpers.bash"
 e2e_init "$@"
 put_paragraphs
 
-start_session 80 25 "env PS1='ff\$ ' bash --norc --noprofile -i"
-wait_until 10 screen_has 'ff$' || fail "the shell did not start"
+start_shell
 
 score_is() { text_is 1 69 "$1"; }
-bomb_falls() { screen_text | sed -n '4,19p' | grep -qF '■'; }
 # Column 4 of rows 20-25 is the shields gauge; the key the last bomb landed
 # on climbs back from row 25 to its own (row 23 for F and J) as the game is
 # already over.
@@ -26,7 +24,7 @@ key_climbing() { screen_text | sed -n '24,25p' | grep -q '[FJ]'; }
 play_and_signal_at_the_last_shield() {
   reset_run_files
   rm -f "$TMP/FF-C.TYP" "$TMP/FF-H0.TYP"
-  tm send-keys -t ff "clear; (stty -a >before.stty; env -u COLORTERM sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN' 2>stderr.txt; echo \$? >status; stty -a >after.stty)" Enter
+  launch_program
   skip_title_to_menu "start"
   local pid try
   pid=$(cat "$TMP/pid")

@@ -10,8 +10,7 @@ e2e_init "$@"
 put_paragraphs
 
 # A job-control shell, as a player has: Ctrl-C goes to the program's job.
-start_session 80 25 "env PS1='ff\$ ' bash --norc --noprofile -i"
-wait_until 10 screen_has 'ff$' || fail "the shell did not start"
+start_shell
 
 saving_shown() { text_is 25 71 "Saving..."; }
 locker=""
@@ -30,7 +29,7 @@ start_run() {
   rm -f "$TMP/FF-C.TYP" "$TMP/FF-H0.TYP"
   # The subshell ignores Ctrl-C, so that it lives to write the status of a
   # program that died of it.
-  tm send-keys -t ff "clear; (trap '' INT; stty -a >before.stty; env -u COLORTERM sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN' 2>stderr.txt; echo \$? >status; stty -a >after.stty)" Enter
+  launch_program "trap '' INT;"
   skip_title_to_menu "$what"
   tm send-keys -t ff Down Down Down Enter
   wait_until 5 text_is 1 42 "Intermediate" || fail "$what: CHANGE SKILL LEVEL did not take"

@@ -75,3 +75,28 @@ put_paragraphs() {
 }
 
 file_size() { stat -c %s "$1" 2>/dev/null || echo missing; }
+
+# A job-control shell in session ff, as a player has: Ctrl-C goes to the
+# program's job, Ctrl-Z stops it and fg brings it back.
+start_shell() {
+  start_session 80 25 "env PS1='ff\$ ' bash --norc --noprofile -i"
+  wait_until 10 screen_has 'ff$' || fail "the shell did not start"
+}
+
+# Runs the program from that shell, in a subshell that keeps what it did:
+# its pid in pid, its stderr in stderr.txt, its status in status and the
+# terminal's settings before and after in before.stty and after.stty. The
+# argument goes first in the subshell ("trap '' QUIT;", say), so that the
+# subshell lives through a signal sent to the program's job.
+launch_program() {
+  local first=${1:-}
+  tm send-keys -t ff "clear; (${first:+$first }stty -a >before.stty; env -u COLORTERM sh -c 'echo \$\$ >pid; exec \"\$0\"' '$BIN' 2>stderr.txt; echo \$? >status; stty -a >after.stty)" Enter
+}
+
+bomb_falls() { screen_text | sed -n '4,19p' | grep -qF '■'; }
+# The program is stopped (by Ctrl-Z, or a SIGSTOP).
+program_stopped() {
+  local pid
+  pid=$(cat "$TMP/pid" 2>/dev/null) || return 1
+  [[ $(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null) == T ]]
+}

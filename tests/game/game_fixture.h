@@ -22,10 +22,6 @@ namespace fftgame {
 
 using namespace fft;
 
-inline bool MenuShown(const HeadlessPlatform& h, int item) {
-  return ShowsAt(h, 25, 29, "         EXIT         ") && BrightBg(h.AttrAt(19 + item, 29));
-}
-
 // One new row of a falling bomb, as the player saw it.
 struct BombStep {
   int bomb = 0;     // bombs seen so far in the game, from 0

@@ -10,6 +10,7 @@
 #include "bonus/bonus_round.h"
 #include "game_fixture.h"
 #include "keyboard/key_table.h"
+#include "platform/code_page.h"
 #include "platform/cp437.h"
 #include "state/globals.h"
 
@@ -41,14 +42,19 @@ const LayoutRows kLayouts[] = {
     {7, {"\\1234567890'ì", " qwertyuiopè+", " asdfghjklòàù", "<zxcvbnm,.-"}, "U C"},
     {8, {" 1234567890+ ", " qwertyuiopå ", " asdfghjklöä'", "<zxcvbnm,.-"}, "G O"},
     {9, {"\\1234567890'«", " qwertyuiop+ ", " asdfghjklçº ", "<zxcvbnm,.-"}, "U C"},
+    {16, {"½1234567890+ ", " qwertyuiopå ", " asdfghjklæø'", "<zxcvbnm,.-"}, "G O"},
+    {17, {"|1234567890+\\", " qwertyuiopå ", " asdfghjkløæ'", "<zxcvbnm,.-"}, "G O"},
+    {18, {" 1234567890ö-", " qwertyuiopð'", " asdfghjklæ +", "<zxcvbnm,.þ"}, "G O"},
 };
 
-// Whether the layout has the key labelled `label` (a code page 437 byte, a
-// letter as its capital where the code page has one) at this screen column.
+// Whether the layout has the key labelled `label` (a byte of the layout's
+// code page, a letter as its capital where the page has one) at this screen
+// column.
 bool KeyInColumn(const LayoutRows& layout, char label, int col) {
+  const ff::platform::CodePage& page = ff::platform::CodePageOf(ff::keyboard::LayoutOf(layout.number).CodePage);
   for (const auto* rows : {layout.rows, layout.shifted}) {
     for (int r = 0; r < 4; ++r) {
-      const std::string row = ff::platform::Cp437FromUtf8(rows[r]);
+      const std::string row = page.FromUtf8(rows[r]);
       for (size_t c = 0; c < row.size(); ++c) {
         if (row[c] != ' ' && ff::keyboard::UpperOf(row[c]) == label) return col == 14 + 4 * static_cast<int>(c) + r;
       }
@@ -91,6 +97,8 @@ TEST(Layouts, BombsFallOnTheLayoutsKeysAndItsCharactersShootThem) {
         return "";
       }
       if (st.row != 6) return "";
+      // The headless screen draws every byte as code page 437's glyph, so
+      // its text read back through 437 is the byte the game wrote.
       const std::string key = ff::platform::Cp437FromUtf8(st.ch);
       EXPECT_TRUE(key.size() == 1 && KeyInColumn(layout, key[0], st.col))
           << "bomb " << st.bomb << " '" << st.ch << "' in column " << st.col;
@@ -112,8 +120,8 @@ TEST(Layouts, BombsFallOnTheLayoutsKeysAndItsCharactersShootThem) {
     }
     EXPECT_EQ(lost, 0);
     EXPECT_GE(shot.size(), 8u) << "too few different keys to tell the layouts apart";
-    // The national layouts' own letters among them (Ö, É, Ñ, ò, Ä, Ç in
-    // their first 22 keys), shot as the letters the keyboard types.
+    // The national layouts' own letters among them (Ö, É, Ñ, ò, Ä, Ç, Æ, Ø,
+    // Ð in their first 22 keys), shot as the letters the keyboard types.
     if (layout.number >= 4) {
       int national = 0;
       for (const auto& [ch, n] : shot) national += static_cast<unsigned char>(ch) >= 128 ? n : 0;

@@ -174,10 +174,6 @@ bool Shows(const HeadlessPlatform& h, const Page& page, const Diagram& diagram =
   return page.kind == kPrompt ? PromptShown(h) : DiagramShown(h, diagram);
 }
 
-bool MenuShown(const HeadlessPlatform& h) {
-  return ShowsAt(h, 25, 29, "         EXIT         ") && BrightBg(h.AttrAt(20, 29));
-}
-
 // Laid out in code page 437, one byte a cell, so that a national letter in a
 // text takes one column.
 std::string ExpectedRow(const Page& page, int row) {
@@ -241,7 +237,7 @@ struct IntroRun {
 
   explicit IntroRun(std::vector<std::string> opening = {kEnter}) {
     s.h.StopAt(30 * 60 * kSecond);  // a page that never shows ends the run
-    s.When(MenuShown, std::move(opening));
+    s.When(MenuAt(1), std::move(opening));
   }
   IntroRun& At(PageId id, std::vector<std::string> keys) {
     return When([id](const HeadlessPlatform& h) { return Shows(h, kPages[id]); }, std::move(keys));
@@ -256,7 +252,7 @@ struct IntroRun {
   }
   testing::AssertionResult BackToMenuAndExit() {
     s.When([this](const HeadlessPlatform& h) {
-      if (!MenuShown(h)) return false;
+      if (!MenuShown(h, 1)) return false;
       menu = h;
       menuShot = true;
       return true;

@@ -25,11 +25,6 @@ int SavedStartKeys(const Session& s) {
   return static_cast<int16_t>(static_cast<uint8_t>(bytes[8]) | (static_cast<uint8_t>(bytes[9]) << 8));
 }
 
-auto MenuShown(int item) {
-  return [item](const HeadlessPlatform& h) {
-    return ShowsAt(h, 25, 29, "         EXIT         ") && BrightBg(h.AttrAt(19 + item, 29));
-  };
-}
 // From the menu's first item, down to SET STARTING LEVEL.
 const std::vector<std::string> kOpenLevel = {kDown, kDown, kEnter};
 const std::vector<std::string> kExit = {kPgDn, kEnter};
@@ -83,10 +78,10 @@ TEST(Level, EntryShowsTheHelpTheLearningOrderTheBarAndTheBonus) {
   HeadlessPlatform shot;
   auto revealing = [](const HeadlessPlatform& h) { return h.CharAt(20, 40) != ' ' && !LevelReady(h); };
   // A Right typed while the help is still growing is thrown away on entry.
-  s.When(MenuShown(1), kOpenLevel)
+  s.When(MenuAt(1), kOpenLevel)
       .When(revealing, {kRight})
       .When(Snap(shot, LevelReady), {kEnter})
-      .When(MenuShown(3), kExit);
+      .When(MenuAt(3), kExit);
   ASSERT_EQ(s.Run().status, 0);
   ASSERT_EQ(s.PendingSteps(), 0u);
   const auto& h = shot;
@@ -113,13 +108,13 @@ TEST(Level, ArrowsMoveTheBarTwoKeysAndTheBonusBy2000TimesTheSkill) {
     Session s;
     s.dir.Write("FF-C.TYP", Options(c.skill, false, 2));
     HeadlessPlatform four, six, back, two;
-    s.When(MenuShown(1), kOpenLevel)
+    s.When(MenuAt(1), kOpenLevel)
         .When(LevelReady, {kRight})
         .When(Snap(four, PanelShows("DK")), {kRight})
         .When(Snap(six, PanelShows("SL")), {kLeft})
         .When(Snap(back, PanelShows("DK")), {kLeft})
         .When(Snap(two, PanelShows("FJ")), {kRight, kEnter})
-        .When(MenuShown(3), kExit);
+        .When(MenuAt(3), kExit);
     ASSERT_EQ(s.Run().status, 0);
     ASSERT_EQ(s.PendingSteps(), 0u);
     std::string bonus4 = c.bonus4;
@@ -144,10 +139,10 @@ TEST(Level, EnterOrSpaceAcceptsClearsTheAreaAndTheMenuReturns) {
     SCOPED_TRACE(key == kEnter ? "Enter" : "space");
     Session s;
     HeadlessPlatform after;
-    s.When(MenuShown(1), kOpenLevel)
+    s.When(MenuAt(1), kOpenLevel)
         .When(LevelReady, {kRight})
         .When(PanelShows("DK"), {key})
-        .When(Snap(after, MenuShown(3)), kExit);
+        .When(Snap(after, MenuAt(3)), kExit);
     ASSERT_EQ(s.Run().status, 0);
     ASSERT_EQ(s.PendingSteps(), 0u);
     // Cells of the selection screen that the menu does not write again.
@@ -193,7 +188,7 @@ TEST(Level, RefusalsAtBothEndsShowTwoSecondsAndDiscardTheKeysTypedMeanwhile) {
       });
       std::vector<std::string> meanwhile;
       if (typeMeanwhile) meanwhile = {c.other, c.other, c.other};
-      s.When(MenuShown(1), kOpenLevel)
+      s.When(MenuAt(1), kOpenLevel)
           .When([&](const HeadlessPlatform& h) {
             if (!PanelShows(c.panel)(h)) return false;
             beeps_before = Beeps(h);
@@ -201,7 +196,7 @@ TEST(Level, RefusalsAtBothEndsShowTwoSecondsAndDiscardTheKeysTypedMeanwhile) {
           }, {c.refused})
           .When(shown, meanwhile)
           .When([&](const HeadlessPlatform&) { return gone_at >= 0; }, {kEnter})
-          .When(MenuShown(3), kExit);
+          .When(MenuAt(3), kExit);
       ASSERT_EQ(s.Run().status, 0);
       ASSERT_EQ(s.PendingSteps(), 0u);
       EXPECT_EQ(attr, MessageAttr());
@@ -235,12 +230,12 @@ TEST(Level, OnEachLayoutTheOrderAndTheRefusalAreItsOwn) {
     s.layout = c.layout;
     s.dir.Write("FF-C.TYP", Options(1, false, 2));
     HeadlessPlatform order, refused;
-    s.When(MenuShown(1), kOpenLevel)
+    s.When(MenuAt(1), kOpenLevel)
         .When(Snap(order, LevelReady), {kLeft})
         .When(Snap(refused, [&c](const HeadlessPlatform& h) { return ShowsAt(h, 25, 22, c.refusal); }), {})
         .When([](const HeadlessPlatform& h) { return LevelReady(h) && h.TextAt(25, 17, 61) == std::string(61, ' '); },
               {kEnter})
-        .When(MenuShown(3), kExit);
+        .When(MenuAt(3), kExit);
     ASSERT_EQ(s.Run().status, 0);
     ASSERT_EQ(s.PendingSteps(), 0u);
     EXPECT_EQ(order.TextAt(23, 9, 64), c.order);
@@ -269,12 +264,12 @@ TEST(Level, ALayoutWithFewerKeysEndsItsStripEarly) {
     const bool atTop = c.shown == c.stored;
     HeadlessPlatform order, refused;
     const std::string refusal = atTop ? "Sorry, there are no higher levels." : "You must start with at least F and J.";
-    s.When(MenuShown(1), kOpenLevel)
+    s.When(MenuAt(1), kOpenLevel)
         .When(Snap(order, PanelShows(c.panel)), {atTop ? kRight : kLeft})
         .When(Snap(refused, [&](const HeadlessPlatform& h) { return ShowsAt(h, 25, atTop ? 24 : 22, refusal); }), {})
         .When([](const HeadlessPlatform& h) { return LevelReady(h) && h.TextAt(25, 17, 61) == std::string(61, ' '); },
               {kEnter})
-        .When(MenuShown(3), kExit);
+        .When(MenuAt(3), kExit);
     ASSERT_EQ(s.Run().status, 0);
     ASSERT_EQ(s.PendingSteps(), 0u);
     const std::string keys = c.order;
@@ -292,7 +287,7 @@ TEST(Level, OtherKeysOnlyBeepAndCtrlSSwitchesTheSoundOff) {
   s.dir.Write("FF-C.TYP", Options(1, true, 6));
   int beeps_before = -1, beeps_after = -1;
   HeadlessPlatform last;
-  s.When(MenuShown(1), kOpenLevel)
+  s.When(MenuAt(1), kOpenLevel)
       .When([&](const HeadlessPlatform& h) {
         if (!PanelShows("SL")(h)) return false;
         beeps_before = Beeps(h);
@@ -304,7 +299,7 @@ TEST(Level, OtherKeysOnlyBeepAndCtrlSSwitchesTheSoundOff) {
         last = h;
         return true;
       }, {kEnter})
-      .When(MenuShown(3), kExit);
+      .When(MenuAt(3), kExit);
   ASSERT_EQ(s.Run().status, 0);
   ASSERT_EQ(s.PendingSteps(), 0u);
   EXPECT_EQ(beeps_after - beeps_before, 6);

@@ -286,8 +286,8 @@ async function startGame(page) {
 }
 
 // From the menu: a game with one bomb hit, then keys in no play until it is
-// over, and `name` entered into the hall of fame; back at the menu.
-async function playGame(page, name) {
+// over; ends at the response chart, which waits for Space.
+async function gameToChart(page) {
   await startGame(page);
   let hit = false;
   for (let tries = 0; tries < 10 && !hit; ++tries) {
@@ -307,6 +307,12 @@ async function playGame(page, name) {
     await new Promise((r) => setTimeout(r, 150));
   }
   await waitForCells(page, (g) => showsAt(g, 18, 21, ascii('Your average response time for each key.')), 'the response chart', 30000);
+}
+
+// From the menu: such a game, and `name` entered into the hall of fame; back
+// at the menu.
+async function playGame(page, name) {
+  await gameToChart(page);
   await press(page, ['Space']);
   await waitForCells(page, (g) => showsAt(g, 22, 15, ascii('Great score!!!')), 'the name entry', 15000);
   await press(page, [...name, 'Enter']);
@@ -331,4 +337,4 @@ async function watchConsole(page) {
   return messages;
 }
 
-Object.assign(module.exports, { hallFile, scoreNames, bombRow, startGame, playGame, pauseShown, watchConsole, mbf });
+Object.assign(module.exports, { hallFile, scoreNames, bombRow, startGame, gameToChart, playGame, pauseShown, watchConsole, mbf });

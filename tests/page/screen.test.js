@@ -43,23 +43,28 @@ async function shot(page, box) {
 
 // The raster reduced to w x h by area: each pixel of the reduction is the
 // mean of the raster's pixels under it, weighted by how much of each it
-// covers (a smooth reduction).
+// covers (a smooth reduction). Each pixel's edges are computed from its own
+// index, never by adding a step to the last edge (which drifts past the
+// raster's edge, 720.0000000000001 at 518 wide), and are clamped to the
+// raster: the last pixel ends exactly at its edge whatever the size.
 function areaReduction(rgba, w, h) {
   const out = new Float64Array(w * h * 3);
-  const sx = 720 / w, sy = 400 / h;
+  const edge = (i, n, size) => Math.min(size, Math.max(0, (i * size) / n));
   for (let y = 0; y < h; ++y) {
-    const y0 = y * sy, y1 = y0 + sy;
+    const y0 = edge(y, h, 400), y1 = edge(y + 1, h, 400);
     for (let x = 0; x < w; ++x) {
-      const x0 = x * sx, x1 = x0 + sx;
+      const x0 = edge(x, w, 720), x1 = edge(x + 1, w, 720);
       const acc = [0, 0, 0];
-      for (let j = Math.floor(y0); j < Math.ceil(y1); ++j) {
+      let covered = 0;
+      for (let j = Math.floor(y0); j < Math.min(400, Math.ceil(y1)); ++j) {
         const wy = Math.min(y1, j + 1) - Math.max(y0, j);
-        for (let i = Math.floor(x0); i < Math.ceil(x1); ++i) {
+        for (let i = Math.floor(x0); i < Math.min(720, Math.ceil(x1)); ++i) {
           const wx = Math.min(x1, i + 1) - Math.max(x0, i);
           for (let k = 0; k < 3; ++k) acc[k] += rgba[(j * 720 + i) * 4 + k] * wx * wy;
+          covered += wx * wy;
         }
       }
-      for (let k = 0; k < 3; ++k) out[(y * w + x) * 3 + k] = acc[k] / (sx * sy);
+      for (let k = 0; k < 3; ++k) out[(y * w + x) * 3 + k] = acc[k] / covered;
     }
   }
   return out;
@@ -67,9 +72,10 @@ function areaReduction(rgba, w, h) {
 // The raster reduced by dropping pixels: the one under each centre.
 function nearestReduction(rgba, w, h) {
   const out = new Float64Array(w * h * 3);
+  const under = (i, n, size) => Math.min(size - 1, Math.floor(((i + 0.5) * size) / n));
   for (let y = 0; y < h; ++y)
     for (let x = 0; x < w; ++x) {
-      const i = Math.floor(((y + 0.5) * 400) / h) * 720 + Math.floor(((x + 0.5) * 720) / w);
+      const i = under(y, h, 400) * 720 + under(x, w, 720);
       for (let k = 0; k < 3; ++k) out[(y * w + x) * 3 + k] = rgba[i * 4 + k];
     }
   return out;
@@ -125,23 +131,30 @@ test('the screen fits the window: whole-number scales sharp, a smooth reduction 
     assert.strictEqual(differ, 0, `${differ} pixels at 2:1 are not the raster's doubled`);
 
     // Below 1:1: the screen reduced smoothly, as the raster reduced by area,
-    // and far from dropping pixels (which breaks strokes of the glyphs).
-    await resize(page, 700, 560);
-    const l = await layout(page);
-    assert.ok(l.canvas.w < 720 && l.canvas.w >= 250, JSON.stringify(l));
-    assert.ok(l.scroll[1] <= 560, `the page scrolls at 700x560: ${JSON.stringify(l)}`);
-    // Drawn whole on the resize, then in part as the menu's bar moves down
-    // (only the rectangle of the two rows it leaves and reaches).
-    for (const keys of [[], ['ArrowDown']]) {
-      await b.press(page, keys);
-      const now = await b.waitForScreen(page, 25, 29, EXIT);
-      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-      const small = await shot(page, { x: l.canvas.x, y: l.canvas.y, w: Math.round(l.canvas.w), h: Math.round(l.canvas.h) });
-      const want = b.referencePixels(now);
-      const d = differences(small, areaReduction(want, small.width, small.height), nearestReduction(want, small.width, small.height));
-      const what = `at ${small.width}x${small.height}${keys.length ? ' after ' + keys : ''}, over ${d.n} pixels of strokes: ` +
-        `${d.fromA.toFixed(1)} a channel from a smooth reduction, ${d.fromC.toFixed(1)} from dropped pixels`;
-      assert.ok(d.n > 1000 && d.fromA < 12 && d.fromA * 2 < d.fromC, what);
+    // and far from dropping pixels (which breaks strokes of the glyphs). A
+    // window whose height limits the screen, and one whose width does: 548
+    // wide less the page's padding gives the screen 518 pixels, a width at
+    // which a reduction's steps add up past the raster's edge.
+    for (const [width, height, wantWidth] of [[700, 560, null], [548, 1100, 518]]) {
+      await resize(page, width, height);
+      const l = await layout(page);
+      const where = `${width}x${height}: ${JSON.stringify(l)}`;
+      assert.ok(l.canvas.w < 720 && l.canvas.w >= 250, where);
+      if (wantWidth) assert.strictEqual(l.canvas.w, wantWidth, where);
+      assert.ok(l.scroll[1] <= height, `the page scrolls at ${where}`);
+      // Drawn whole on the resize, then in part as the menu's bar moves down
+      // (only the rectangle of the two rows it leaves and reaches).
+      for (const keys of [[], ['ArrowDown']]) {
+        await b.press(page, keys);
+        const now = await b.waitForScreen(page, 25, 29, EXIT);
+        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+        const small = await shot(page, { x: l.canvas.x, y: l.canvas.y, w: Math.round(l.canvas.w), h: Math.round(l.canvas.h) });
+        const want = b.referencePixels(now);
+        const d = differences(small, areaReduction(want, small.width, small.height), nearestReduction(want, small.width, small.height));
+        const what = `at ${small.width}x${small.height}${keys.length ? ' after ' + keys : ''}, over ${d.n} pixels of strokes: ` +
+          `${d.fromA.toFixed(1)} a channel from a smooth reduction, ${d.fromC.toFixed(1)} from dropped pixels`;
+        assert.ok(d.n > 1000 && d.fromA < 12 && d.fromA * 2 < d.fromC, what);
+      }
     }
     assert.deepStrictEqual(errors, []);
   } finally {

@@ -1,7 +1,7 @@
 // Two tabs of the page on one profile share the storage as two games share a
 // folder: neither undoes what the other saved. A tab left at the menu writes
-// nothing old back when it is hidden, and a tab with a new entry merges it
-// into what the other stored.
+// nothing old back when it is hidden (neither options nor hall of fame), and
+// a tab with a new entry merges it into what the other stored.
 'use strict';
 
 const test = require('node:test');
@@ -30,6 +30,18 @@ test('two tabs never undo each other', async () => {
     await b.waitForScreen(a, 25, 29, EXIT);
     const { page: tabB, errors } = await b.openGame(browser, server.url);
     await b.waitForScreen(tabB, 25, 29, EXIT);
+
+    // B turns the sound on (Ctrl-S) and is hidden, which stores its options;
+    // A, which changed no option, is shown and hidden again: B's choice stays.
+    await tabB.keyboard.down('Control');
+    await tabB.keyboard.press('s');
+    await tabB.keyboard.up('Control');
+    await b.waitForCells(tabB, (g) => b.showsAt(g, 1, 58, [14]), 'the sound indicator');
+    await show(a, tabB);
+    const chosen = await b.storedFile(a, 'FF-C.TYP');
+    assert.deepStrictEqual(chosen.slice(6, 8), [0xff, 0xff], 'the sound turned on was not stored');
+    await show(tabB, a);
+    assert.deepStrictEqual(await b.storedFile(tabB, 'FF-C.TYP'), chosen, 'a tab that changed no option wrote its own back');
 
     // B takes a hall of fame from the disk; A, at the menu all the while,
     // is shown and hidden again: ALICE stays.

@@ -25,6 +25,8 @@
 #include "temp_dir.h"
 
 using namespace records_test;
+using fft::InChild;
+using fft::TempFolder;
 using ff::G;
 using ff::Rec;
 using namespace ff::records;
@@ -61,31 +63,17 @@ std::string Who(uid_t uid) { return uid == 0 ? "root" : "uid " + std::to_string(
 // the group they act as, their own unless given.
 std::string RunAs(uid_t uid, const fs::path& dir, const std::function<std::string()>& body, bool team = false,
                   gid_t primary = static_cast<gid_t>(-1)) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "!";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
+  const std::optional<std::string> report = InChild([&]() -> std::optional<std::string> {
     bool ok = true;
     if (uid != ::geteuid()) {
       const gid_t gid = primary == static_cast<gid_t>(-1) ? GroupOf(uid) : primary;
       ok = ::setgroups(team ? 1 : 0, &kTeam) == 0 && ::setresgid(gid, gid, gid) == 0 &&
            ::setresuid(uid, uid, uid) == 0;
     }
-    ok = ok && ::chdir(dir.c_str()) == 0;
-    // "+" first, so that an empty report is told from a child that died.
-    const std::string report = ok ? "+" + body() : "!";
-    const ssize_t n = ::write(fds[1], report.data(), report.size());
-    ::_exit(n == static_cast<ssize_t>(report.size()) ? 0 : 1);
-  }
-  ::close(fds[1]);
-  std::string report;
-  char buf[512];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return report.empty() || report[0] != '+' ? "!" : report.substr(1);
+    if (!ok || ::chdir(dir.c_str()) != 0) return std::nullopt;
+    return body();
+  });
+  return report.value_or("!");
 }
 
 // What one game's files came to, as the child reports it.
@@ -158,16 +146,7 @@ FileState StateOf(const fs::path& p) {
 
 class PlantedLinks : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ff-links-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    base_ = pattern;
-    ASSERT_EQ(::chmod(base_.c_str(), 0755), 0);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(base_, ignored);
-  }
+  void SetUp() override { ASSERT_EQ(::chmod(base_.c_str(), 0755), 0); }
   // A fresh folder of its own with the given permissions and owner.
   fs::path Folder(const std::string& name, mode_t mode, uid_t owner) {
     const fs::path dir = base_ / name;
@@ -176,7 +155,8 @@ class PlantedLinks : public ::testing::Test {
     EXPECT_EQ(::chmod(dir.c_str(), mode), 0);
     return dir;
   }
-  fs::path base_;
+  TempFolder folder_{"ff-links"};
+  const fs::path& base_ = folder_.path();
 };
 
 // ---- What the link points at: never written, whatever it is ----

@@ -16,10 +16,6 @@ namespace {
 const std::string kOptions("\0\0\1\0\1\0\0\0\2\0", 10);
 constexpr uint8_t kLitKey = (1 << 4) | 15;
 
-bool MenuShown(const HeadlessPlatform& h, int item) {
-  return ShowsAt(h, 25, 29, "         EXIT         ") && BrightBg(h.AttrAt(19 + item, 29));
-}
-
 // Shoots the first `shots` bombs once they have fallen to row 8 or below.
 struct Shooter {
   int shots = 3;

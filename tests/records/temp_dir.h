@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "harness.h"
 #include "records/data_files.h"
 #include "state/colors.h"
 #include "state/globals.h"
@@ -52,23 +53,12 @@ inline std::string Bytes(std::initializer_list<int> codes) {
   return s;
 }
 
+// Each test in a fresh current directory of its own (the harness's TempDir).
 class InTempDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ff-records-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    ResetProgramState();
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    ::chmod(dir_.c_str(), 0700);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::filesystem::path dir_, old_;
+  void SetUp() override { ResetProgramState(); }
+  fft::TempDir temp_;
+  const std::filesystem::path& dir_ = temp_.path();
 };
 
 }  // namespace records_test

@@ -14,23 +14,19 @@
 #include <fstream>
 #include <string>
 
+#include "harness.h"
 #include "platform/data_dir.h"
 
 namespace fs = std::filesystem;
+using fft::InChild;
+using fft::TempFolder;
 
 namespace {
 
 class DataFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ff-datadir-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    base_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(base_, ignored);
-  }
+  TempFolder folder_{"ff-datadir"};
+  const fs::path& base_ = folder_.path();
 
   struct Outcome {
     bool entered = false;
@@ -39,34 +35,19 @@ class DataFolder : public ::testing::Test {
 
   // EnterUserDataDir with the two variables (nullptr: unset), in a child.
   Outcome Enter(const char* xdg, const std::string& home) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {false, "no pipe"};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(fds[0]);
+    const std::optional<std::string> report = InChild([&]() -> std::optional<std::string> {
       if (xdg) ::setenv("XDG_DATA_HOME", xdg, 1);
       else ::unsetenv("XDG_DATA_HOME");
       ::setenv("HOME", home.c_str(), 1);
       std::string error;
       const bool entered = ff::platform::EnterUserDataDir(error);
-      const std::string report = (entered ? "1" : "0") + (entered ? fs::current_path().string() : error);
-      const ssize_t n = ::write(fds[1], report.data(), report.size());
-      ::_exit(n == static_cast<ssize_t>(report.size()) ? 0 : 1);
-    }
-    ::close(fds[1]);
-    std::string report;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (report.empty()) return {false, "the child said nothing"};
-    return {report[0] == '1', report.substr(1)};
+      return (entered ? "1" : "0") + (entered ? fs::current_path().string() : error);
+    });
+    if (!report || report->empty()) return {false, "the child said nothing"};
+    return {(*report)[0] == '1', report->substr(1)};
   }
 
   fs::perms PermsOf(const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; }
-
-  fs::path base_;
 };
 
 TEST_F(DataFolder, TheFoldersBelowAnExistingHomeAreMadePrivate) {

@@ -14,16 +14,6 @@ using namespace fft;
 
 namespace {
 
-std::optional<std::string> LitBombKey(const HeadlessPlatform& h) {
-  const uint8_t lit = ff::console::Attribute(ff::Scheme.KeyLitFg, ff::Scheme.KeyLitBg);
-  for (int row = 4; row <= 19; ++row)
-    for (int col = 1; col <= 80; ++col)
-      if (h.CharAt(row, col) == 254)
-        for (int keyRow = 21; keyRow <= 24; ++keyRow)
-          if (h.CharAt(keyRow, col) != ' ' && h.AttrAt(keyRow, col) == lit) return h.TextAt(keyRow, col, 1);
-  return std::nullopt;
-}
-
 // A score of ten million or more has the exponent form (" 1.000001E+07 ",
 // fourteen characters). Written from column 69 it does not fit before the
 // frame at column 80, and the text-placing rule moves it to the start of

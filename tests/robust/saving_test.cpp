@@ -65,10 +65,6 @@ std::set<std::string> Listing(const fs::path& dir) {
   return names;
 }
 
-bool MenuShown(const HeadlessPlatform& h, int item) {
-  return ShowsAt(h, 25, 29, "         EXIT         ") && BrightBg(h.AttrAt(19 + item, 29));
-}
-
 struct Outcome {
   ff::shell::ProgramResult result;
   std::string row10;  // the first hall-of-fame row as the menu showed it
@@ -95,14 +91,7 @@ Outcome ChangeSkillAndExit() {
 // Runs ChangeSkillAndExit in a child process in `dir`, as the user nobody
 // when we are root (root writes anywhere), and brings the outcome back.
 std::optional<Outcome> ChangeSkillAndExitAsNobody(const fs::path& dir, std::string& skip) {
-  int fds[2];
-  if (pipe(fds) != 0) {
-    skip = "no pipe";
-    return std::nullopt;
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
+  const std::optional<std::string> answer = InChild([&]() -> std::optional<std::string> {
     bool ok = chdir(dir.c_str()) == 0;
     if (ok && geteuid() == 0) {
       const gid_t nogroup = 65534;
@@ -110,25 +99,15 @@ std::optional<Outcome> ChangeSkillAndExitAsNobody(const fs::path& dir, std::stri
       ok = setgroups(0, nullptr) == 0 && setresgid(nogroup, nogroup, nogroup) == 0 &&
            setresuid(nobody, nobody, nobody) == 0;
     }
-    std::string report = "x";
-    if (ok) {
-      const Outcome o = ChangeSkillAndExit();
-      report = std::to_string(o.result.status) + "\n" + o.result.message + "\n" + o.row10;
-    }
-    const ssize_t n = write(fds[1], report.data(), report.size());
-    _exit(n == static_cast<ssize_t>(report.size()) ? 0 : 1);
-  }
-  close(fds[1]);
-  std::string report;
-  char buf[512];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (report == "x" || report.empty()) {
+    if (!ok) return std::nullopt;
+    const Outcome o = ChangeSkillAndExit();
+    return std::to_string(o.result.status) + "\n" + o.result.message + "\n" + o.row10;
+  });
+  if (!answer) {
     skip = "cannot run the program as the user nobody here";
     return std::nullopt;
   }
+  const std::string& report = *answer;
   Outcome o;
   const auto first = report.find('\n');
   const auto second = report.find('\n', first + 1);
@@ -247,17 +226,6 @@ TEST(DiskFaults, TemporaryFilesACrashLeftBehindDoNoHarm) {
 
 // ---- A run ended from outside while a name is being typed ----
 
-// The character of the lit key under the falling bomb, if a bomb falls.
-std::optional<std::string> FallingBomb(const HeadlessPlatform& h) {
-  const uint8_t lit = ff::console::Attribute(ff::Scheme.KeyLitFg, ff::Scheme.KeyLitBg);
-  for (int row = 4; row <= 19; ++row)
-    for (int col = 1; col <= 80; ++col)
-      if (h.CharAt(row, col) == 254)
-        for (int keyRow = 21; keyRow <= 24; ++keyRow)
-          if (h.CharAt(keyRow, col) != ' ' && h.AttrAt(keyRow, col) == lit) return h.TextAt(keyRow, col, 1);
-  return std::nullopt;
-}
-
 // Drives one game from the menu: one hit for a score, then keys on no key
 // until the shields are gone; the report is answered with a space. Returns
 // true once the name entry is open (and nothing is typed yet).
@@ -274,7 +242,7 @@ struct OneHitGame {
     }
     if (h.KeysPending()) return false;
     if (ff::G.PauseAllowed != ff::FALSE && ff::G.GameOver == ff::FALSE) {
-      if (auto bomb = FallingBomb(h)) {
+      if (auto bomb = LitBombKey(h)) {
         hit = hit || ff::G.Score > 0;
         h.KeyAfter(0, hit ? "~" : *bomb);
       }
@@ -361,7 +329,7 @@ TEST_P(EndedBeforeNameEntry, KeepsTheScoreWithABlankName) {
       return;
     }
     if (h.KeysPending() || ff::G.GameOver != ff::FALSE) return;
-    if (auto bomb = FallingBomb(h)) h.KeyAfter(0, ff::G.Score > 0 ? "~" : *bomb);
+    if (auto bomb = LitBombKey(h)) h.KeyAfter(0, ff::G.Score > 0 ? "~" : *bomb);
   };
   const auto result = s.Run();
   ASSERT_TRUE(stopped) << s.h.Dump();

@@ -20,21 +20,13 @@ constexpr uint8_t kColourBar = 0x80 | (3 << 4) | 1;  // blue on light cyan
 constexpr uint8_t kMonoBar = 0x80 | (7 << 4) | 0;    // black on bright white
 constexpr uint8_t kColourPanel = (1 << 4) | 3;       // cyan on blue
 
-bool BarOn(const HeadlessPlatform& h, int item) { return BrightBg(h.AttrAt(19 + item, 29)); }
-
-auto MenuShown(int item = 1) {
-  return [item](const HeadlessPlatform& h) {
-    return ShowsAt(h, 25, 29, "         EXIT         ") && BarOn(h, item);
-  };
-}
-
 TEST(StartUp, ShowsThePanelTheHallOfFameAndTheMenu) {
   Session s;
   s.h.SetLocalTime({2026, 1, 5, 9, 5, 0, 0});
   HeadlessPlatform* shot = nullptr;
   HeadlessPlatform snapshot;
   s.When([&](const HeadlessPlatform& h) {
-    if (!MenuShown()(h)) return false;
+    if (!MenuAt(1)(h)) return false;
     snapshot = h;
     shot = &snapshot;
     return true;
@@ -84,7 +76,7 @@ TEST(StartUp, MTypedAheadChoosesMonochrome) {
     Session s;
     s.h.TypeAhead(key);
     uint8_t bar = 0, panel = 0;
-    s.When(MenuShown(), {}).When([&](const HeadlessPlatform& h) {
+    s.When(MenuAt(1), {}).When([&](const HeadlessPlatform& h) {
       bar = h.AttrAt(20, 29);
       panel = h.AttrAt(21, 29);
       return true;
@@ -102,7 +94,7 @@ TEST(Prompts, AreBlackOnWhiteInMonochromeAndCyanOnBlueInColour) {
     Session s;
     s.h.TypeAhead(key);
     int shown = -1;
-    s.When(MenuShown(1), {kEnter}).When([&](const HeadlessPlatform& h) {
+    s.When(MenuAt(1), {kEnter}).When([&](const HeadlessPlatform& h) {
       if (!ShowsAt(h, 23, 20, "(Please press the space bar to continue.)")) return false;
       shown = h.AttrAt(23, 20);
       s.h.RaiseSignal(SIGTERM);
@@ -138,9 +130,9 @@ TEST(Menu, BarMovesWithArrowsAndPagesAndDoesNotWrap) {
   // Down, Up ends on 5.
   Session s;
   auto restsOn = [](int item) {
-    return [item](const HeadlessPlatform& h) { return !h.KeysPending() && MenuShown(item)(h) && ff::Menu.MenuSelection == item; };
+    return [item](const HeadlessPlatform& h) { return !h.KeysPending() && MenuAt(item)(h) && ff::Menu.MenuSelection == item; };
   };
-  s.When(MenuShown(1), {kUp, kUp, kDown})
+  s.When(MenuAt(1), {kUp, kUp, kDown})
       .When(restsOn(2), {kPgDn, kDown, kDown, kUp})
       .When(restsOn(5), {kPgUp})
       .When(restsOn(1), {kPgDn, kEnter});
@@ -159,7 +151,7 @@ TEST(Menu, SkillCyclesInPlaceAndTheBarStays) {
       return true;
     };
   };
-  s.When(MenuShown(), {kDown, kDown, kDown, kEnter})
+  s.When(MenuAt(1), {kDown, kDown, kDown, kEnter})
       .When(skill_is("Intermediate"), {kEnter})
       .When(skill_is("Advanced  "), {kEnter})
       .When(skill_is("Beginner  "), {kPgDn, kEnter});
@@ -174,7 +166,7 @@ TEST(Menu, SoundSwitchesByItemFiveAndByCtrlSAndAltS) {
   auto sound = [](bool on) {
     return [on](const HeadlessPlatform& h) { return ShowsAt(h, 1, 58, on ? "♫" : " "); };
   };
-  s.When(MenuShown(), {kDown, kDown, kDown, kDown, kEnter})
+  s.When(MenuAt(1), {kDown, kDown, kDown, kDown, kEnter})
       .When(sound(true), {kCtrlS})
       .When(sound(false), {kAltS})
       .When(sound(true), {kPgDn, kEnter});
@@ -186,7 +178,7 @@ TEST(Menu, SoundSwitchesByItemFiveAndByCtrlSAndAltS) {
 
 TEST(Menu, OtherKeysChangeNothing) {
   Session s;
-  s.When(MenuShown(), {"a", "7", Ext(59), kEsc, kLeft}).When(MenuShown(1), {kPgDn, kEnter});
+  s.When(MenuAt(1), {"a", "7", Ext(59), kEsc, kLeft}).When(MenuAt(1), {kPgDn, kEnter});
   ASSERT_EQ(s.Run().status, 0);
   EXPECT_EQ(G.SkillLevel, 1);
   EXPECT_EQ(G.SoundOn, ff::FALSE);
@@ -198,7 +190,7 @@ TEST(Menu, SoundsTheGreetingTheRefusalBeepAndTheSwitchOnBeep) {
   s.h.TypeAhead("x");  // taken by the monochrome check
   s.h.TypeAhead(" ");  // skips the title and its arpeggios
   size_t at_menu = 0, after_up = 0, after_letter = 0, after_off = 0;
-  s.When(MenuShown(), {kUp})
+  s.When(MenuAt(1), {kUp})
       .When([&](const HeadlessPlatform& h) {
         at_menu = h.sounds.size();
         return true;
@@ -236,7 +228,7 @@ TEST(Menu, SoundsTheGreetingTheRefusalBeepAndTheSwitchOnBeep) {
 
 TEST(Exit, WritesTheOptionsAndTheHallOfFame) {
   Session s;
-  s.When(MenuShown(), {kPgDn, kEnter});
+  s.When(MenuAt(1), {kPgDn, kEnter});
   ASSERT_EQ(s.Run().status, 0);
   const std::string options = s.dir.Read("FF-C.TYP");
   EXPECT_EQ(options, std::string("\0\0\1\0\1\0\0\0\2\0", 10));
@@ -252,7 +244,7 @@ TEST(Exit, WritesTheOptionsAndTheHallOfFame) {
 
 TEST(Exit, ASignalSavesAsExitDoes) {
   Session s;
-  s.When(MenuShown(), {kDown, kDown, kDown, kEnter});  // Intermediate
+  s.When(MenuAt(1), {kDown, kDown, kDown, kEnter});  // Intermediate
   s.h.StopAt(30 * kSecond, SIGTERM);
   const auto result = s.Run();
   EXPECT_EQ(result.status, 128 + SIGTERM);
@@ -269,7 +261,7 @@ TEST(Idle, TheMenuWakesOnceAMinute) {
   long idle_waits = -1;
   HeadlessPlatform later;
   s.When([&](const HeadlessPlatform& h) {
-    if (!MenuShown()(h)) return false;
+    if (!MenuAt(1)(h)) return false;
     waits_at_menu = h.waits;
     return true;
   }, {}).When([&](const HeadlessPlatform& h) {

@@ -42,7 +42,6 @@ bool ScreenBlank(const HeadlessPlatform& h) {
     if (h.RowText(row) != std::string(80, ' ')) return false;
   return true;
 }
-bool MenuShown(const HeadlessPlatform& h) { return ShowsAt(h, 25, 29, "         EXIT         "); }
 int ShadedCells(const HeadlessPlatform& h) {
   int n = 0;
   for (int row = 1; row <= 25; ++row)
@@ -60,7 +59,7 @@ TEST(Title, DrawsLogoPictureVersionAndCredit) {
      taken = true;
      return true;
    }, {})
-      .When(MenuShown, {kPgDn, kEnter});
+      .When(MenuUp, {kPgDn, kEnter});
   ASSERT_EQ(s.Run().status, 0);
   ASSERT_TRUE(taken);
   const auto& h = shot;
@@ -132,7 +131,7 @@ Ending RunToMenu(Session& s, const std::vector<std::string>& keysAtTitle) {
     int bar = 0;
     for (int item = 1; item <= 6; ++item)
       if (BrightBg(h.AttrAt(19 + item, 29))) bar = item;
-    if (!MenuShown(h) || bar == 0) return false;
+    if (!MenuUp(h) || bar == 0) return false;
     e.bar_on_first_item = bar == 1;
     return true;
   }, {kPgDn, kEnter});
@@ -176,7 +175,7 @@ TEST(Title, ASpaceAfterTheFirstTypedKeySkipsIt) {
     for (const auto& k : c.ahead) s.h.TypeAhead(k);
     bool seen = false;
     Watch(s, [&](const HeadlessPlatform& h) { seen |= LogoShown(h); });
-    s.When(MenuShown, {kPgDn, kEnter});
+    s.When(MenuUp, {kPgDn, kEnter});
     ASSERT_EQ(s.Run().status, 0);
     std::string keys;
     for (const auto& k : c.ahead) keys += "[" + k + "]";
@@ -206,7 +205,7 @@ TitleSound RunTitle(bool soundOn) {
       cleared = true;
     }
   });
-  s.When(MenuShown, {kPgDn, kEnter});
+  s.When(MenuUp, {kPgDn, kEnter});
   EXPECT_EQ(s.Run().status, 0);
   EXPECT_TRUE(cleared);
   return t;

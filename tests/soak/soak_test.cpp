@@ -180,10 +180,6 @@ class SoakPlayer {
   int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
   bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
 
-  static bool MenuShown(const HeadlessPlatform& h, int item) {
-    return AsciiAt(h, 25, 29, "         EXIT         ") && BrightBg(h.AttrAt(19 + item, 29));
-  }
-
   // Row 3's rule and the bars of rows 1 and 2, as bytes.
   static std::string PanelFrame(const HeadlessPlatform& h) {
     std::string frame;

@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -8,23 +9,68 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "console/console.h"
+#include "state/colors.h"
+
 namespace fft {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
-  previous_ = fs::current_path();
-  std::string pattern = (fs::temp_directory_path() / "fingerfall-test-XXXXXX").string();
+TempFolder::TempFolder(const std::string& prefix) {
+  std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
-  fs::current_path(path_);
 }
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
+}
+
+TempDir::TempDir() : previous_(fs::current_path()) { fs::current_path(folder_.path()); }
 
 TempDir::~TempDir() {
   std::error_code ec;
   fs::current_path(previous_, ec);
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(path_, ec);
+}
+
+std::optional<std::string> InChild(const std::function<std::optional<std::string>()>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return std::nullopt;
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return std::nullopt;
+  }
+  if (pid == 0) {
+    ::close(fds[0]);
+    const std::optional<std::string> result = body();
+    // "+" first, so that an empty answer is told from a child that died.
+    const std::string report = result ? "+" + *result : "";
+    const ssize_t n = ::write(fds[1], report.data(), report.size());
+    ::_exit(n == static_cast<ssize_t>(report.size()) ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string report;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || report.empty()) return std::nullopt;
+  return report.substr(1);
+}
+
+std::optional<std::string> LitBombKey(const HeadlessPlatform& h) {
+  const uint8_t lit = ff::console::Attribute(ff::Scheme.KeyLitFg, ff::Scheme.KeyLitBg);
+  for (int row = 4; row <= 19; ++row)
+    for (int col = 1; col <= 80; ++col)
+      if (h.CharAt(row, col) == 254)
+        for (int keyRow = 21; keyRow <= 24; ++keyRow)
+          if (h.CharAt(keyRow, col) != ' ' && h.AttrAt(keyRow, col) == lit) return h.TextAt(keyRow, col, 1);
+  return std::nullopt;
 }
 
 fs::path SourceDir() {
@@ -33,22 +79,22 @@ fs::path SourceDir() {
 }
 
 void TempDir::CopyParagraphs(const std::string& name) const {
-  fs::copy_file(SourceDir() / "data" / name, path_ / name, fs::copy_options::overwrite_existing);
+  fs::copy_file(SourceDir() / "data" / name, path() / name, fs::copy_options::overwrite_existing);
 }
 
 void TempDir::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+  std::ofstream out(path() / name, std::ios::binary | std::ios::trunc);
   out << bytes;
 }
 
 std::string TempDir::Read(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
+  std::ifstream in(path() / name, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
-bool TempDir::Exists(const std::string& name) const { return fs::exists(path_ / name); }
+bool TempDir::Exists(const std::string& name) const { return fs::exists(path() / name); }
 
 Session::Session() {
   dir.CopyParagraphs();

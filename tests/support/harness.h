@@ -21,11 +21,26 @@ inline constexpr Micros kSecond = 1000000;
 inline constexpr Micros kMs = 1000;
 
 // A fresh directory that is the current directory for the test's lifetime.
+// A fresh folder under the system's temporary folder, removed with all it
+// holds (made writable first, where a test took that away).
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& prefix = "fingerfall-test");
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A TempFolder that is the current directory while it lives.
 class TempDir {
  public:
   TempDir();
   ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return folder_.path(); }
   // Copies one of the game's real paragraph files (one for each keyboard
   // layout) into the directory.
   void CopyParagraphs(const std::string& name = "FF-P0.TYP") const;
@@ -34,9 +49,17 @@ class TempDir {
   bool Exists(const std::string& name) const;
 
  private:
-  std::filesystem::path path_;
+  TempFolder folder_;
   std::filesystem::path previous_;
 };
+
+// Runs `body` in a child process (to become another user, change its
+// folder or its environment without touching the test's) and returns what
+// it returned; nothing when the child died or `body` gave nothing.
+std::optional<std::string> InChild(const std::function<std::optional<std::string>()>& body);
+
+// The character of the lit key under the falling bomb, if a bomb falls.
+std::optional<std::string> LitBombKey(const HeadlessPlatform& h);
 
 // The source tree (for data/FF-P0.TYP).
 std::filesystem::path SourceDir();
@@ -94,6 +117,15 @@ inline bool BrightBg(uint8_t attr) { return (attr & 128) != 0; }
 bool ShowsAt(const HeadlessPlatform& h, int row, int col, const std::string& utf8);
 // Number of UTF-8 characters in a text.
 int Utf8Length(const std::string& utf8);
+
+// The main menu is up (its last item, EXIT, drawn) with the bar on `item`
+// (1-6); MenuUp: with the bar anywhere. MenuAt is the first as a condition
+// for Session::When.
+inline bool MenuUp(const HeadlessPlatform& h) { return ShowsAt(h, 25, 29, "         EXIT         "); }
+inline bool MenuShown(const HeadlessPlatform& h, int item) { return MenuUp(h) && BrightBg(h.AttrAt(19 + item, 29)); }
+inline auto MenuAt(int item) {
+  return [item](const HeadlessPlatform& h) { return MenuShown(h, item); };
+}
 
 // A parameterised test's name from its case number and a text that tells
 // the case (letters and digits kept, any run of others one underscore), so

@@ -37,6 +37,11 @@ class WebPlatform : public Platform {
   void StartSound(const SoundEntry& entry, Micros start) override;
   void StopSound() override;
   int PendingSignal() override { return end_requested_ ? kEndSignal : 0; }
+  // The run's records are about to be written as it ends: the hook set
+  // below runs first.
+  void SaveBegins() override {
+    if (save_hook_) save_hook_();
+  }
   // From the browser's keyboard layout map, which the page reads before the
   // game starts (where the browser has one).
   std::u32string DesktopKeys() override;
@@ -56,6 +61,8 @@ class WebPlatform : public Platform {
   // pauses it (focus_pause.h).
   void RequestPause() { focus_pause_.Request(); }
   void SetPauseGate(bool (*gate)()) { focus_pause_.SetGate(gate); }
+  // Runs as the run's own save begins (SaveBegins).
+  void SetSaveHook(void (*hook)()) { save_hook_ = hook; }
   // Audio has started at the given rate (the player's first key); `buffer`
   // is how many samples the page pulls at a time.
   void AudioStarted(int sampleRate, int buffer);
@@ -71,6 +78,8 @@ class WebPlatform : public Platform {
   const VideoMemory& Shown() const { return shown_; }
   // True while the game waits for a key and none is waiting.
   bool AwaitingKey() const { return awaiting_key_ && keys_.empty(); }
+  // The keys typed and not yet read, oldest first.
+  const std::deque<std::string>& WaitingKeys() const { return keys_; }
   // Blocks until a key is waiting, or until an end is requested (between two
   // runs of the program). The key stays for the next run to read: M starts
   // it in monochrome, as a key typed ahead of the terminal game does.
@@ -96,6 +105,7 @@ class WebPlatform : public Platform {
   bool awaiting_key_ = false;
   bool end_requested_ = false;
   FocusPause focus_pause_;
+  void (*save_hook_)() = nullptr;
 
   // Sound: created on the player's first key.
   std::unique_ptr<SoundStream> stream_;

@@ -13,9 +13,10 @@
 
   // The paragraph files the build puts beside the page.
   const paragraphFiles = ['FF-P0.TYP', 'FF-P1.TYP', 'FF-P2.TYP', 'FF-P3.TYP', 'FF-P4.TYP',
-    'FF-P5.TYP', 'FF-P6.TYP', 'FF-P7.TYP', 'FF-P8.TYP', 'FF-P9.TYP'];
+    'FF-P5.TYP', 'FF-P6.TYP', 'FF-P7.TYP', 'FF-P8.TYP', 'FF-P9.TYP',
+    'FF-P16.TYP', 'FF-P17.TYP', 'FF-P18.TYP', 'FF-P19.TYP', 'FF-P20.TYP'];
   // The files the game writes (options and hall of fame) and the browser keeps.
-  const keptFile = /^FF-(C|H[0-9])\.TYP$/;
+  const keptFile = /^FF-(C|H[0-9]{1,2})\.TYP$/;
   const storagePrefix = 'fingerfall:file:';
 
   // The game's code is compiled from here on, on the browser's own threads,
