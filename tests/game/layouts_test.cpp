@@ -97,9 +97,9 @@ TEST(Layouts, BombsFallOnTheLayoutsKeysAndItsCharactersShootThem) {
         return "";
       }
       if (st.row != 6) return "";
-      // The headless screen draws every byte as code page 437's glyph, so
-      // its text read back through 437 is the byte the game wrote.
-      const std::string key = ff::platform::Cp437FromUtf8(st.ch);
+      // The headless screen reads its cells through the layout's page, so
+      // its text read back through that page is the byte the game wrote.
+      const std::string key = ff::platform::CodePageOf(ff::keyboard::LayoutOf(layout.number).CodePage).FromUtf8(st.ch);
       EXPECT_TRUE(key.size() == 1 && KeyInColumn(layout, key[0], st.col))
           << "bomb " << st.bomb << " '" << st.ch << "' in column " << st.col;
       // A letter is typed as the keyboard types it, in lower case.
@@ -157,7 +157,7 @@ TEST(Layouts, AnOddNumberOfKeysEndsWithALevelOfOne) {
   };
   p.onStep = [&](const BombStep& st, HeadlessPlatform&) -> std::string {
     if (st.row != 6) return "";
-    return std::string(1, ff::keyboard::LowerOf(ff::platform::Cp437FromUtf8(st.ch)[0]));
+    return std::string(1, ff::keyboard::LowerOf(ff::keyboard::CodePageInPlay().FromUtf8(st.ch)[0]));
   };
   s.h.StopAt(3600 * kSecond);
   s.Run();
