@@ -182,9 +182,11 @@ function cellsHex(grid) {
   return grid.flat().map(([c, a]) => c.toString(16).padStart(2, '0') + a.toString(16).padStart(2, '0')).join('');
 }
 
-// The raster's own picture of the cells, drawn by the native build.
-function referencePixels(grid) {
-  return execFileSync(referenceTool, ['raster'], { input: cellsHex(grid), maxBuffer: 8 << 20 });
+// The raster's own picture of the cells, drawn by the native build with the
+// glyphs of the code page (437 unless given).
+function referencePixels(grid, codePage) {
+  const args = codePage ? ['raster', String(codePage)] : ['raster'];
+  return execFileSync(referenceTool, args, { input: cellsHex(grid), maxBuffer: 8 << 20 });
 }
 
 // A screenshot of the canvas shown at its own size, one screen pixel per
