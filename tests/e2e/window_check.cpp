@@ -30,6 +30,9 @@
 //       case), the column its bombs fall in and the layout's code page:
 //       "N INDEX COLUMN PAGE". Exit 1 when no layout has the name (a layout
 //       still to come), 3 when the layout has no such key.
+//   window_check layout LAYOUT
+//       The layout's number and code page: "N PAGE"; exit 1 when no layout
+//       has the name.
 //   window_check first-bomb DIR SECONDS
 //       The column of a game's first bomb on the headless machine, the game
 //       started from the menu (Down, Enter) at SECONDS past midnight, local
@@ -413,6 +416,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "key" && argc == 4) return KeyOf(argv[2], argv[3]);
+  if (command == "layout" && argc == 3) {
+    const int layout = ff::keyboard::LayoutNumberOf(argv[2]);
+    if (layout < 0) return 1;
+    std::printf("%d %d\n", layout, ff::keyboard::LayoutOf(layout).CodePage);
+    return 0;
+  }
   if (command == "show" && argc == 3) {
     VideoMemory video;
     CursorState cursor;
