@@ -5,6 +5,7 @@
 //
 // Input: the file's bytes; its first byte also picks the layout.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,7 +21,7 @@ namespace {
 bool SameGame(const GameLine& a, const GameLine& b) {
   if (a.Date != b.Date || a.Time != b.Time || a.Seconds != b.Seconds || a.Skill != b.Skill ||
       a.StartLevel != b.StartLevel || a.FinalLevel != b.FinalLevel || a.Score != b.Score ||
-      a.Responses != b.Responses || a.Races.size() != b.Races.size())
+      a.Version != b.Version || a.PerKey != b.PerKey || a.Races.size() != b.Races.size())
     return false;
   for (size_t r = 0; r < a.Races.size(); ++r)
     if (a.Races[r].Wpm != b.Races[r].Wpm || a.Races[r].ErrorPercent != b.Races[r].ErrorPercent) return false;
@@ -38,9 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FF_CHECK(parsed.Games + parsed.Damaged == static_cast<int>(parsed.Entries.size()));
   for (const HistoryEntry& entry : parsed.Entries) {
     if (!entry.Game) continue;
-    FF_CHECK(entry.Game->Responses.size() == static_cast<size_t>(ff::Keys.KeyCount));
-    for (int v : entry.Game->Responses) FF_CHECK(v >= -1 && v <= 10);
+    FF_CHECK(entry.Game->PerKey.size() == static_cast<size_t>(ff::Keys.KeyCount));
+    for (const KeyResult& k : entry.Game->PerKey) {
+      FF_CHECK(k.Bar >= -1 && k.Bar <= 10);
+      FF_CHECK(k.Ms >= -1 && k.Shot >= -1 && k.Landed >= -1 && k.Wrong >= -1);
+    }
   }
+
+  // The history taken together with itself (two tabs that hold the same
+  // file) gains nothing, and loses none of its lines that are games.
+  const MergedHistory self = MergeHistories(bytes, bytes);
+  FF_CHECK(self.Added == 0 && self.Damaged == parsed.Damaged);
+  FF_CHECK(ParseHistory(self.Text).Games >= std::min(parsed.Games, 1));
 
   // A game appended: the file under the game's header, its last line this
   // game, and every game read before still there (bar the oldest, once
@@ -54,11 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   game.FinalLevel = 9;
   game.Score = 123456;
   game.Races = {{41, 2.5f}, {0, 100}};
-  game.Responses.assign(static_cast<size_t>(ff::Keys.KeyCount), -1);
-  game.Responses[0] = 10;
-  game.Responses.back() = 0;
+  game.PerKey.assign(static_cast<size_t>(ff::Keys.KeyCount), KeyResult{0, -1, 0, 0, 0});
+  game.PerKey[0] = {10, 412, 12, 1, 3};
+  game.PerKey.back() = {0, -1, 0, 4, 0};
   const std::string appended = AppendGameLine(bytes, FormatGameLine(game));
-  FF_CHECK(appended.rfind(HistoryHeader() + "\n", 0) == 0);
+  // Under the game's header, a player's own columns after it.
+  FF_CHECK(appended.rfind(HistoryHeader(), 0) == 0);
   const ParsedHistory after = ParseHistory(appended);
   FF_CHECK(!after.Entries.empty() && after.Entries.back().Game && SameGame(*after.Entries.back().Game, game));
   std::vector<const GameLine*> before, kept;

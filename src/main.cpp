@@ -30,7 +30,7 @@ namespace {
 #endif
 
 constexpr const char* kUsage =
-    "usage: fingerfall [--window [--mono]] [--layout LAYOUT] | --progress [--layout LAYOUT] | --help | --version\n";
+    "usage: fingerfall [--window [--mono]] [--layout LAYOUT] | --progress [--all] [--layout LAYOUT] | --help | --version\n";
 
 // What a player needs before the screen is taken over; the game itself has no
 // other settings, so this is all a command line can ask. The installed
@@ -48,9 +48,12 @@ constexpr const char* kHelpTop =
     "                              the same in monochrome colours\n"
     "       fingerfall --help      show this text\n"
     "       fingerfall --version   show the version\n"
-    "       fingerfall --progress  print your progress over the games (each key's\n"
-    "                              response and trend, race speed) and exit;\n"
-    "                              --progress --layout L for layout L's\n"
+    "       fingerfall --progress  print your progress over the games and exit:\n"
+    "                              the time played each day, every race, each\n"
+    "                              key's response and accuracy on the keyboard,\n"
+    "                              the keys to practise next; --progress --all\n"
+    "                              lists every key and race too, and\n"
+    "                              --progress --layout L shows layout L's\n"
     "       fingerfall --layout L  play on keyboard layout L; later runs keep it:\n";
 // The layouts, as the key table names them, go between these two.
 constexpr const char* kHelpKeys =
@@ -247,7 +250,9 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
     return PrintAndExit(std::string(kHelpTop) + LayoutList() + kHelpKeys + InstalledParagraphFile() + kHelpBottom +
                         LastLayoutFiles() + kHelpEnd);
-  if (argc == 2 && std::strcmp(argv[1], "--progress") == 0) return ff::shell::ShowProgress(layout);
+  if (argc >= 2 && std::strcmp(argv[1], "--progress") == 0 &&
+      (argc == 2 || (argc == 3 && std::strcmp(argv[2], "--all") == 0)))
+    return ff::shell::ShowProgress(layout, argc == 3);
   // The desktop menu's "Play in monochrome": in a window, M cannot be typed
   // ahead of the game as on a command line, so the window types it.
   const bool mono = argc == 3 && std::strcmp(argv[2], "--mono") == 0;

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "records/history.h"
 #include "records/hall_entry.h"
 #include "shell/program.h"
+#include "shell/progress_report.h"
 #include "state/colors.h"
 #include "state/globals.h"
 
@@ -90,6 +92,19 @@ void ForgetRunsEntries() {
     ff::Rec.ScoreList[r].MadeThisRun = false;
     ff::Rec.WpmList[r].MadeThisRun = false;
   }
+}
+
+// The page's calls on a history may name another layout than the one being
+// played, whose key table they build: the game's own is put back after them.
+struct KeysKept {
+  KeysKept() = default;
+  KeysKept(const KeysKept&) = delete;
+  ff::keyboard::KeyTable saved = ff::Keys;
+  ~KeysKept() { ff::Keys = saved; }
+};
+
+std::string_view Bytes(const uint8_t* bytes, int size) {
+  return std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size > 0 ? size : 0));
 }
 
 // The name the waiting keys type into an entry that has taken none yet, as
@@ -248,11 +263,60 @@ EMSCRIPTEN_KEEPALIVE const char* ff_web_check_name(const char* name, double size
 }
 
 // A history file's text (in the scratch memory), read as --progress reads
-// it, against the running layout's keys: the page's chart draws from this,
-// so that the page and the terminal agree on every line.
+// it, against the running layout's keys: HistoryJson.
 EMSCRIPTEN_KEEPALIVE const char* ff_web_read_history(const uint8_t* bytes, int size) {
-  answer = ff::records::HistoryJson(
-      std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size > 0 ? size : 0)));
+  answer = ff::records::HistoryJson(Bytes(bytes, size));
+  return answer.c_str();
+}
+
+// The report of fingerfall --progress --all for layout `layout`'s history
+// (its text in the scratch memory), the one the terminal prints, as
+// ProgressJson: `today` is the page's date (YYYY-MM-DD), `source` what the
+// report calls the file.
+EMSCRIPTEN_KEEPALIVE const char* ff_web_progress(int layout, const uint8_t* bytes, int size, const char* today,
+                                                 const char* source) {
+  const KeysKept kept;
+  std::vector<ff::shell::HistoryFile> files;
+  if (size >= 0) files.push_back({source, std::string(Bytes(bytes, size))});
+  answer = ff::shell::ProgressJson(ff::shell::MakeProgress(layout, files, {true, today}));
+  return answer.c_str();
+}
+
+// The layout a history file's name says (fingerfall-history-us.tsv: 0), or
+// -1 when the name is not a history's. Upper or lower case, as a disk may
+// have changed it.
+EMSCRIPTEN_KEEPALIVE int ff_web_history_layout(const char* name) {
+  std::string given = name;
+  for (char& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (int n = 0; n < ff::keyboard::kLayoutCount; ++n)
+    if (ff::keyboard::LayoutExists(n) && given == ff::records::HistoryFileName(n)) return n;
+  return -1;
+}
+
+// Before a history the player chose is read: "" when its name is a
+// history's and its size one the game reads, or why it is refused.
+EMSCRIPTEN_KEEPALIVE const char* ff_web_check_history(const char* name, double size) {
+  answer.clear();
+  if (ff_web_history_layout(name) < 0)
+    answer = std::string("A history's name is fingerfall-history- and its layout's: ") +
+             ff::records::HistoryFileName(0) + " to " + ff::records::HistoryFileName(ff::keyboard::LastLayoutNumber()) +
+             ".";
+  else if (size > static_cast<double>(ff::records::kHistoryFileLimit))
+    answer = "It is larger than any history of the game (" + std::to_string(ff::records::kHistoryFileLimit >> 20) +
+             " MB).";
+  return answer.c_str();
+}
+
+// Layout `layout`'s stored history with another copy's games taken into
+// it (MergeHistories; both texts in the scratch memory, one after the
+// other): {"text": the history now, "added", "had", "damaged"}.
+EMSCRIPTEN_KEEPALIVE const char* ff_web_merge_history(int layout, const uint8_t* kept, int keptSize,
+                                                      const uint8_t* more, int moreSize) {
+  const KeysKept keys;
+  ff::keyboard::BuildKeyTable(layout);
+  const ff::records::MergedHistory merged = ff::records::MergeHistories(Bytes(kept, keptSize), Bytes(more, moreSize));
+  answer = "{\"text\":" + ff::records::JsonString(merged.Text) + ",\"added\":" + std::to_string(merged.Added) +
+           ",\"had\":" + std::to_string(merged.Had) + ",\"damaged\":" + std::to_string(merged.Damaged) + "}";
   return answer.c_str();
 }
 
@@ -311,6 +375,18 @@ EMSCRIPTEN_KEEPALIVE void ff_web_restart() {
 // The layout being played (its number in the options, 0-9, which is its place
 // in the page's chooser), or -1 before the options are read.
 EMSCRIPTEN_KEEPALIVE int ff_web_layout() { return RecordsLoaded() ? ff::Rec.LayoutNumber : -1; }
+
+// The layouts, for the page's chooser: a line "number<TAB>name<TAB>title"
+// for each, in their numbers' order.
+EMSCRIPTEN_KEEPALIVE const char* ff_web_layouts() {
+  answer.clear();
+  for (int n = 0; n < ff::keyboard::kLayoutCount; ++n) {
+    if (!ff::keyboard::LayoutExists(n)) continue;
+    const ff::keyboard::Layout& layout = ff::keyboard::LayoutOf(n);
+    answer += std::to_string(n) + "\t" + std::string(layout.Name) + "\t" + std::string(layout.Title) + "\n";
+  }
+  return answer.c_str();
+}
 
 // The page's choice of layout does what --layout does: the running program
 // ends (saving what it holds, in the old layout's files), and the next run

@@ -97,7 +97,17 @@ void WaitStepDelay() {
   const Micros now = Now();
   const Micros next = Round.StepEnd + length;
   Round.StepEnd = (Round.StepEnd != 0 && next + length > now) ? next : now + length;
-  SleepUntil(Round.StepEnd);
+  // The step's key is read when the step ends, as ever; the wait only notes
+  // when it came, which is the player's response (a step of the slowest
+  // skill would otherwise blur it by up to 66 ms).
+  WaitForKeyUntil(Round.StepEnd);
+  Round.KeySeenAt = Now();
+  if (Round.KeySeenAt < Round.StepEnd) SleepUntil(Round.StepEnd);
+}
+
+// A key typed against the falling bomb, for its key's figures.
+void CountWrongKey() {
+  if (G.BombKey >= 1 && G.BombKey <= state::kKeyCount) ++G.KeyWrongKeys[G.BombKey];
 }
 
 // The fall steps from the bomb's present row, until it is shot, lands, a
@@ -115,6 +125,10 @@ Fall FallSteps() {
       return Fall::Resolved;
     }
     WriteAt(G.BombRow, G.BombCol, Chr(254));
+    if (G.BombRow == 4) {
+      Round.BombShownAt = Now();
+      Round.PausedWhenShown = G.PausedMicros;
+    }
     WaitStepDelay();
 
     ReadTypedKey();
@@ -127,9 +141,11 @@ Fall FallSteps() {
     const int key = keyboard::KeyIndexOfCode(Asc(G.KeyIn));
     if (key != -1 && G.KeyActive[key] != FALSE) {
       Round.WrongKey = static_cast<int16_t>(key);
+      CountWrongKey();
       WrongKeyHit();
       return Fall::WrongKey;
     }
+    CountWrongKey();
     if (G.SoundOn != FALSE) PlayTone(1333, 1);
     G.ShieldChange = -1;
     ChangeShields();

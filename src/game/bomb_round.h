@@ -17,6 +17,11 @@ struct RoundState {
   int16_t StepDelay = 0;      // delay units after each row of fall
   int16_t WrongKey = 0;       // key index of an active key typed against the bomb
   platform::Micros StepEnd = 0;  // when the bomb's present step of fall ends; 0 before its first
+  // The bomb's response, as the history keeps it: when it first showed (and
+  // the pause screen's total then), and when the present step's key came.
+  platform::Micros BombShownAt = 0;
+  platform::Micros PausedWhenShown = 0;
+  platform::Micros KeySeenAt = 0;
 };
 
 // Plays one round; returns when RoundProgress reaches RoundLength or the

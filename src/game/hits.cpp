@@ -1,5 +1,7 @@
 #include "game/hits.h"
 
+#include <algorithm>
+
 #include "console/console.h"
 #include "console/music.h"
 #include "game/bomb_round.h"
@@ -118,6 +120,7 @@ void BombHit() {
     G.KeyPool[static_cast<size_t>(Round.BombPoolPos - 1)] = G.KeyPool[static_cast<size_t>(r - 1)];
   }
   RecordResponse();
+  RecordShot();
   Round.RoundProgress = static_cast<int16_t>(Round.RoundProgress + 25 - row);
 }
 
@@ -164,6 +167,18 @@ void BombLanded() {
     WriteAt(r + 1, col, " ");
   }
   RecordResponse();
+  if (G.BombKey >= 1 && G.BombKey <= state::kKeyCount) ++G.KeyLandings[G.BombKey];
+}
+
+void RecordShot() {
+  const int j = G.BombKey;
+  if (j < 1 || j > state::kKeyCount) return;
+  ++G.KeyShots[j];
+  // From the bomb's first row to the key, less the pause screen's time
+  // between them; the key was seen no later than it was read.
+  const Micros seen = std::min(Round.KeySeenAt, Now());
+  const Micros paused = G.PausedMicros - Round.PausedWhenShown;
+  G.KeyResponseMicros[j] += std::max<Micros>(0, seen - Round.BombShownAt - paused);
 }
 
 void RecordResponse() {

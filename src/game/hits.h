@@ -24,5 +24,7 @@ void WrongKeyHit();
 void BombLanded();
 // Adds the resolved bomb to the statistics of its key.
 void RecordResponse();
+// Adds the shot bomb to its key's shots and response time.
+void RecordShot();
 
 }  // namespace ff::game

@@ -22,7 +22,7 @@ constexpr Layout kLayouts[kLayoutCount] = {
      "FJDKSLA;HEOTIR.WNGUCPYX,MZ:B?QV1483759206$/#(%)&-'_\"*=!@+^<>[]{}"},
     // The ANSI variant: brackets on the digit row, the slash and equals at
     // the end of the top row, the hyphen at the end of the home row.
-    {"dvorak", "Dvorak, ANSI",
+    {"dvorak", "Dvorak",
      "  1!2@3#4$5%6^7&8*9(0)[{]}  '\",<.>pPyYfFgGcCrRlL/?=+  aAoOeEuUiIdDhHtTnNsS-_"
      "    ;:qQjJkKxXbBmMwWvVzZ",
      "UHETONASIDRLCP.GYFMWB,KV;J:X?QZ1483759206$/#(%)&-'_\"*=!@+^<>[]{}"},
@@ -144,20 +144,80 @@ constexpr Layout kLayouts[kLayoutCount] = {
      "AKEM\230LUYTNRIDSO.B\232\236ZG\200H,\246VC\231PFJ?':!-QWX;"
      "1483759206+/(%)&_\"*=^$<>",
      857},
-    // 21: kept for Czech (cz)
-    {},
-    // 22: kept for Slovak (sk)
-    {},
-    // 23: kept for Hungarian (hu)
-    {},
-    // 24: kept for Croatian and Slovenian (hr)
-    {},
-    // 25: kept for Russian (ru)
-    {},
-    // 26: kept for Ukrainian (ua)
-    {},
-    // 27: kept for Greek (gr)
-    {},
+    // 21: Czech. It and the next three are code page 852 bytes. The Czech
+    // and Slovak digit keys type letters unshifted and digits with Shift; a
+    // letter typed only through a dead key (ď, ó) has no key of its own.
+    {"cz", "Czech",
+     "; +1\3302\3473\2374\3755\2476\3547\2408\2419\2020=%  "
+     "  qQwWeErRtTzZuUiIoOpP\243/)("
+     "  aAsSdDfFgGhHjJkKlL\205\"\365! '"
+     "\\|yYxXcCvVbBnNmM,?.:-_",
+     "FJDKSLA\336EONTIVR.PMU\326\265CY,Z\267HB\220\355\254\374\346\246G\351?-XWQ:\"!1483759206()';/+=%_\365", 852},
+    // 22: Slovak
+    {"sk", "Slovak",
+     "; +1\2262\3473\2374\2345\2476\3547\2408\2419\2020=%  "
+     "  qQwWeErRtTzZuUiIoOpP\243/\204("
+     "  aAsSdDfFgGhHjJkKlL\223\"\365!\345)"
+     "\\|yYxXcCvVbBnNmM,?.:-_",
+     "FJDKSLA\342OENVTIR.MPU\265\326CY,ZHB\220\246\346\254\355\225\233\216\325\351G?-XWQ:\"!1483759206();/+=%_", 852},
+    // 23: Hungarian
+    {"hu", "Hungarian",
+     "0\3651'2\"3+4!5%6/7=8(9)\224\231\201\232\242\340"
+     "  qQwWeErRtTzZuUiIoOpP\213\212\243\351"
+     "  aAsSdDfFgGhHjJkKlL\202\220\240\265\373\353"
+     "\241\326yYxXcCvVbBnNmM,?.:-_",
+     "FJDKSLA\220ETNORIZ.MG\265YVBH,\340\231UPC\326\232\212\351\353?-XWQ:1483759206\"!()'/+=%_\365", 852},
+    // 24: Croatian and Slovenian
+    {"hr", "Croatian and Slovenian",
+     "`~1!2\"3#4$5%6&7/8(9)0='?+*"
+     "  qQwWeErRtTzZuUiIoOpP\347\346\320\321"
+     "  aAsSdDfFgGhHjJkKlL\237\254\206\217\247\246"
+     "<>yYxXcCvVbBnNmM,;.:-_",
+     "FJDKSLA\254IOENRTU.VMPZGBC,\346\246H\217\321-?:YXWQ!\"';1483759206()/=+*%&#$<>_~", 852},
+    // 25: Russian, in code page 866. The digit row's Shift gives the No sign and
+    // ; : ? where the U.S. keys have # $ ^ &; the slash is on two keys (Shift
+    // and the key left of Enter, and the key left of Z), one key of the order.
+    {"ru", "Russian",
+     "\361\3601!2\"3\3744;5%6:7?8*9(0)-_=+"
+     "  \251\211\346\226\343\223\252\212\245\205\255\215" "\243\203\350\230\351\231\247\207\345\225\352\232"
+     "  \344\224\353\233\242\202\240\200\257\217\340\220" "\256\216\253\213\244\204\246\206\355\235\\/"
+     "/|\357\237\347\227\341\221\254\214\250\210\342\222" "\354\234\241\201\356\236.,",
+     "\200\216\202\213\233\204\224\206" "\205\215\222\210\220\221\212."
+     "\217\214\223,\237\203\207\201" "\234\227\211\225\230\236\226\235"
+     "\231\232\360?!-:;" "\"()14837"
+     "59206\374%/" "*_=+\\|",
+     866},
+    // 26: Ukrainian, in code page 1125: the Russian keyboard's letters, with the
+    // Ukrainian i, yi and ye where Russian has yeru, the hard sign and e, and
+    // the ghe with upturn left of Enter. The key left of 1 types the
+    // apostrophe; its Shift (the modifier letter apostrophe) is outside the
+    // page.
+    {"ua", "Ukrainian",
+     "' 1!2\"3\3744;5%6:7?8*9(0)-_=+"
+     "  \251\211\346\226\343\223\252\212\245\205\255\215" "\243\203\350\230\351\231\247\207\345\225\371\370"
+     "  \344\224\367\366\242\202\240\200\257\217\340\220" "\256\216\253\213\244\204\246\206\365\364\363\362"
+     "/|\357\237\347\227\341\221\254\214\250\210\342\222" "\354\234\241\201\356\236.,",
+     "\200\216\202\213\366\204\224\206" "\215\210\222\205\220\221\212."
+     "\214\217\223\237\207\201\203," "\234\227\211\225\230\231\226\236"
+     "\364\370\362'?!-:" ";\"()1483"
+     "759206\374%" "*_=+/|",
+     1125},
+    // 27: Greek, in code page 737. The key right of L is the dead tonos and
+    // dialytika (no key; the accented vowels the page has are typed through
+    // it), so the home row teaches seven keys and the eighth is the iota.
+    // The final sigma is the W key's own; Shift on it types the capital sigma
+    // of the S key. The grave, the tilde and the bar are left out, and the
+    // guillemets left of Z are outside the page.
+    {"gr", "Greek",
+     "`~1!2@3#4$5%6^7&8*9(0)-_=+"
+     "  ;:\252\221\234\204\250\220\253\222\254\223" "\237\207\240\210\246\216\247\217[{]}"
+     "  \230\200\251\221\233\203\255\224\232\202\236\206" "\245\215\241\211\242\212  '\"\\|"
+     "  \235\205\256\225\257\226\340\227\231\201\244\214" "\243\213,<.>/?",
+     "\224\215\203\211\221\212\200\210" "\216\204\222\214\252\206\220\223"
+     "\217\213\202.,\227\225\207" "\201\205\226;:!-'"
+     "14837592" "06\"()?/%"
+     "$#&_*=@+" "^<>[]{}\\",
+     737},
 };
 
 }  // namespace
@@ -218,6 +278,15 @@ void BuildCasePairs(const platform::CodePage& page, std::string_view grid) {
     const bool generalElsewhere = general != capital && k.Upper[general] != capital;
     if (general == capital || generalElsewhere) k.Lower[capital] = static_cast<uint8_t>(small);
   }
+  // A small letter whose Shift types the capital of another key's small
+  // letter (Greek's final sigma, whose Σ is the S key's) has no capital of
+  // its own: its key is labelled with it and taught as it.
+  for (size_t at = 0; at + 1 < grid.size(); at += 2) {
+    const auto small = static_cast<unsigned char>(grid[at]), capital = static_cast<unsigned char>(grid[at + 1]);
+    if (kind(small) != platform::CodePage::kSmall || kind(capital) != platform::CodePage::kCapital) continue;
+    const unsigned char own = k.Lower[capital];
+    if (own != small && own != capital && k.Upper[own] == capital) k.Upper[small] = small;
+  }
 }
 
 }  // namespace
@@ -234,8 +303,14 @@ void BuildKeyTable(int layoutNumber) {
   for (int i = 1; i <= k.KeyCount; ++i) {
     const char ch = LearningOrder[static_cast<size_t>(i - 1)];
     // A letter of the order is its capital; a grid may hold only the small
-    // one (the French é key carries 2 on Shift).
-    size_t found = k.LayoutChars.find(ch);
+    // one (the French é key carries 2 on Shift). A capital that two keys
+    // type with Shift (Greek's sigma, over the final and the plain small
+    // one) is the key of its own small letter.
+    size_t found = std::string::npos;
+    if (const char small = LowerOf(ch); small != ch)
+      for (size_t at = 0; at + 1 < k.LayoutChars.size() && found == std::string::npos; at += 2)
+        if (k.LayoutChars[at] == small && k.LayoutChars[at + 1] == ch) found = at + 1;
+    if (found == std::string::npos) found = k.LayoutChars.find(ch);
     if (found == std::string::npos) found = k.LayoutChars.find(LowerOf(ch));
     const int p = static_cast<int>(found) + 1;
     const int q = (p - 1) / 2, r = q / 13, c = q % 13;
@@ -253,8 +328,6 @@ std::string KeyText(int i) {
   if (i < 1 || i > Keys.KeyCount) return "";
   return Keys.KeyChars[i];
 }
-
-std::string KeyTextUtf8(int i) { return CodePageInPlay().ToUtf8(KeyText(i)); }
 
 int KeyIndexOfCode(int code) {
   if (code < 0 || code > 255) return -1;

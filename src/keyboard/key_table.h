@@ -31,7 +31,8 @@ struct Layout {
 
 // Layout 0 is the U.S. one; the options file keeps the number: 0 U.S.,
 // 1 Dvorak, 2 Colemak, 3 U.K., 4 German, 5 French, 6 Spanish, 7 Italian,
-// 8 Swedish and Finnish, 9 Portuguese, 16 Danish, 17 Norwegian, 18 Icelandic;
+// 8 Swedish and Finnish, 9 Portuguese, 16 Danish, 17 Norwegian, 18 Icelandic,
+// 19 Turkish Q, 20 Turkish F, 25 Russian, 26 Ukrainian, 27 Greek;
 // numbers up to kLayoutCount - 1 may name a layout (LayoutExists).
 inline constexpr int kLayoutCount = 28;
 // Whether a layout has this number.
@@ -67,9 +68,6 @@ const platform::CodePage& CodePageInPlay();
 // The text of key index i, or "" for an index outside 1-64 (a damaged stored
 // value names no key).
 std::string KeyText(int i);
-// The same as UTF-8, as the layout's code page shows it: for the texts
-// outside the game's screen (the history's columns, the progress report).
-std::string KeyTextUtf8(int i);
 // The key index of a typed character code (0-255, of the running layout's
 // code page), or -1.
 int KeyIndexOfCode(int code);

@@ -80,6 +80,9 @@ void CheckPauseKeys() {
 }
 
 void PauseGame() {
+  // The game's own time (the history's minutes, a key's response) goes
+  // on without the pause.
+  const Micros pausedAt = Now();
   SetColors(Scheme.Green, Scheme.Background);
   MoveCursor(6, 15);
   WriteLine("The game has been halted.  To resume, press a key.");
@@ -111,6 +114,7 @@ void PauseGame() {
     MoveCursor(row, 1);
     WriteText(std::string(79, ' '));
   }
+  G.PausedMicros += Now() - pausedAt;
 }
 
 void RevealMessage(std::string_view text, int row, int centreColumn) {

@@ -76,8 +76,8 @@ CodePage::CodePage(int number, const char32_t* unicode, const uint8_t* glyphs, c
       Base(base) {
   for (int code = 0; code < 256; ++code) {
     const char32_t cp = unicode[code];
-    texts_[code] = EncodeUtf8(IsBlank(cp) ? U' ' : cp);
-    if (cp >= 0x80 && !IsBlank(cp)) by_unicode_[by_unicode_count_++] = {cp, static_cast<uint8_t>(code)};
+    texts_[static_cast<size_t>(code)] = EncodeUtf8(IsBlank(cp) ? U' ' : cp);
+    if (cp >= 0x80 && !IsBlank(cp)) by_unicode_[static_cast<size_t>(by_unicode_count_++)] = {cp, static_cast<uint8_t>(code)};
   }
   // By character, and for a character at two codes the page's own (at or
   // above 0x80) before the PC glyph below the space.
@@ -107,7 +107,7 @@ std::string CodePage::FromUtf8(std::string_view utf8) const {
 
 std::string CodePage::ToUtf8(std::string_view bytes) const {
   std::string out;
-  for (unsigned char c : bytes) out += Text(c);
+  for (const char c : bytes) out += Text(static_cast<uint8_t>(c));
   return out;
 }
 

@@ -41,7 +41,10 @@ void SetUpGame() {
     G.KeyActive[i] = FALSE;
     G.KeyHits[i] = 0;
     G.KeyRowsFallen[i] = 0;
+    G.KeyShots[i] = G.KeyLandings[i] = G.KeyWrongKeys[i] = 0;
+    G.KeyResponseMicros[i] = 0;
   }
+  G.PausedMicros = 0;
   G.KeyPool.clear();
   G.KeyPoolLength = 0;
   for (int i = 1; i <= G.KeysInPlay; ++i) {

@@ -59,6 +59,16 @@ struct Globals {
   int16_t FallDelay = 0;
   float KeyHits[kKeyCount + 1] = {};
   float KeyRowsFallen[kKeyCount + 1] = {};
+  // What the history keeps of each key beside its bar, free of the skill's
+  // speed: its bombs shot and landed, the wrong keys typed while one of its
+  // bombs fell, and the time from each shot bomb's first row to the key
+  // that shot it (the pause screen's time taken out).
+  int KeyShots[kKeyCount + 1] = {};
+  int KeyLandings[kKeyCount + 1] = {};
+  int KeyWrongKeys[kKeyCount + 1] = {};
+  int64_t KeyResponseMicros[kKeyCount + 1] = {};
+  // The time this game has spent on the pause screen, on the game's clock.
+  int64_t PausedMicros = 0;
   int16_t BombKey = 0;
   int16_t BombRow = 0;
   int16_t BombCol = 0;

@@ -30,7 +30,7 @@ status=$?
 [[ $status == 0 ]] || fail "--help: status $status, expected 0"
 [[ ! -s $TMP/quiet/help.err ]] || fail "--help wrote on stderr: $(cat "$TMP/quiet/help.err")"
 for needle in "touch-typing" "Esc" "Ctrl-S or Alt-S" "monochrome" "skip the title" \
-  FF-P0.TYP FF-C.TYP FF-H0.TYP FF-P1.TYP FF-H2.TYP FF-H9.TYP "--layout" "--progress" fingerfall-history-us.tsv dvorak colemak "de (German)" "EXIT" "SDL_AUDIODRIVER=dummy" "escape-time 10"; do
+  FF-P0.TYP FF-C.TYP FF-H0.TYP FF-P1.TYP FF-H2.TYP FF-H27.TYP "--layout" "--progress" "--progress --all" fingerfall-history-us.tsv dvorak colemak "de (German)" "EXIT" "SDL_AUDIODRIVER=dummy" "escape-time 10"; do
   grep -qF -- "$needle" "$TMP/quiet/help.out" || fail "--help does not mention '$needle'"
 done
 long=$(awk 'length > 79' "$TMP/quiet/help.out")
@@ -56,7 +56,7 @@ while read -r -a args; do
   [[ $status == 2 ]] || fail "$what: status $status, expected 2"
   [[ ! -s $TMP/quiet/bad.out ]] || fail "$what: something was written on stdout"
   [[ $(wc -l <"$TMP/quiet/bad.err") == 1 ]] || fail "$what: stderr is not one line: $(cat "$TMP/quiet/bad.err")"
-  grep -qxF "usage: fingerfall [--window [--mono]] [--layout LAYOUT] | --progress [--layout LAYOUT] | --help | --version" "$TMP/quiet/bad.err" ||
+  grep -qxF "usage: fingerfall [--window [--mono]] [--layout LAYOUT] | --progress [--all] [--layout LAYOUT] | --help | --version" "$TMP/quiet/bad.err" ||
     fail "$what: not the usage line: $(cat "$TMP/quiet/bad.err")"
   rm -f "$TMP"/quiet/bad.*
 done <<'EOF'
@@ -71,6 +71,9 @@ help
 --layout us extra
 --progress extra
 --progress --window
+--progress --all extra
+--all --progress
+--all
 --mono
 --mono --window
 --window --mono extra

@@ -83,5 +83,5 @@ done
 [[ $(wc -l <"$DATA/fingerfall-history-us.tsv") == 2 ]] ||
   fail "the history does not hold the one game: $(head -c 300 "$DATA/fingerfall-history-us.tsv" 2>&1)"
 progress=$(cd "$TMP/cwd" && "$BIN" --progress </dev/null 2>&1)
-grep -qF "$DATA/fingerfall-history-us.tsv (1 game)" <<<"$progress" || fail "--progress did not read it: $progress"
+grep -qF "$DATA/fingerfall-history-us.tsv: 1 game" <<<"$progress" || fail "--progress did not read it: $progress"
 echo "PASS: the window: menu, introduction, Esc, Alt-S, Alt-Enter, a game, EXIT"

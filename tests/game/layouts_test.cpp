@@ -45,6 +45,10 @@ const LayoutRows kLayouts[] = {
     {16, {"½1234567890+ ", " qwertyuiopå ", " asdfghjklæø'", "<zxcvbnm,.-"}, "G O"},
     {17, {"|1234567890+\\", " qwertyuiopå ", " asdfghjkløæ'", "<zxcvbnm,.-"}, "G O"},
     {18, {" 1234567890ö-", " qwertyuiopð'", " asdfghjklæ +", "<zxcvbnm,.þ"}, "G O"},
+    {25, {"ё1234567890-=", " йцукенгшщзхъ", " фывапролджэ\\", "/ячсмитьбю."}, "П М", {"", "", "", "          ,"}},
+    {26, {"'1234567890-=", " йцукенгшщзхї", " фівапролджєґ", "/ячсмитьбю."}, "М П", {"", "", "", "          ,"}},
+    // The final sigma on W is a key of its own; Σ is the S key's capital.
+    {27, {" 1234567890-=", " ;ςερτυθιοπ[]", " ασδφγηξκλ '\\", " ζχψωβνμ,./"}, "Π Μ"},
 };
 
 // Whether the layout has the key labelled `label` (a byte of the layout's
@@ -111,7 +115,12 @@ TEST(Layouts, BombsFallOnTheLayoutsKeysAndItsCharactersShootThem) {
     s.Run();
     ASSERT_TRUE(p.stopped());
 
-    EXPECT_NE(banner.find(std::string("New keys:  ") + layout.firstBanner), std::string::npos) << banner;
+    // The banner's bytes, as the headless screen's 437 glyphs give them
+    // back, are the layout's page's.
+    const ff::platform::CodePage& page = ff::platform::CodePageOf(ff::keyboard::LayoutOf(layout.number).CodePage);
+    EXPECT_NE(ff::platform::Cp437FromUtf8(banner).find("New keys:  " + page.FromUtf8(layout.firstBanner)),
+              std::string::npos)
+        << page.ToUtf8(ff::platform::Cp437FromUtf8(banner));
     // Every bomb typed at row 6 went no further, and no shield was lost.
     for (const auto& [bomb, row] : lastRow) {
       if (bomb < kBombs) {
@@ -121,7 +130,8 @@ TEST(Layouts, BombsFallOnTheLayoutsKeysAndItsCharactersShootThem) {
     EXPECT_EQ(lost, 0);
     EXPECT_GE(shot.size(), 8u) << "too few different keys to tell the layouts apart";
     // The national layouts' own letters among them (Ö, É, Ñ, ò, Ä, Ç, Æ, Ø,
-    // Ð in their first 22 keys), shot as the letters the keyboard types.
+    // Ð, Cyrillic and Greek in their first 22 keys), shot as the letters the
+    // keyboard types.
     if (layout.number >= 4) {
       int national = 0;
       for (const auto& [ch, n] : shot) national += static_cast<unsigned char>(ch) >= 128 ? n : 0;

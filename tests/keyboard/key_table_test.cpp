@@ -154,7 +154,10 @@ TEST(Layouts, CellsAsTheyAreLabelled) {
     int layout, row, cell;
     char label;
   } cases[] = {{0, 2, 4, 'F'}, {0, 2, 10, ';'}, {0, 2, 12, ' '}, {0, 0, 0, ' '}, {1, 1, 1, '\''},
-               {1, 2, 11, '-'}, {1, 3, 1, ';'}, {2, 2, 7, 'N'}, {2, 3, 12, ' '}, {2, 4, 0, ' '}, {2, 0, 13, ' '}};
+               {1, 2, 11, '-'}, {1, 3, 1, ';'}, {2, 2, 7, 'N'}, {2, 3, 12, ' '}, {2, 4, 0, ' '}, {2, 0, 13, ' '},
+               // Greek's W shows the final sigma, which has no capital of its
+               // own, and S the capital sigma; the dead tonos is blank.
+               {27, 1, 2, '\xAA'}, {27, 2, 2, '\x91'}, {27, 2, 10, ' '}};
   for (const auto& c : cases) {
     Keys = {};
     keyboard::BuildKeyTable(c.layout);
@@ -226,6 +229,16 @@ TEST(Layouts, NationalCharactersAndTheirCells) {
       {9, 0x87, 0x80, "\x80", 23, 56, false},  // ç Ç
       {9, 0xA7, 0, "\xA7", 23, 60, false},     // º
       {9, 0xA6, 0, "\xA6", 23, 60, true},      // ª
+      {25, 0xA8, 0x88, "\x88", 24, 37, false},  // и И (code page 866 from here on)
+      {25, 0xF1, 0xF0, "\xF0", 21, 14, false},  // ё Ё, left of 1
+      {25, 0xFC, 0, "\xFC", 21, 26, true},      // №
+      {26, 0xF3, 0xF2, "\xF2", 23, 64, false},  // ґ Ґ, left of Enter (1125)
+      {26, 0xF7, 0xF6, "\xF6", 23, 24, false},  // і І
+      {26, '\'', 0, "'", 21, 14, false},
+      {27, 0xAA, 0, "\xAA", 22, 23, false},     // ς: its own key, no capital of its own (737)
+      {27, 0xA9, 0x91, "\x91", 23, 24, false},  // σ Σ: the S key, though Shift on ς types Σ too
+      {27, 0xAD, 0x94, "\x94", 23, 32, false},  // φ Φ
+      {27, ';', 0, ";", 22, 19, false},         // the Greek question mark
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(keyboard::LayoutOf(c.layout).Name) + " code " + std::to_string(c.typed));
@@ -255,6 +268,7 @@ TEST(Layouts, CharactersThatAreNoKey) {
       {7, 0x80}, {7, 0x87}, {7, 0x9C},           // Ç ç £
       {8, 0xA4}, {8, '$'},                       // ñ on Swedish; ¤ is not in the code page
       {0, 0x84}, {0, 0xE1},                      // the U.S. layout has no national letters
+      {27, '`'}, {27, '|'},                      // Greek's rarest, left out
   };
   for (const auto& c : cases) {
     Keys = {};
@@ -277,4 +291,35 @@ TEST(Layouts, NationalCellsAsTheyAreLabelled) {
     EXPECT_EQ(static_cast<unsigned char>(keyboard::CellChar(c.row, c.cell)), c.label)
         << c.layout << " " << c.row << " " << c.cell;
   }
+}
+
+// A letter's other case is its key's: Turkish pairs i with İ and ı with I,
+// Greek's final sigma keeps no capital of its own (its Σ is the S key's),
+// and the U.S. layout pairs i with I as code page 437 does.
+TEST(Layouts, LettersChangeCaseAsTheirKeysPairThem) {
+  struct Case {
+    const char* layout;
+    const char* small;
+    const char* upper;  // UpperOf each of small
+    const char* lower;  // LowerOf each of upper
+  };
+  const Case cases[] = {
+      {"tr", "i\x8D\x9F", "\x98I\x9E", "i\x8D\x9F"},      // i ı ş: İ I Ş
+      {"tr-f", "i\x8D", "\x98I", "i\x8D"},                  // the F keyboard's own keys
+      {"gr", "\xAA\xA9\x98", "\xAA\x91\x80", "\xAA\xA9\x98"},  // ς σ α: ς Σ Α, and Σ back to σ
+      {"us", "iz", "IZ", "iz"},
+  };
+  for (const Case& c : cases) {
+    const int number = keyboard::LayoutNumberOf(c.layout);
+    ASSERT_GE(number, 0) << c.layout;
+    keyboard::BuildKeyTable(number);
+    const std::string small = c.small, upper = c.upper, lower = c.lower;
+    for (size_t i = 0; i < small.size(); ++i) {
+      EXPECT_EQ(static_cast<unsigned char>(keyboard::UpperOf(small[i])), static_cast<unsigned char>(upper[i]))
+          << c.layout << " " << i;
+      EXPECT_EQ(static_cast<unsigned char>(keyboard::LowerOf(upper[i])), static_cast<unsigned char>(lower[i]))
+          << c.layout << " " << i;
+    }
+  }
+  keyboard::BuildKeyTable(0);
 }

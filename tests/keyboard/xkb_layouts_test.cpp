@@ -149,9 +149,12 @@ TEST_P(XkbLayouts, TheOrderTeachesTheGridsKeys) {
 
   EXPECT_EQ(order[0], keyboard::CellChar(2, 4));
   EXPECT_EQ(order[1], keyboard::CellChar(2, 7));
-  std::set<char> home, firstEight(order.begin(), order.begin() + 8);
-  for (int c : {1, 2, 3, 4, 7, 8, 9, 10}) home.insert(keyboard::CellChar(2, c));
-  EXPECT_EQ(firstEight, home);
+  // A dead key on the home row (Greek's tonos) is no key: the row teaches
+  // the others first.
+  std::set<char> home;
+  for (int c : {1, 2, 3, 4, 7, 8, 9, 10})
+    if (keyboard::CellChar(2, c) != ' ') home.insert(keyboard::CellChar(2, c));
+  EXPECT_EQ(std::set<char>(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(home.size())), home);
 
   // A national letter is one Unicode has in two cases, or ß (the C.UTF-8
   // locale knows them all); the ordinal signs º and ª are no letters here.

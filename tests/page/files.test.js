@@ -59,7 +59,7 @@ test('files under the canvas and a hidden page', async () => {
     for (const [name, bytes, why] of [
       ['FF-H0.TYP', odd, /would not keep/],
       ['FF-C.TYP', soundFive, /would not keep/],
-      ['notes.txt', Buffer.from('hello'), /Only the game's own files load: FF-C\.TYP .* FF-H0\.TYP to FF-H9\.TYP/],
+      ['notes.txt', Buffer.from('hello'), /Only the game's own files load: FF-C\.TYP .* FF-H0\.TYP to FF-H\d+\.TYP/],
       ['FF-H0 (1).TYP', hall, /Only the game's own files load/],
       ['FF-C.TYP', hall, /An options file holds 10 bytes; this one holds 432\./],
       ['FF-H0.TYP', 2 ** 31, /A hall-of-fame file holds 432 bytes; this one holds 2147483648\./],

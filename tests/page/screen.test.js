@@ -183,8 +183,8 @@ test('a present draws only the rectangle of the cells that changed, and nothing 
     const { page, errors } = await b.openGame(browser, server.url);
     await b.waitForScreen(page, 25, 29, EXIT);
     await recordDraws(page);
-    // The menu standing: the game wakes every second and presents, and
-    // nothing is drawn but a change of the panel's clock (rows 1 and 2).
+    // The menu standing: the game wakes when the panel's minute changes, and
+    // nothing is drawn but that change of its clock (rows 1 and 2).
     await new Promise((r) => setTimeout(r, 2500));
     for (const [x, y, w, h] of await takeDraws(page)) assert.ok(y + h <= 2 * 16, `drawn ${[x, y, w, h]} at the idle menu`);
     // The menu's bar moves down one item: rows 20 and 21 of the menu's middle column.

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 #include <string>
@@ -245,9 +245,8 @@ TEST(CodePages, CharactersLeadBackToTheirCodes) {
 std::set<int> GameScreenBytes() {
   std::set<int> bytes;
   for (int code = 0x20; code < 0x7F; ++code) bytes.insert(code);
-  const std::regex cp_literal(R"re("((?:[^"\\]|\\.)*)"_cp)re");
-  const std::regex chr(R"(\bChr\((\d+)\))");
-  const std::regex escape(R"(\\x([0-9a-fA-F]{2}))");
+  const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
   namespace fs = std::filesystem;
   const fs::path src = fft::SourceDir() / "src";
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
@@ -257,15 +256,28 @@ std::set<int> GameScreenBytes() {
     const std::string ext = entry.path().extension().string();
     if (ext != ".cpp" && ext != ".h") continue;
     std::ifstream in(entry.path());
-    std::stringstream text;
-    text << in.rdbuf();
-    // Comments draw nothing.
-    const std::string code = std::regex_replace(text.str(), std::regex(R"(//[^\n]*)"), "");
-    for (std::sregex_iterator it(code.begin(), code.end(), cp_literal), end; it != end; ++it)
-      for (unsigned char b : Cp437FromUtf8((*it)[1].str())) bytes.insert(b);
-    for (std::sregex_iterator it(code.begin(), code.end(), chr), end; it != end; ++it) bytes.insert(std::stoi((*it)[1]));
-    for (std::sregex_iterator it(code.begin(), code.end(), escape), end; it != end; ++it)
-      bytes.insert(std::stoi((*it)[1].str(), nullptr, 16));
+    // Read line by line, comments (which draw nothing) cut off.
+    std::string code;
+    for (std::string line; std::getline(in, line);) code += line.substr(0, line.find("//")) + "\n";
+    // The "..."_cp literals, their escapes kept as written: the game's text.
+    for (size_t i = 0; i < code.size(); ++i) {
+      if (code[i] != '"' || (i > 0 && code[i - 1] == '\'')) continue;
+      size_t end = i + 1;
+      while (end < code.size() && code[end] != '"') end += code[end] == '\\' ? 2 : 1;
+      if (end < code.size() && code.compare(end + 1, 3, "_cp") == 0)
+        for (unsigned char b : Cp437FromUtf8(code.substr(i + 1, end - i - 1))) bytes.insert(b);
+      i = end;
+    }
+    // Chr(n) and \x escapes, wherever they stand.
+    for (size_t i = 0; i < code.size(); ++i) {
+      if (code.compare(i, 4, "Chr(") == 0 && (i == 0 || !word(code[i - 1]))) {
+        size_t end = i + 4;
+        while (end < code.size() && std::isdigit(static_cast<unsigned char>(code[end]))) ++end;
+        if (end > i + 4 && end < code.size() && code[end] == ')') bytes.insert(std::stoi(code.substr(i + 4, end - i - 4)));
+      }
+      if (code.compare(i, 2, "\\x") == 0 && i + 3 < code.size() && hex(code[i + 2]) && hex(code[i + 3]))
+        bytes.insert(std::stoi(code.substr(i + 2, 2), nullptr, 16));
+    }
   }
   return bytes;
 }

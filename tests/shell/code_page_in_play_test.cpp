@@ -58,7 +58,7 @@ TEST(CodePageInPlay, TheHeadlessScreenReadsThroughThePage) {
 // them (the report is UTF-8 for the terminal it is read on).
 TEST(CodePageInPlay, TheProgressReportNamesKeysThroughThePage) {
   const int ru = ff::keyboard::LayoutNumberOf("ru");
-  if (ru < 0) GTEST_SKIP() << "no Russian layout yet";
+  ASSERT_GE(ru, 0);
   ff::keyboard::BuildKeyTable(ru);
   const int at = ff::keyboard::KeyIndexOfCode(0x88);  // И
   ASSERT_GE(at, 1);
@@ -67,10 +67,10 @@ TEST(CodePageInPlay, TheProgressReportNamesKeysThroughThePage) {
   game.Time = "09:00:00";
   game.Skill = "Beginner";
   game.StartLevel = game.FinalLevel = 1;
-  game.Responses.assign(static_cast<size_t>(ff::Keys.KeyCount), -1);
-  game.Responses[static_cast<size_t>(at - 1)] = 7;
+  game.PerKey.assign(static_cast<size_t>(ff::Keys.KeyCount), ff::records::KeyResult{});
+  game.PerKey[static_cast<size_t>(at - 1)] = {7, 900, 3, 0, 0};
   const std::string history = ff::records::HistoryHeader() + "\n" + ff::records::FormatGameLine(game) + "\n";
-  const std::string report = ff::shell::ProgressReport(ru, {{"RU", history}}, false);
+  const std::string report = ff::shell::ProgressReport(ru, {{"RU", history}}, {true, ""}, false);
   EXPECT_NE(report.find("И"), std::string::npos) << report;
 }
 

@@ -38,8 +38,8 @@ void DrawCursor(const VideoMemory& video, const CursorState& cursor, Pixel* pixe
   if (!cursor.visible || !InScreen(cursor.row, cursor.col)) return;
   const Pixel fg = kPalette[video.at(cursor.row, cursor.col).attr & 0x0F];
   for (int line = kCursorFirstLine; line <= kCursorLastLine; ++line) {
-    Pixel* out = pixels + (static_cast<size_t>(cursor.row - 1) * kCellHeight + line) * kWidth +
-                 static_cast<size_t>(cursor.col - 1) * kCellWidth;
+    Pixel* out = pixels + static_cast<size_t>(((cursor.row - 1) * kCellHeight + line) * kWidth) +
+                 static_cast<size_t>((cursor.col - 1) * kCellWidth);
     for (int x = 0; x < kCellWidth; ++x) out[x] = fg;
   }
 }

@@ -124,7 +124,7 @@ void ScreenWriter::MoveTo(int row, int col, std::string& out) {
     if (row == row_ + 1 && row_ < kRows) vertical = "\n";
     else if (row > row_) vertical = csi(row - row_, 'B');
     if (col == 1) consider(vertical + "\r");
-    if (3 + Digits(col) + vertical.size() < best.size()) consider(vertical + csi(col, 'G') );
+    if (static_cast<size_t>(3 + Digits(col)) + vertical.size() < best.size()) consider(vertical + csi(col, 'G') );
     if (col_known) {
       if (col == col_) consider(vertical);
       if (col < col_ && col_ - col <= 3) consider(vertical + std::string(static_cast<size_t>(col_ - col), '\b'));

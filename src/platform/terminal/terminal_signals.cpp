@@ -214,7 +214,7 @@ void InstallSignalHandlers() {
     struct sigaction sa {};
     sa.sa_handler = OnCrashSignal;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
+    sa.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
     sigaction(kCrashSignals[i], &sa, &g_old_crash_actions[i]);
   }
 }

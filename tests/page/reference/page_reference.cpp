@@ -19,6 +19,11 @@
 //                                   it (UTF-8, in lower case) and the column
 //                                   its bombs fall in; status 1 when no
 //                                   layout has the name (one still to come)
+//   page_reference progress TODAY SOURCE
+//                                   the report of fingerfall --progress
+//                                   --all on the U.S. layout for the
+//                                   history on stdin, as of TODAY
+//                                   (YYYY-MM-DD), naming the file SOURCE
 //
 // A script line is `name|row|col|text|keys`: once the game waits for a key,
 // none is waiting and the text (UTF-8) stands at row and col, the screen is
@@ -40,6 +45,7 @@
 #include "platform/code_page.h"
 #include "platform/cp437.h"
 #include "platform/raster/raster.h"
+#include "shell/progress_report.h"
 
 namespace {
 
@@ -215,9 +221,17 @@ int Raster(const ff::platform::CodePage& page) {
   return 0;
 }
 
+int Progress(const std::string& today, const std::string& source) {
+  std::stringstream text;
+  text << std::cin.rdbuf();
+  std::cout << ff::shell::ProgressReport(0, {{source, text.str()}}, {true, today}, false);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "progress") return Progress(argv[2], argv[3]);
   if (argc >= 3 && argc <= 5 && std::string(argv[1]) == "screens")
     return Screens(argv[2], argc >= 4 ? std::stoi(argv[3]) % 1000000 : 0, argc == 5 ? std::stoll(argv[4]) : 0);
   if ((argc == 2 || argc == 3) && std::string(argv[1]) == "raster") {
@@ -226,7 +240,7 @@ int main(int argc, char** argv) {
     if (page) return Raster(*page);
   }
   if (argc == 3 && std::string(argv[1]) == "keys") return Keys(argv[2]);
-  std::cerr << "usage: page_reference screens SCRIPT [MICROS [CLOCK]] | page_reference raster [PAGE] < CELLS"
-               " | page_reference keys LAYOUT\n";
+  std::cerr << "usage: page_reference screens SCRIPT [MICROS [CLOCK]] | page_reference raster [PAGE] < CELLS\n"
+               "       page_reference keys LAYOUT | page_reference progress TODAY SOURCE < HISTORY\n";
   return 2;
 }

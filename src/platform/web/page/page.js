@@ -14,7 +14,9 @@
   // The paragraph files the build puts beside the page.
   const paragraphFiles = ['FF-P0.TYP', 'FF-P1.TYP', 'FF-P2.TYP', 'FF-P3.TYP', 'FF-P4.TYP',
     'FF-P5.TYP', 'FF-P6.TYP', 'FF-P7.TYP', 'FF-P8.TYP', 'FF-P9.TYP',
-    'FF-P16.TYP', 'FF-P17.TYP', 'FF-P18.TYP', 'FF-P19.TYP', 'FF-P20.TYP'];
+    'FF-P16.TYP', 'FF-P17.TYP', 'FF-P18.TYP', 'FF-P19.TYP', 'FF-P20.TYP',
+    'FF-P21.TYP', 'FF-P22.TYP', 'FF-P23.TYP', 'FF-P24.TYP',
+    'FF-P25.TYP', 'FF-P26.TYP', 'FF-P27.TYP'];
   // The files the game writes (options and hall of fame) and the browser keeps.
   const keptFile = /^FF-(C|H[0-9]{1,2})\.TYP$/;
   const storagePrefix = 'fingerfall:file:';
@@ -568,7 +570,7 @@
     if (ready) loader.click();
   });
   function layoutName(number) {
-    const option = layoutChoice.options[number];
+    const option = layoutOption(number);
     return option ? option.textContent : 'layout ' + number;
   }
   // Each file goes where its name says: FF-C.TYP is the options, FF-H1.TYP
@@ -668,11 +670,33 @@
     const options = storedFile('FF-C.TYP');
     return options !== null && options.length === 10 && options[2] === 0 && options[3] === 0;
   }
+  // The chooser's options are the game's own layouts, which it lists once
+  // its code runs: each its name as the value, its title as the text.
+  function fillLayouts() {
+    if (layoutChoice.options.length > 0) return;
+    for (const line of Module.UTF8ToString(Module._ff_web_layouts()).split('\n')) {
+      const [number, name, title] = line.split('\t');
+      if (!name) continue;
+      const option = document.createElement('option');
+      option.value = name;
+      option.dataset.number = number;
+      option.textContent = title;
+      layoutChoice.appendChild(option);
+    }
+  }
+  function layoutOption(number) {
+    return Array.from(layoutChoice.options).find(function (o) { return Number(o.dataset.number) === number; });
+  }
+  function chosenNumber() {
+    const option = layoutChoice.options[layoutChoice.selectedIndex];
+    return option ? Number(option.dataset.number) : -1;
+  }
   function showLayout() {
     if (!ready) return;
+    fillLayouts();
     const number = Module._ff_web_layout();
-    if (document.activeElement !== layoutChoice && number >= 0 && layoutChoice.selectedIndex !== number)
-      layoutChoice.selectedIndex = number;
+    const option = layoutOption(number);
+    if (document.activeElement !== layoutChoice && option && !option.selected) option.selected = true;
     const mono = Module._ff_web_monochrome();
     if (mono >= 0 && !monochromeRestart) monochrome = mono === 1;
     if (monochromeChoice.checked !== monochrome) monochromeChoice.checked = monochrome;
@@ -680,11 +704,12 @@
   layoutChoice.addEventListener('change', function () {
     if (!ready) return;
     if (!mayEndGame('A new layout')) {
-      layoutChoice.selectedIndex = Module._ff_web_layout();
+      const option = layoutOption(Module._ff_web_layout());
+      if (option) option.selected = true;
       backToGame();
       return;
     }
-    Module._ff_web_choose_layout(layoutChoice.selectedIndex);
+    Module._ff_web_choose_layout(chosenNumber());
     backToGame();
   });
   monochromeChoice.addEventListener('change', function () {

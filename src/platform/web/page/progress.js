@@ -1,31 +1,77 @@
-// The player's progress below the canvas: each key's response over the games
-// and the race speed, drawn as SVG from the history the game writes at every
-// response chart (fingerfall-history-LAYOUT.tsv, the desktop game's file),
-// with a link that downloads it.
+// The player's progress below the canvas: the report fingerfall --progress
+// --all prints, made by the game's own code from the history the game writes
+// at every response chart (fingerfall-history-LAYOUT.tsv, the desktop game's
+// file), its keyboard in colour, every race drawn as a chart, and links that
+// download the history and import one (the desktop game's, another
+// browser's).
 //
 // The game writes the file into its own directory, which lasts as long as
 // the tab; this file keeps it in the browser's storage as the page keeps its
-// other files (the exact bytes, as Base64), merging the lines of this tab's
-// games into what is stored, so that two tabs playing at once both keep
-// every game.
+// other files (the exact bytes, as Base64), taking the games of this tab into
+// what is stored through the game's own merge, so that two tabs playing at
+// once both keep every game, and an imported history joins them the same way.
 'use strict';
 
 (function () {
   // The page's own storage of its files (page.js), which this file shares.
   const storage = window.fingerfallStorage;
   const storagePrefix = storage.prefix;
-  const historyFile = /^fingerfall-history-[a-z]+\.tsv$/;
-  // The layouts by the numbers the game gives them, named as --layout names
-  // them (and the history files after them).
-  const layoutNames = ['us', 'dvorak', 'colemak', 'uk', 'de', 'fr', 'es', 'it', 'sv', 'pt'];
-  const keptGames = 5000;
-  const shownGames = 60;
+  const historyFile = /^fingerfall-history-[a-z-]+\.tsv$/;
   const svgNS = 'http://www.w3.org/2000/svg';
-
-  // ---- The history's text: stored, live, merged ----
+  const source = 'kept in this browser';
 
   const decoder = new TextDecoder();
   const encoder = new TextEncoder();
+
+  function running() {
+    return window.Module && window.fingerfall && window.fingerfall.ready();
+  }
+
+  // ---- Calls into the game's code ----
+
+  // Writes texts and byte arrays one after the other into the game's scratch
+  // memory, each followed by a zero byte; returns [address, length] of each.
+  function scratch(items) {
+    const Module = window.Module;
+    const bytes = items.map(function (t) { return typeof t === 'string' ? encoder.encode(t) : t; });
+    let size = 0;
+    for (const b of bytes) size += b.length + 1;
+    let at = Module._ff_web_scratch(size);
+    return bytes.map(function (b) {
+      Module.HEAPU8.set(b, at);
+      Module.HEAPU8[at + b.length] = 0;
+      const placed = [at, b.length];
+      at += b.length + 1;
+      return placed;
+    });
+  }
+  function answer(address) {
+    return window.Module.UTF8ToString(address);
+  }
+
+  function layoutOfFile(name) {
+    return window.Module._ff_web_history_layout(scratch([name])[0][0]);
+  }
+
+  // Two copies of a layout's history as one (the game's MergeHistories):
+  // { text, added, had, damaged }.
+  function merge(layout, kept, more) {
+    const at = scratch([kept || '', more]);
+    return JSON.parse(answer(window.Module._ff_web_merge_history(layout, at[0][0], at[0][1], at[1][0], at[1][1])));
+  }
+
+  // The report of a layout's history, as the terminal prints it:
+  // { lines: [[[text, ink]...]...], races: [[date, time, wpm, errors]...] }.
+  function report(layout, text) {
+    const now = new Date();
+    const pad = function (n) { return String(n).padStart(2, '0'); };
+    const today = now.getFullYear() + '-' + pad(now.getMonth() + 1) + '-' + pad(now.getDate());
+    const at = scratch([text === null ? '' : text, today, source]);
+    return JSON.parse(answer(window.Module._ff_web_progress(layout, at[0][0], text === null ? -1 : at[0][1],
+      at[1][0], at[2][0])));
+  }
+
+  // ---- The history's text: stored, live, merged ----
 
   function storedText(name) {
     try {
@@ -35,44 +81,28 @@
       return null;
     }
   }
-
-  function linesOf(text) {
-    return text.split('\n').map(function (l) { return l.replace(/\r$/, ''); }).filter(function (l) { return l !== ''; });
-  }
-  const isHeader = function (line) { return line.startsWith('date\t'); };
-
-  // What is stored, with the lines of the live file it does not have yet
-  // added at the end, the last 5000 games kept.
-  function merged(kept, live) {
-    const liveLines = linesOf(live);
-    let lines = kept === null ? [] : linesOf(kept);
-    if (lines.length === 0 || !isHeader(lines[0])) {
-      if (liveLines.length === 0 || !isHeader(liveLines[0])) return live;
-      lines = [liveLines[0]].concat(lines);
+  // '' or why the browser refused.
+  function store(name, text) {
+    try {
+      localStorage.setItem(storagePrefix + name, storage.bytesToBase64(encoder.encode(text)));
+      return '';
+    } catch (e) {
+      return 'The browser refused to keep ' + name + ': ' + e.message;
     }
-    const have = new Set(lines);
-    for (const line of liveLines) {
-      if (isHeader(line) || have.has(line)) continue;
-      lines.push(line);
-      have.add(line);
-    }
-    if (lines.length > keptGames + 1) lines = [lines[0]].concat(lines.slice(lines.length - keptGames));
-    return lines.join('\n') + '\n';
   }
 
   let problem = '';
+  let note = '';
   const seen = {};
-  // Takes the games this tab has written into storage; true when anything
-  // changed.
+  // Takes the games this tab has written into storage.
   function sync() {
-    const FS = window.Module && window.Module.FS;
-    if (!FS || !(window.fingerfall && window.fingerfall.ready())) return false;
-    let changed = false;
+    if (!running()) return;
+    const FS = window.Module.FS;
     let names = [];
     try {
       names = FS.readdir('/');
     } catch (e) {
-      return false;
+      return;
     }
     for (const name of names) {
       if (!historyFile.test(name)) continue;
@@ -86,32 +116,13 @@
       } catch (e) {
         continue;
       }
+      const layout = layoutOfFile(name);
+      if (layout < 0) continue;
       const kept = storedText(name);
-      const text = merged(kept, live);
-      if (text === kept) continue;
-      try {
-        localStorage.setItem(storagePrefix + name, storage.bytesToBase64(encoder.encode(text)));
-        problem = '';
-      } catch (e) {
-        problem = 'The browser refused to keep ' + name + ': ' + e.message;
-      }
-      changed = true;
+      const merged = merge(layout, kept, live);
+      if (merged.text === kept) continue;
+      problem = store(name, merged.text);
     }
-    return changed;
-  }
-
-  // ---- The history read ----
-
-  // The game's own reader (the one fingerfall --progress uses), through the
-  // game's code, so that the page and the terminal read every line alike;
-  // null until the game's code is running.
-  function parse(text) {
-    const Module = window.Module;
-    if (!(window.fingerfall && window.fingerfall.ready()) || !Module._ff_web_read_history) return null;
-    const bytes = encoder.encode(text || '');
-    const at = Module._ff_web_scratch(bytes.length);
-    Module.HEAPU8.set(bytes, at);
-    return JSON.parse(Module.UTF8ToString(Module._ff_web_read_history(at, bytes.length)));
   }
 
   // ---- Drawing ----
@@ -122,100 +133,60 @@
     if (parent) parent.appendChild(e);
     return e;
   }
-  function titled(e, text) {
-    svg('title', {}, e).textContent = text;
-    return e;
-  }
-  function label(parent, x, y, text, anchor) {
-    const t = svg('text', { x: x, y: y, 'text-anchor': anchor || 'start' }, parent);
+  function label(parent, x, y, text, anchor, extra) {
+    const t = svg('text', Object.assign({ x: x, y: y, 'text-anchor': anchor || 'start' }, extra || {}), parent);
     t.textContent = text;
     return t;
   }
 
-  function duration(seconds) {
-    if (seconds < 60) return seconds + ' s';
-    const minutes = Math.round(seconds / 60);
-    return minutes < 60 ? minutes + ' min' : Math.floor(minutes / 60) + ' h ' + (minutes % 60) + ' min';
-  }
-  const plural = function (n, one, many) { return n + ' ' + (n === 1 ? one : many); };
-
-  // The best race of each game that had one, over the games.
-  function raceChart(games) {
-    const points = [];
-    games.forEach(function (g) {
-      if (g.races.length > 0) points.push({ game: g, wpm: Math.max.apply(null, g.races) });
-    });
-    const shown = points.slice(-shownGames);
-    const width = 720, height = 130, left = 40, top = 12, bottom = 22;
-    const chart = svg('svg', { id: 'race-chart', viewBox: '0 0 ' + width + ' ' + height, role: 'img' });
-    titled(chart, 'Race WPM, the best race of each game');
-    if (shown.length === 0) {
-      label(chart, left, height / 2, 'No bonus race yet: every fourth level ends in one.');
-      return chart;
+  // The report's lines, each stretch of a line in its ink's class.
+  function reportText(lines) {
+    const pre = document.createElement('pre');
+    pre.id = 'progress-report';
+    for (const line of lines) {
+      for (const run of line) {
+        if (!run[1]) {
+          pre.appendChild(document.createTextNode(run[0]));
+          continue;
+        }
+        const span = document.createElement('span');
+        span.className = 'ink-' + run[1];
+        span.textContent = run[0];
+        pre.appendChild(span);
+      }
+      pre.appendChild(document.createTextNode('\n'));
     }
-    const best = Math.max(10, Math.max.apply(null, shown.map(function (p) { return p.wpm; })));
-    const x = function (i) { return left + (shown.length === 1 ? 0 : i * (width - left - 10) / (shown.length - 1)); };
-    const y = function (v) { return top + (height - top - bottom) * (1 - v / best); };
-    svg('line', { x1: left, y1: y(0), x2: width - 10, y2: y(0), class: 'axis' }, chart);
-    label(chart, left - 6, y(best) + 4, String(best), 'end');
-    label(chart, left - 6, y(0) + 4, '0', 'end');
-    label(chart, left, height - 4, 'Race WPM, the best race of each game with one (' +
-      plural(points.length, 'game', 'games') + ')');
+    return pre;
+  }
+
+  // Every race, its WPM over the races in the order run, with its errors in
+  // the dot's title. Drawn at its own size, so that its text is 12 CSS
+  // pixels however wide the page is (a narrow one scrolls it).
+  function raceChart(races) {
+    const width = 720, height = 220, left = 56, right = 16, top = 16, bottom = 52;
+    const chart = svg('svg', { id: 'race-chart', width: width, height: height, viewBox: '0 0 ' + width + ' ' + height,
+      role: 'img', 'aria-label': 'Every race: WPM over the races' });
+    svg('title', {}, chart).textContent = 'Every race: WPM over the races, oldest to latest';
+    const best = Math.max(10, Math.max.apply(null, races.map(function (r) { return r[2]; })));
+    const plotW = width - left - right, plotH = height - top - bottom;
+    const x = function (i) { return left + (races.length === 1 ? plotW / 2 : i * plotW / (races.length - 1)); };
+    const y = function (v) { return top + plotH * (1 - v / best); };
+    svg('line', { x1: left, y1: y(0), x2: width - right, y2: y(0), class: 'axis' }, chart);
+    svg('line', { x1: left, y1: y(0), x2: left, y2: top, class: 'axis' }, chart);
+    for (const v of [0, Math.round(best / 2), best]) label(chart, left - 6, y(v) + 4, String(v), 'end', { class: 'tick' });
+    label(chart, 16, top + plotH / 2, 'WPM', 'middle',
+      { class: 'axis-label', transform: 'rotate(-90 16 ' + (top + plotH / 2) + ')' });
+    label(chart, left, y(0) + 18, races[0][0], 'start', { class: 'tick' });
+    if (races.length > 1) label(chart, width - right, y(0) + 18, races[races.length - 1][0], 'end', { class: 'tick' });
+    label(chart, left + plotW / 2, height - 8, 'Race, oldest to latest (' + races.length + ')', 'middle',
+      { class: 'axis-label' });
     svg('polyline', {
       class: 'wpm',
-      points: shown.map(function (p, i) { return x(i).toFixed(1) + ',' + y(p.wpm).toFixed(1); }).join(' '),
+      points: races.map(function (r, i) { return x(i).toFixed(1) + ',' + y(r[2]).toFixed(1); }).join(' '),
     }, chart);
-    shown.forEach(function (p, i) {
-      const dot = svg('circle', { cx: x(i).toFixed(1), cy: y(p.wpm).toFixed(1), r: 3, class: 'wpm', 'data-wpm': p.wpm }, chart);
-      titled(dot, p.game.date + ' ' + p.game.time + ': ' + p.wpm + ' WPM');
-    });
-    return chart;
-  }
-
-  // Each key's bar on the response chart over the games: a row for each key
-  // played, in the learning order, a cell for each game, green for a full
-  // bar (Better) to red for none (Worse); the latest figure and the trend
-  // of the last 10 games at the right.
-  function keyChart(history) {
-    const games = history.games.slice(-shownGames);
-    const keys = history.keys.filter(function (k) {
-      return games.some(function (g) { return g.responses[k] !== undefined; });
-    });
-    const cell = 10, left = 28, right = 110, top = 18;
-    const width = Math.max(720, left + games.length * cell + right);
-    const height = top + keys.length * (cell + 2) + 6;
-    const chart = svg('svg', { id: 'key-chart', viewBox: '0 0 ' + width + ' ' + height, role: 'img' });
-    titled(chart, 'Response per key over the games: its bar on the chart, 0 (worse) to 10 (better)');
-    label(chart, left, 12, 'Response per key over the last ' + plural(games.length, 'game', 'games') +
-      ': red is Worse, green Better');
-    keys.forEach(function (key, row) {
-      const y = top + row * (cell + 2);
-      label(chart, left - 8, y + cell - 1, key, 'end').setAttribute('class', 'key');
-      const figures = [];
-      games.forEach(function (g, i) {
-        const v = g.responses[key];
-        if (v === undefined) return;
-        figures.push(v);
-        const r = svg('rect', {
-          x: left + i * cell, y: y, width: cell - 1, height: cell, fill: 'hsl(' + v * 12 + ', 75%, 45%)',
-          'data-key': key, 'data-game': i, 'data-value': v,
-        }, chart);
-        titled(r, key + ', ' + g.date + ' ' + g.time + ': ' + v + ' of 10');
-      });
-      // The trend as --progress gives it: the newer half of the key's last 10
-      // games against the older half.
-      const recent = history.games.map(function (g) { return g.responses[key]; })
-        .filter(function (v) { return v !== undefined; }).slice(-10);
-      const mean = function (a) { return a.reduce(function (s, v) { return s + v; }, 0) / a.length; };
-      let trend = '';
-      if (recent.length >= 2) {
-        const half = Math.floor(recent.length / 2);
-        const change = mean(recent.slice(half)) - mean(recent.slice(0, half));
-        trend = change >= 0.5 ? '↑ faster' : change <= -0.5 ? '↓ slower' : '→ steady';
-      }
-      const t = label(chart, left + games.length * cell + 8, y + cell - 1, recent[recent.length - 1] + '  ' + trend);
-      t.setAttribute('class', 'trend');
-      t.setAttribute('data-key', key);
+    races.forEach(function (r, i) {
+      const dot = svg('circle', { cx: x(i).toFixed(1), cy: y(r[2]).toFixed(1), r: 3, class: 'wpm', 'data-wpm': r[2] }, chart);
+      svg('title', {}, dot).textContent = r[0] + ' ' + r[1].slice(0, 5) + ': ' + r[2] + ' WPM, ' + r[3] + '% errors';
     });
     return chart;
   }
@@ -224,10 +195,18 @@
   styles.textContent =
     '#progress { margin: 0.6em 0; }' +
     '#progress h2 { font-size: 1em; font-weight: normal; color: #5ff; margin: 0.2em 0; }' +
-    '#progress svg { display: block; width: 100%; height: auto; margin: 0.3em 0; font: 10px sans-serif; }' +
-    '#progress svg text { fill: #aaa; } #progress svg text.key { fill: #fff; font-family: monospace; }' +
-    '#progress .axis { stroke: #555; } #progress polyline.wpm { fill: none; stroke: #5ff; stroke-width: 2; }' +
-    '#progress circle.wpm { fill: #5ff; } #progress a { color: #5ff; }';
+    '#progress-report { font: 14px/1.25 monospace; color: #ccc; overflow-x: auto; margin: 0.3em 0; }' +
+    '#progress .ink-b { color: #fff; font-weight: bold; } #progress .ink-dim { color: #777; }' +
+    '#progress .ink-good { color: #5f5; } #progress .ink-bad { color: #f55; } #progress .ink-spark { color: #5ff; }' +
+    '#progress .ink-band1 { background: #0a0; color: #000; } #progress .ink-band2 { background: #5f5; color: #000; }' +
+    '#progress .ink-band3 { background: #ff5; color: #000; } #progress .ink-band4 { background: #f75; color: #000; }' +
+    '#progress .ink-band5 { background: #c00; color: #fff; }' +
+    '#progress .chart { overflow-x: auto; } #progress svg { display: block; margin: 0.3em 0; font: 12px sans-serif; }' +
+    '#progress svg text { fill: #aaa; } #progress svg .axis-label { fill: #ddd; }' +
+    '#progress .axis { stroke: #777; } #progress polyline.wpm { fill: none; stroke: #5ff; stroke-width: 2; }' +
+    '#progress circle.wpm { fill: #5ff; } #progress a, #progress button { color: #5ff; margin-right: 0.8em; }' +
+    '#progress button { background: none; border: none; padding: 0; font: inherit; text-decoration: underline; cursor: pointer; }' +
+    '#progress .note { color: #5f5; } #progress .error { color: #f55; }';
   document.head.appendChild(styles);
 
   const section = document.createElement('section');
@@ -237,52 +216,74 @@
   if (files && files.parentNode) files.parentNode.insertBefore(section, files.nextSibling);
   else document.body.appendChild(section);
 
+  // The import: a history chosen on this machine, taken into the stored one
+  // of the layout its name says.
+  const picker = document.createElement('input');
+  picker.type = 'file';
+  picker.accept = '.tsv';
+  picker.id = 'import-history-file';
+  picker.hidden = true;
+  picker.tabIndex = -1;
+  document.body.appendChild(picker);
+
+  // The layout being played, else the one the chooser shows: its number in
+  // the game's table and its name as --layout names it (and its history).
+  let names = null;
   function currentLayout() {
-    const running = window.fingerfall && window.fingerfall.ready();
-    const number = running ? window.Module._ff_web_layout() : -1;
-    if (number >= 0 && number < layoutNames.length) return layoutNames[number];
-    const choice = document.getElementById('layout');
-    return choice && layoutNames.indexOf(choice.value) >= 0 ? choice.value : 'us';
+    if (names === null) {
+      names = {};
+      for (const line of answer(window.Module._ff_web_layouts()).split('\n')) {
+        const [number, name] = line.split('\t');
+        if (name) names[number] = name;
+      }
+    }
+    let number = window.Module._ff_web_layout();
+    if (number < 0) {
+      const choice = document.getElementById('layout');
+      const option = choice && choice.selectedOptions[0];
+      number = option && option.dataset.number !== undefined ? Number(option.dataset.number) : 0;
+    }
+    return { number: number, name: names[number] || 'us' };
   }
 
   let shownKey = null;
   let linkUrl = null;
   function render() {
+    if (!running()) return;  // drawn once the game's code runs
     const layout = currentLayout();
-    const name = 'fingerfall-history-' + layout + '.tsv';
+    const name = 'fingerfall-history-' + layout.name + '.tsv';
     const text = storedText(name);
-    const key = layout + '\n' + (text || '') + '\n' + problem;
+    const day = new Date().toDateString();
+    const key = layout.number + '\n' + day + '\n' + (text || '') + '\n' + problem + '\n' + note;
     if (key === shownKey) return;
-    const history = parse(text);
-    if (history === null) return;  // drawn once the game's code runs
     shownKey = key;
     section.textContent = '';
     const heading = document.createElement('h2');
-    heading.textContent = 'Your progress on the ' + layout + ' layout';
+    heading.textContent = 'Your progress on the ' + layout.name + ' layout';
     section.appendChild(heading);
-    const summary = document.createElement('p');
-    summary.className = 'summary';
-    if (history.games.length === 0) {
-      summary.textContent = 'No games yet: each game you finish adds its response chart here.';
+    if (text === null) {
+      const none = document.createElement('p');
+      none.className = 'summary';
+      none.textContent = 'No games on the ' + layout.name + ' layout yet: each game you finish adds its line here.';
+      section.appendChild(none);
     } else {
-      const seconds = history.games.reduce(function (s, g) { return s + g.seconds; }, 0);
-      summary.textContent = plural(history.games.length, 'game', 'games') + ', ' + duration(seconds) + ' played' +
-        (history.damaged ? ' (' + plural(history.damaged, 'damaged line', 'damaged lines') + ' skipped)' : '') + '.' +
-        (history.skipped ? ' ' + plural(history.skipped, 'older line', 'older lines') + ' not read: a history keeps its last ' +
-          keptGames + ' games.' : '');
+      const progress = report(layout.number, text);
+      section.appendChild(reportText(progress.lines));
+      if (progress.races.length > 0) {
+        const box = document.createElement('div');
+        box.className = 'chart';
+        box.appendChild(raceChart(progress.races));
+        section.appendChild(box);
+      }
     }
-    section.appendChild(summary);
-    if (problem) {
-      const warning = document.createElement('p');
-      warning.className = 'error';
-      warning.style.color = '#f55';
-      warning.textContent = problem;
-      section.appendChild(warning);
+    for (const [cls, message] of [['error', problem], ['note', note]]) {
+      if (!message) continue;
+      const p = document.createElement('p');
+      p.className = cls;
+      p.textContent = message;
+      section.appendChild(p);
     }
-    if (history.games.length > 0) {
-      section.appendChild(keyChart(history));
-      section.appendChild(raceChart(history.games));
-    }
+    const links = document.createElement('p');
     if (text !== null) {
       const link = document.createElement('a');
       link.id = 'download-history';
@@ -291,9 +292,61 @@
       linkUrl = URL.createObjectURL(new Blob([encoder.encode(text)], { type: 'text/tab-separated-values' }));
       link.href = linkUrl;
       link.textContent = 'Download the history (' + name + ')';
-      section.appendChild(link);
+      links.appendChild(link);
     }
+    const importButton = document.createElement('button');
+    importButton.type = 'button';
+    importButton.id = 'import-history';
+    importButton.textContent = 'Import a history\u2026';
+    importButton.title = 'A fingerfall-history file of the game: its games join the ones kept here, each once';
+    importButton.addEventListener('click', function () { picker.click(); });
+    links.appendChild(importButton);
+    section.appendChild(links);
   }
+
+  // Checked by the game's rules before it is read (its name, its size), then
+  // taken into the stored history of its layout; a file with no game of the
+  // history in it changes nothing.
+  async function importHistory(file) {
+    problem = note = '';
+    const refused = answer(window.Module._ff_web_check_history(scratch([file.name])[0][0], file.size));
+    if (refused) {
+      problem = file.name + ' was not imported: ' + refused + ' Nothing was changed.';
+      return;
+    }
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (e) {
+      problem = file.name + ' was not imported: it could not be read (' + e.message + '). Nothing was changed.';
+      return;
+    }
+    sync();  // this tab's games first
+    const layout = layoutOfFile(file.name);
+    const name = file.name.toLowerCase();
+    const merged = merge(layout, storedText(name), bytes);
+    if (merged.added + merged.had === 0) {
+      problem = file.name + ' was not imported: it holds no game of the history. Nothing was changed.';
+      return;
+    }
+    const refusal = store(name, merged.text);
+    if (refusal) {
+      problem = refusal;
+      return;
+    }
+    const plural = function (n, one, many) { return n + ' ' + (n === 1 ? one : many); };
+    note = file.name + ': ' + plural(merged.added, 'game', 'games') + ' added' +
+      (merged.had ? ', ' + plural(merged.had, 'game', 'games') + ' already kept' : '') +
+      (merged.damaged ? ', ' + plural(merged.damaged, 'damaged line', 'damaged lines') + ' left out' : '') +
+      (layout !== currentLayout().number ? ' (the ' + name.slice(19, -4) + ' layout\'s history)' : '') + '.';
+  }
+  picker.addEventListener('change', function () {
+    const file = picker.files[0];
+    picker.value = '';
+    if (!file || !running()) return;
+    importHistory(file).catch(function (e) { problem = 'The history was not imported: ' + e.message; })
+      .finally(function () { shownKey = null; render(); });
+  });
 
   function refresh() {
     sync();
