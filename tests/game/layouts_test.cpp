@@ -115,12 +115,8 @@ TEST(Layouts, BombsFallOnTheLayoutsKeysAndItsCharactersShootThem) {
     s.Run();
     ASSERT_TRUE(p.stopped());
 
-    // The banner's bytes, as the headless screen's 437 glyphs give them
-    // back, are the layout's page's.
-    const ff::platform::CodePage& page = ff::platform::CodePageOf(ff::keyboard::LayoutOf(layout.number).CodePage);
-    EXPECT_NE(ff::platform::Cp437FromUtf8(banner).find("New keys:  " + page.FromUtf8(layout.firstBanner)),
-              std::string::npos)
-        << page.ToUtf8(ff::platform::Cp437FromUtf8(banner));
+    // The banner as the headless screen reads it, through the layout's page.
+    EXPECT_NE(banner.find(std::string("New keys:  ") + layout.firstBanner), std::string::npos) << banner;
     // Every bomb typed at row 6 went no further, and no shield was lost.
     for (const auto& [bomb, row] : lastRow) {
       if (bomb < kBombs) {
