@@ -59,22 +59,28 @@ async function typeLetter(cdp, letter) {
 }
 
 // The canvas against the raster drawing the same cells in the code page,
-// pixel for pixel: the cells as they stood on both sides of the screenshot
-// (the panel's clock may change in between: then again).
+// pixel for pixel: the canvas's own 720x400 pixels (what the page drew,
+// whatever the page's layout around it), with the cells as they stood on
+// both sides of the reading (the panel's clock may change in between: then
+// again).
 async function expectCanvasInPage(page, codePage) {
   let grid = null;
-  let shot = null;
+  let drawn = null;
   for (let tries = 0; tries < 10 && !grid; ++tries) {
     const before = JSON.stringify(await b.cells(page));
-    shot = await b.canvasScreenshot(page);
+    drawn = await page.evaluate(() => {
+      const c = document.getElementById('screen');
+      return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+    });
     const after = await b.cells(page);
     if (JSON.stringify(after) === before) grid = after;
   }
-  assert.ok(grid, 'the screen never stood still for a screenshot');
+  assert.ok(grid, 'the screen never stood still to be read');
   const want = b.referencePixels(grid, codePage);
+  assert.strictEqual(drawn.length, want.length, 'the canvas is not 720x400');
   let differ = 0;
   for (let i = 0; i < want.length; i += 4)
-    if (shot.rgba[i] !== want[i] || shot.rgba[i + 1] !== want[i + 1] || shot.rgba[i + 2] !== want[i + 2]) ++differ;
+    if (drawn[i] !== want[i] || drawn[i + 1] !== want[i + 1] || drawn[i + 2] !== want[i + 2]) ++differ;
   assert.strictEqual(differ, 0, `${differ} of 288000 pixels differ from the raster in code page ${codePage}`);
 }
 
@@ -89,6 +95,9 @@ async function nameOnLayout(t, name, typed, bytes) {
   const { browser, close } = await b.launch();
   try {
     const { page, errors } = await b.openGame(browser, server.url);
+    // Room for the screen at 1:1 or more beside the page's other parts,
+    // whatever the messages under it say: the canvas keeps 720x400 pixels.
+    await page.setViewport({ width: 1600, height: 1100, deviceScaleFactor: 1 });
     await toMenu(page);
     // Colour, Beginner, sound off, two keys from the start.
     const options = path.join(fs.mkdtempSync(path.join(os.tmpdir(), `fingerfall-${name}-`)), 'FF-C.TYP');
