@@ -13,7 +13,9 @@ national_init() {
 }
 
 # national_layout <name> <letter>: LAYOUT (its number), KEY (the letter's key
-# index), COLUMN (where its bombs fall) and PAGE (the layout's code page).
+# index), COLUMN (where its bombs fall) and PAGE (the layout's code page),
+# for the script.
+# shellcheck disable=SC2034
 # A layout that is not there yet skips the test (status 77), saying so.
 national_layout() {
   local found status
@@ -35,8 +37,13 @@ falling_bomb() {
     perl -CS -ne 'my $i = index($_, "\x{25A0}"); if ($i >= 0) { print $. + 3, " ", $i + 1; exit }'
 }
 
-# utf8_hex <text>: its UTF-8 bytes as tmux send-keys -H takes them.
-utf8_hex() { printf '%s' "$1" | od -An -v -tx1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+# type_utf8 <text>: its UTF-8 bytes typed into the pane, as a terminal sends
+# what a national keyboard types.
+type_utf8() {
+  local bytes
+  read -ra bytes <<<"$(printf '%s' "$1" | od -An -v -tx1 | tr -s ' \n' ' ')"
+  tm send-keys -t ff -H "${bytes[@]}"
+}
 
 # first_bomb_game <keys from the start> <column> <letter on the banner>: the
 # options file says LAYOUT, colour, Beginner, sound off and the keys; the game
@@ -48,7 +55,7 @@ first_bomb_game() {
   local keys=$1 column=$2 letter=$3
   printf "\\x$(printf %02x "$LAYOUT")\\x00\\x01\\x00\\x01\\x00\\x00\\x00\\x$(printf %02x "$keys")\\x00" >"$TMP/FF-C.TYP"
   local play_at=$(($(date +%s) + 12))  # when PLAY is to be chosen (UTC seconds)
-  local now_of_day=$((play_at % 86400)) k day= col
+  local now_of_day=$((play_at % 86400)) k day='' col
   for ((k = now_of_day / 3 + 1; k < now_of_day / 3 + 400; k++)); do
     rm -rf "$TMP/headless" && mkdir "$TMP/headless" && cp "$TMP/FF-C.TYP" "$TMP/FF-P$LAYOUT.TYP" "$TMP/headless/"
     if [[ $("$CHECK" first-bomb "$TMP/headless" $((3 * k % 86400))) == "$column" ]]; then
@@ -76,7 +83,7 @@ first_bomb_game() {
 # shoot <letter> <points>: types the letter as UTF-8 at the waiting bomb;
 # the score must become the points.
 shoot() {
-  tm send-keys -t ff -H $(utf8_hex "$1")
+  type_utf8 "$1"
   wait_until 5 text_is 1 69 " $2 " || fail "$1 typed as UTF-8 did not shoot its bomb (score $(text_at 1 69 10), expected $2)"
 }
 
@@ -102,7 +109,7 @@ lose_to_name_entry() {
 # its code page (16 of them, blanks after the name).
 name_saved_as() {
   local name=$1 want=$2
-  tm send-keys -t ff -H $(utf8_hex "$name")
+  type_utf8 "$name"
   tm send-keys -t ff Enter
   wait_until 10 screen_has "$name" || fail "the hall of fame does not show the name typed ($name)"
   tm send-keys -t ff PgDn Enter

@@ -17,7 +17,7 @@ esac
 read -r LAYOUT KEY COLUMN PAGE <<<"$found"
 [[ $PAGE == 857 ]] || fail "Turkish Q is in code page $PAGE, not 857"
 [[ -f $SRC/data/FF-P$LAYOUT.TYP ]] || fail "no paragraph file FF-P$LAYOUT.TYP"
-WINDOW_PAGE=$PAGE
+export WINDOW_PAGE=$PAGE
 setxkbmap -layout tr || fail "setxkbmap -layout tr failed"
 options_layout() { od -An -tu2 -N2 "$DATA/FF-C.TYP" | tr -d ' \n'; }
 
