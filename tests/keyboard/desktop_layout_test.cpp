@@ -43,52 +43,24 @@ TEST(DesktopLayout, EveryLayoutIsKnownByItsKeys) {
   }
 }
 
-// Layouts in pages other than 437, where the same byte is another letter:
-// the table's own where it has them, else stand-ins with their grids (a
-// Danish and a Norwegian one that differ from Swedish by æ and ø alone, and
-// a Russian one), so that the desktop's characters meet each grid through
-// its own page whether or not the layout is in the table yet.
-std::vector<Layout> WithNationalPages() {
-  std::vector<Layout> layouts(ff::keyboard::kLayoutCount);
-  for (int n = 0; n < ff::keyboard::kLayoutCount; ++n)
-    if (ff::keyboard::LayoutExists(n)) layouts[static_cast<size_t>(n)] = LayoutOf(n);
-  static const std::string swedish(LayoutOf(8).LayoutChars);
-  static const std::string danish = [] {
-    std::string g = swedish;
-    g.replace(2 * (26 + 10), 4, "\x91\x92\x9B\x9D");  // æ Æ ø Ø in 865, where Swedish has ö ä
-    return g;
-  }();
-  static const std::string norwegian = [] {
-    std::string g = swedish;
-    g.replace(2 * (26 + 10), 4, "\x9B\x9D\x91\x92");  // ø and æ change places
-    return g;
-  }();
-  // Russian in 866: its letters' codes, none of which is a letter in 437.
-  static const std::string russian =
-      "\361\3601!2\"3\3744;5%6:7?8*9(0)-_=+"
-      "  \251\211\346\226\343\223\252\212\245\205\255\215\243\203\350\230\351\231\247\207\345\225\352\232"
-      "  \344\224\353\233\242\202\240\200\257\217\340\220\256\216\253\213\244\204\246\206\355\235\\/"
-      "/|\357\237\347\227\341\221\254\214\250\210\342\222\354\234\241\201\356\236.,";
-  const auto fill = [&](int n, const char* name, const std::string& grid, int page) {
-    if (!ff::keyboard::LayoutExists(n)) layouts[static_cast<size_t>(n)] = Layout{name, name, grid, "", page};
-  };
-  fill(16, "dk", danish, 865);
-  fill(17, "no", norwegian, 865);
-  fill(25, "ru", russian, 866);
-  return layouts;
-}
-
+// Desktops whose letters sit in another code page than 437 (865's ø is
+// 437's ¢, Cyrillic and Greek are not in 437 at all) meet each grid read
+// through its own page: Danish and Norwegian, which differ from Swedish by
+// their æ and ø, play their own layouts, and Russian and Greek theirs.
 TEST(DesktopLayout, EachLayoutsGridIsReadThroughItsOwnCodePage) {
-  const std::vector<Layout> layouts = WithNationalPages();
-  for (int n : {8, 16, 17, 25}) {
-    const Layout& layout = layouts[static_cast<size_t>(n)];
-    EXPECT_EQ(LayoutOfDesktopKeys(KeysOf(layout), layouts), n) << layout.Name;
-    EXPECT_EQ(LayoutOfDesktopKeys(WithoutDigits(KeysOf(layout)), layouts), n) << layout.Name << " without its digits";
+  for (const char* name : {"dk", "no", "ru", "gr"}) {
+    const int n = ff::keyboard::LayoutNumberOf(name);
+    ASSERT_GE(n, 0) << name;
+    EXPECT_EQ(LayoutOfDesktopKeys(WithoutDigits(KeysOf(n))), n) << name;
   }
-  // A Danish desktop where the table has no Danish: the nearest, Swedish.
-  std::vector<Layout> withoutDanish = layouts;
-  withoutDanish[16] = Layout{};
-  EXPECT_EQ(LayoutOfDesktopKeys(KeysOf(layouts[16]), withoutDanish), 8);
+  // Where the table had no Danish, a Danish desktop played the nearest:
+  // Swedish.
+  std::vector<Layout> withoutDanish(ff::keyboard::kLayoutCount);
+  for (int n = 0; n < ff::keyboard::kLayoutCount; ++n)
+    if (ff::keyboard::LayoutExists(n)) withoutDanish[static_cast<size_t>(n)] = LayoutOf(n);
+  const int dk = ff::keyboard::LayoutNumberOf("dk");
+  withoutDanish[static_cast<size_t>(dk)] = Layout{};
+  EXPECT_EQ(LayoutOfDesktopKeys(KeysOf(dk), withoutDanish), ff::keyboard::LayoutNumberOf("sv"));
 }
 
 TEST(DesktopLayout, AUsKeyboardWithTheIsoKeysIsStillUs) {
