@@ -1,8 +1,8 @@
 # The page: the same game built by emscripten (`make web`, through emcmake).
 # Included from CMakeLists.txt once fingerfall_core is defined; the page's
-# files go to FF_WEB_OUT (build-web/ from the Makefile): index.html, page.js,
-# progress.js, sound.js, fingerfall.js, fingerfall.wasm, sw.js,
-# manifest.json, the icons and the paragraph files.
+# files go to FF_WEB_OUT (build-web/ from the Makefile): index.html, the
+# page's script modules (FF_WEB_SCRIPTS), sound.js, fingerfall.js,
+# fingerfall.wasm, sw.js, manifest.json, the icons and the paragraph files.
 if(NOT FF_WEB_OUT)
   set(FF_WEB_OUT ${CMAKE_BINARY_DIR}/page)
 endif()
@@ -48,8 +48,13 @@ set_property(TARGET fingerfall_web APPEND PROPERTY LINK_DEPENDS ${FF_WEB_DIR}/br
 # drawn from the project's icon; the service worker told every file the page
 # is made of.
 file(GLOB FF_WEB_PARAGRAPH_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/FF-P*.TYP)
+# The page's script, one module for each of its parts: page.js joins them
+# to the game, progress.js draws the progress below it.
+set(FF_WEB_SCRIPTS page.js game.js status.js storage.js clock.js screen.js audio.js keys.js layout.js files.js
+  progress.js)
+list(TRANSFORM FF_WEB_SCRIPTS PREPEND ${FF_WEB_DIR}/page/)
 set(FF_WEB_FILES)
-foreach(source ${FF_WEB_DIR}/page/index.html ${FF_WEB_DIR}/page/page.js ${FF_WEB_DIR}/page/progress.js
+foreach(source ${FF_WEB_DIR}/page/index.html ${FF_WEB_SCRIPTS}
     ${FF_WEB_DIR}/page/sound.js ${FF_WEB_DIR}/page/manifest.json ${CMAKE_SOURCE_DIR}/data/fingerfall.svg
     ${FF_WEB_PARAGRAPH_FILES})
   get_filename_component(name ${source} NAME)

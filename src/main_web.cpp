@@ -88,9 +88,12 @@ NamedFile FileNamed(std::string given) {
 // fame: a later save that merges with another tab's must not enter them a
 // second time (the page saves whenever it is hidden, not only at EXIT).
 void ForgetRunsEntries() {
+  // The entry whose name is still being typed stays this run's: its later
+  // saves put it, with the name typed by then, in place of the copy saved.
+  const bool open = ff::HallEntry.Open;
   for (int r = 1; r <= 8; ++r) {
-    ff::Rec.ScoreList[r].MadeThisRun = false;
-    ff::Rec.WpmList[r].MadeThisRun = false;
+    if (!(open && ff::Rec.ScoreList[r].Naming)) ff::Rec.ScoreList[r].MadeThisRun = false;
+    if (!(open && ff::Rec.WpmList[r].Naming)) ff::Rec.WpmList[r].MadeThisRun = false;
   }
 }
 

@@ -92,6 +92,8 @@ void DecodeHallOfFame(std::string_view bytes) {
     entry.Points = DecodeMbf(&rec[16]);
     entry.SkillLetter = AsText(&rec[26], 1);
     entry.MadeThisRun = false;
+    entry.Naming = false;
+    entry.SavedAs.reset();
   }
   for (int r = 1; r <= 8; ++r) {
     const auto rec = ZeroPadded<kHallRecordSize>(bytes, static_cast<size_t>(r + 7) * kHallRecordSize);
@@ -99,6 +101,8 @@ void DecodeHallOfFame(std::string_view bytes) {
     entry.Name = AsText(&rec[0], kNameWidth);
     entry.Speed = GetInt16(&rec[16]);
     entry.MadeThisRun = false;
+    entry.Naming = false;
+    entry.SavedAs.reset();
   }
 }
 
@@ -167,6 +171,31 @@ void FillParagraphLines(std::string_view text) {
   for (size_t k = 0; k < items.size(); ++k) Rec.ParagraphLines[1 + k / 10][1 + k % 10] = items[k];
 }
 
+namespace {
+
+// A name as the file keeps it: blanks or zero bytes after it are no part of it.
+std::string_view Trimmed(std::string_view name) {
+  const size_t end = name.find_last_not_of(std::string_view(" \0", 2));
+  return end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
+}
+
+// Takes out of a list the copy an earlier save of this run wrote of `mine`
+// (another run may have merged it into its own save since): `same` says
+// whether an entry read from the file is that copy.
+template <typename Entry, typename Same>
+void TakeOutSavedCopy(Entry (&list)[9], const Entry& mine, Same same) {
+  if (!mine.SavedAs) return;
+  for (int r = 1; r <= 8; ++r) {
+    if (list[r].MadeThisRun || !same(list[r]) || Trimmed(list[r].Name) != Trimmed(*mine.SavedAs)) continue;
+    for (int k = r; k < 8; ++k) list[k] = list[k + 1];
+    list[8] = Entry{};
+    list[8].Name = std::string(kNameWidth, '\0');
+    return;
+  }
+}
+
+}  // namespace
+
 void MergeHallOfFame(std::string_view current) {
   std::vector<ScoreEntry> scores;
   std::vector<WpmEntry> speeds;
@@ -177,10 +206,25 @@ void MergeHallOfFame(std::string_view current) {
     if (Rec.WpmList[r].MadeThisRun) speeds.push_back(Rec.WpmList[r]);
   }
   DecodeHallOfFame(current);
+  for (const ScoreEntry& entry : scores) {
+    TakeOutSavedCopy(Rec.ScoreList, entry, [&](const ScoreEntry& e) {
+      return e.Points == entry.Points && e.SkillLetter == entry.SkillLetter;
+    });
+  }
+  for (const WpmEntry& entry : speeds)
+    TakeOutSavedCopy(Rec.WpmList, entry, [&](const WpmEntry& e) { return e.Speed == entry.Speed; });
   for (const ScoreEntry& entry : scores)
     if (const int place = ScorePlaceFor(entry.Points)) InsertScore(place, entry);
   for (const WpmEntry& entry : speeds)
     if (const int place = WpmPlaceFor(entry.Speed)) InsertWpm(place, entry);
+  FollowNamedEntry();
+}
+
+void MarkSaved() {
+  for (int r = 1; r <= 8; ++r) {
+    if (Rec.ScoreList[r].MadeThisRun) Rec.ScoreList[r].SavedAs = Rec.ScoreList[r].Name;
+    if (Rec.WpmList[r].MadeThisRun) Rec.WpmList[r].SavedAs = Rec.WpmList[r].Name;
+  }
 }
 
 namespace {
@@ -282,6 +326,7 @@ std::string SaveHallOfFame() {
   const std::string reason = platform::ReplaceFile(name, bytes);
   if (!reason.empty()) return "cannot save the hall of fame in " + name + ": " + reason;
   Rec.HallFileAtStart = bytes;
+  MarkSaved();
   return "";
 }
 

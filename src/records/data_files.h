@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -17,12 +18,20 @@ struct ScoreEntry {
   float Points = 0;
   std::string SkillLetter;  // one byte
   bool MadeThisRun = false;  // entered by a game of this run, not read from the file
+  // The entry whose name this run's entry is typing: found by this mark
+  // after a merge has moved it, never by the place it had.
+  bool Naming = false;
+  // The name a save of this run last wrote it under, so that a later merge
+  // takes that copy in the file for this entry instead of keeping both.
+  std::optional<std::string> SavedAs;
 };
 
 struct WpmEntry {
   std::string Name;  // 16 bytes
   float Speed = 0;
   bool MadeThisRun = false;
+  bool Naming = false;
+  std::optional<std::string> SavedAs;
 };
 
 struct Records {
@@ -125,6 +134,9 @@ std::string EncodeHallOfFame();
 // each goes above the entries it equals, and one that no longer reaches the
 // eighth place is dropped.
 void MergeHallOfFame(std::string_view current);
+// This run's entries now in the file as they stand (SavedAs): a later merge
+// replaces those copies rather than adding to them.
+void MarkSaved();
 
 // The items of the paragraph file's text, at most maxItems of them. An item
 // skips its leading blanks; one that starts with a double quote runs to the

@@ -47,6 +47,7 @@ void KeepTypedName() {
 
 void FinishName() {
   auto& e = HallEntry;
+  e.Open = false;
   SetColors(Scheme.Green, Scheme.Background);
   for (int p = 1; p <= 2; ++p) {
     MoveCursor(e.Places[p].row, e.Places[p].baseCol + 1);
@@ -103,8 +104,30 @@ void TakeIntoLists() {
   e.MadeWpms = wpmPlace != 0 ? TRUE : FALSE;
   e.ScorePlace = scorePlace != 0 ? scorePlace : int16_t{8};
   e.WpmPlace = wpmPlace != 0 ? wpmPlace : int16_t{8};
-  if (e.MadeScores != FALSE) InsertScore(e.ScorePlace, {"", G.Score, SkillLetterOf(G.SkillLevel), true});
-  if (e.MadeWpms != FALSE) InsertWpm(e.WpmPlace, {"", G.BestWpm, true});
+  e.Open = false;
+  for (int r = 1; r <= 8; ++r) Rec.ScoreList[r].Naming = Rec.WpmList[r].Naming = false;
+  if (e.MadeScores != FALSE) InsertScore(e.ScorePlace, {"", G.Score, SkillLetterOf(G.SkillLevel), true, true, {}});
+  if (e.MadeWpms != FALSE) InsertWpm(e.WpmPlace, {"", G.BestWpm, true, true, {}});
+}
+
+void FollowNamedEntry() {
+  auto& e = HallEntry;
+  if (!e.Open) return;
+  const auto placeOf = [](const auto& list) {
+    for (int16_t r = 1; r <= 8; ++r)
+      if (list[r].Naming) return r;
+    return int16_t{0};
+  };
+  if (e.MadeScores != FALSE) {
+    const int16_t place = placeOf(Rec.ScoreList);
+    if (place == 0) e.MadeScores = FALSE;
+    else e.ScorePlace = place;
+  }
+  if (e.MadeWpms != FALSE) {
+    const int16_t place = placeOf(Rec.WpmList);
+    if (place == 0) e.MadeWpms = FALSE;
+    else e.WpmPlace = place;
+  }
 }
 
 void EnterHallOfFame() {
@@ -116,6 +139,7 @@ void EnterHallOfFame() {
     ShowHallOfFame();
     return;
   }
+  e.Open = true;
   if (G.SoundOn != FALSE) {
     PlayMusic("T200 MB MS L8 O3 CFGAGFGA4F4F2");
     PlayMusic("O2 CFGAGFGA4F4F2");

@@ -30,6 +30,7 @@ struct HallEntryState {
   int16_t NameCursor = 0;  // 1-16
   int16_t CursorFg = 0;
   int16_t CursorBg = 0;
+  bool Open = false;       // from the entries' taking to the name's Enter
 };
 
 // Takes G.Score and G.BestWpm into the lists when they qualify and reads the
@@ -39,6 +40,10 @@ void EnterHallOfFame();
 // taken into the lists with an empty name (saved as 16 blanks). For a run
 // that ends before the name entry opens, so that the save keeps them.
 void TakeIntoLists();
+// After a merge of the lists with another game's save has moved this run's
+// entries: the places of the entry being named are where its entries (the
+// ones marked Naming) now stand; one the merge dropped is named no more.
+void FollowNamedEntry();
 
 // The place a new score (speed) earns, or 0 when it earns none: it must be
 // above 0 and reach the eighth entry, and it goes above the entries it

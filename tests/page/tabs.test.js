@@ -88,3 +88,46 @@ test('two tabs never undo each other', async () => {
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+// Two tabs' name entries at once: each entry is found again by what it is,
+// not by its place in a list the other tab's save has since rewritten, so
+// each ends with the name its player typed and the other's stays.
+test('two tabs typing names in turn each keep their own', async () => {
+  const server = await b.serve(b.pageDir);
+  const { browser, close } = await b.launch();
+  try {
+    const { page: a, errors } = await b.openGame(browser, server.url);
+    await b.waitForScreen(a, 25, 29, EXIT);
+    const tabB = (await b.openGame(browser, server.url)).page;
+    await b.waitForScreen(tabB, 25, 29, EXIT);
+    const typeInto = async (page, keys, shown) => {
+      await page.focus('#screen');
+      await b.press(page, keys);
+      await b.waitForCells(page, (g) => b.showsAt(g, 10, 10, b.ascii(shown)), `${shown} in the entry`);
+    };
+
+    // A opens its entry and types PA; hidden, it stores PA.
+    await a.bringToFront();
+    await b.gameToChart(a);
+    await b.press(a, ['Space']);
+    await b.waitForCells(a, (g) => b.showsAt(g, 22, 15, b.ascii('Great score!!!')), 'the name entry', 15000);
+    await typeInto(a, ['P', 'A'], 'PA');
+    // B, meanwhile, plays and enters BOB; hidden, it stores BOB beside PA.
+    await show(tabB, a);
+    await b.playGame(tabB, 'BOB');
+    // A goes on: G, hidden and shown again, then E and Enter.
+    await show(a, tabB);
+    await typeInto(a, ['G'], 'PAG');
+    await show(tabB, a);
+    await show(a, tabB);
+    await typeInto(a, ['E'], 'PAGE');
+    await b.press(a, ['Enter']);
+    await b.waitForScreen(a, 25, 29, EXIT);
+    await show(tabB, a);
+    assert.deepStrictEqual((await storedNames(tabB)).sort(), ['BOB', 'PAGE']);
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await close();
+    server.stop();
+  }
+});

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "records/data_files.h"
+#include "records/hall_entry.h"
 #include "records/mbf.h"
 #include "temp_dir.h"
 
@@ -335,6 +336,30 @@ TEST_F(SafeSave, AFailedSaveSaysWhyAndKeepsTheOldFile) {
   ASSERT_EQ(::chmod("FF-C.TYP", 0444), 0);
   EXPECT_EQ(SaveOptions(), "cannot save the options in FF-C.TYP: Permission denied");
   EXPECT_EQ(ReadFile("FF-C.TYP"), "options!!!");
+}
+
+
+// A name entry still open when another game's save is merged: its entry is
+// found by its mark, at the place the merge gave it, and the copy this run
+// saved earlier under the name typed so far is replaced, not kept beside it.
+TEST_F(HallFile, TheEntryBeingNamedIsFollowedAcrossAMerge) {
+  ScoreEntry mine{"PA", 20.0f, "I", true, true, std::string("PA")};
+  Rec.ScoreList[1] = {"OTHER", 200.0f, "A"};
+  Rec.ScoreList[2] = {"PA", 20.0f, "I"};
+  const std::string theirs = EncodeHallOfFame();
+  Rec.ScoreList[1] = mine;
+  Rec.ScoreList[1].Name = "PAG";
+  Rec.ScoreList[2] = ScoreEntry{};
+  ff::HallEntry.Open = true;
+  ff::HallEntry.MadeScores = ff::TRUE;
+  ff::HallEntry.MadeWpms = ff::FALSE;
+  ff::HallEntry.ScorePlace = 1;
+  MergeHallOfFame(theirs);
+  EXPECT_EQ(ff::HallEntry.ScorePlace, 2);
+  EXPECT_EQ(Rec.ScoreList[1].Name.substr(0, 5), "OTHER");
+  EXPECT_EQ(Rec.ScoreList[2].Name, "PAG");
+  EXPECT_EQ(Rec.ScoreList[3].Points, 0.0f) << Rec.ScoreList[3].Name;
+  ff::HallEntry = {};
 }
 
 }  // namespace
