@@ -45,6 +45,12 @@ const LayoutRows kLayouts[] = {
     {16, {"½1234567890+ ", " qwertyuiopå ", " asdfghjklæø'", "<zxcvbnm,.-"}, "G O"},
     {17, {"|1234567890+\\", " qwertyuiopå ", " asdfghjkløæ'", "<zxcvbnm,.-"}, "G O"},
     {18, {" 1234567890ö-", " qwertyuiopð'", " asdfghjklæ +", "<zxcvbnm,.þ"}, "G O"},
+    {19, {"\"1234567890*-", " qwertyuıopğü", " asdfghjklşi,", "<zxcvbnmöç."}, "T U"},
+    {20, {"+1234567890/-", " fgğıodrnhpqw", " uieaütkmlyşx", "<jövcçzsb.,"}, "B Ü"},
+    {21, {";+ěščřžýáíé= ", " qwertzuiopú)", " asdfghjklů§ ", "\\yxcvbnm,.-"}, "P M"},
+    {22, {";+ľščťžýáíé= ", " qwertzuiopúä", " asdfghjklô§ň", "\\yxcvbnm,.-"}, "M P"},
+    {23, {"0123456789öüó", " qwertzuiopőú", " asdfghjkléáű", "íyxcvbnm,.-"}, "M G"},
+    {24, {"`1234567890'+", " qwertzuiopšđ", " asdfghjklčćž", "<yxcvbnm,.-"}, "V M"},
     {25, {"ё1234567890-=", " йцукенгшщзхъ", " фывапролджэ\\", "/ячсмитьбю."}, "П М", {"", "", "", "          ,"}},
     {26, {"'1234567890-=", " йцукенгшщзхї", " фівапролджєґ", "/ячсмитьбю."}, "М П", {"", "", "", "          ,"}},
     // The final sigma on W is a key of its own; Σ is the S key's capital.
