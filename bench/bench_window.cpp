@@ -1,7 +1,11 @@
-// The window's Present: from the call until the changed rows of the window's
-// surface are handed to the display server, for an unchanged screen, a
-// one-cell change and a full redraw; and the raster step alone. Needs a
-// display (DISPLAY); under Xvfb: xvfb-run -a build-bench/bench_window.
+// The window's Present: from the call until the changed pixels are handed
+// to the display server (on X11 put from the window's canvas in shared
+// memory and flushed, nothing waited for), for an unchanged screen, a
+// one-cell change, a frame of the pause screen (its two dashes a cell on)
+// and a full redraw; and the raster step alone. Needs a display (DISPLAY);
+// the window opens at the largest whole step of 720x540 the screen holds:
+//   xvfb-run -a -s "-screen 0 1600x1200x24" build-bench/bench_window
+// for 1440x1080.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -56,6 +60,29 @@ void BM_PresentOneCell(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PresentOneCell)->Unit(benchmark::kMicrosecond);
+
+// The pause screen: row 7's dash moves right and row 5's left, a cell a
+// frame.
+void BM_PresentPauseFrame(benchmark::State& state) {
+  WindowPlatform* w = Window(state);
+  if (!w) return;
+  VideoMemory v = Screen(0);
+  for (int c = 1; c <= kCols; ++c) v.at(5, c) = v.at(7, c) = Cell{};
+  w->Present(v, kHidden);
+  int i = 14;
+  for (auto _ : state) {
+    v.at(7, i) = Cell{' ', 10};
+    v.at(7, i + 1) = Cell{196, 10};
+    v.at(5, 78 - i) = Cell{196, 10};
+    v.at(5, 79 - i) = Cell{' ', 10};
+    w->Present(v, kHidden);
+    if (++i > 63) {
+      i = 14;
+      for (int c = 1; c <= kCols; ++c) v.at(5, c) = v.at(7, c) = Cell{};
+    }
+  }
+}
+BENCHMARK(BM_PresentPauseFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_PresentFull(benchmark::State& state) {
   WindowPlatform* w = Window(state);

@@ -18,23 +18,32 @@
 #             menu: the last byte before the output pauses for 300 ms with
 #             the program's menu on screen (the game with its title skipped
 #             by a space typed ahead, sound off); at that menu the CPU time
-#             since the exec, the shared libraries mapped and the peak RSS
+#             since the exec, the shared libraries mapped and the peak RSS.
+#             The three programs start in turn, STARTS rounds (the game a
+#             second time in each round with a paragraph file of a
+#             gigabyte): this machine starts a process in one of two speeds
+#             from one stretch of time to the next, so each figure is the
+#             median with the smallest beside it
 #   --version spawn to exit of `PROGRAM --version` (posix_spawn: no copy of
-#             this script's process is made first)
+#             this script's process is made first), the game, gtypist and
+#             /bin/true in turn; and `fingerfall --progress` over a history
+#             of 5,000 games, in turn with /bin/true
 #   idle      at the main menu, nothing typed
 #   play      a game running, nothing typed (the game's bombs fall and land,
 #             typespeed's words move; gtypist's drill waits)
 #   typing    5 keys a second, each read off the screen as a player would:
 #             the key of the falling bomb, the next letter of a word, the
 #             next character of the drill
+# In every state the tmux server, which shows the pane's output, is counted
+# beside the program: it costs as much as the program or more.
 # The game plays twice, with the sound off and on, and a third time from the
 # starting level of eight keys, typed through its first level into the bonus
 # round, whose race is then measured with nothing typed (sound on).
-#   floor     after each typing state of the game, an empty C program
-#             (bench/tools/floor.c) with the same wake-ups and write calls a
-#             second, of the same size, thread by thread: what the machine
-#             charges for that pattern alone, against which the game's own
-#             share can be told
+#   floor     after each play, typing and race state of the game, an empty C
+#             program (bench/tools/floor.c) with the same wake-ups and write
+#             calls a second, of the same size, thread by thread: what the
+#             machine charges for that pattern alone, against which the
+#             game's own share can be told
 set -euo pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -62,7 +71,7 @@ cc -O2 -o "$TOOLS/launch" "$HERE/tools/launch.c"
 # is never measured.
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFF_TESTS=OFF >/dev/null
 cmake --build "$BUILD" --target fingerfall >/dev/null
-GAME=$BUILD/fingerfall
+GAME=$(cd "$BUILD" && pwd)/fingerfall
 
 SOCK=ffmeasure-$$
 T() { tmux -L "$SOCK" -f /dev/null "$@"; }
@@ -151,12 +160,17 @@ startup() {
 # Shared libraries a process has mapped (files named *.so*; the vDSO is not a file).
 shared_libraries() { awk '$6 ~ /\.so/ { print $6 }' "/proc/$1/maps" | sort -u | wc -l; }
 
-# version_ms PROGRAM: median of VERSIONS runs of `PROGRAM --version`, from
-# the spawn to the exit, in ms; "n/a" when it does not exit with status 0.
-# The program is started with posix_spawn (bench/tools/spawn_time.c): a fork
-# of this script's perl would first copy perl's address space, and that
-# copy, 1-2 ms on a virtual machine, is nobody's start-up but perl's.
-version_ms() { "$TOOLS/spawn_time" "$VERSIONS" "$1" --version; }
+# versions: VERSIONS rounds of `PROGRAM --version` for the game, gtypist and
+# /bin/true (the machine's floor for an exec) in turn, from the spawn to the
+# exit; "LABEL median min" lines (ms) in version.txt. The programs are
+# started with posix_spawn (bench/tools/spawn_time.c): a fork of this
+# script's perl would first copy perl's address space, and that copy, 1-2
+# ms on a virtual machine, is nobody's start-up but perl's. In turn,
+# because this machine starts a process in one of two speeds (0.6 or 4 ms
+# for /bin/true alike) from one stretch of time to the next.
+versions() {
+  "$TOOLS/spawn_time" "$VERSIONS" --version fingerfall="$GAME" true=/bin/true gtypist=gtypist >> "$OUT/version.txt"
+}
 
 # ---- /proc ----
 
@@ -236,11 +250,13 @@ bytes_off_minute() {
 # program counts: a bomb's key, a drill's or a word's character); appends a
 # line to states.txt:
 #   name state seconds cpu_ns wakeups main_cpu_ns main_wakeups ticks bytes
-#   bytes_off_minute keys counted preemptions writes
+#   bytes_off_minute keys counted preemptions writes server_ns server_wakeups
 measure() {
   local name=$1 dir=$2 state=$3 secs=$4 typer=${5:-}
-  local pid s0 s1 end keys=0 counted=0 tick rest
+  local pid s0 s1 end keys=0 counted=0 tick rest server v0 v1
   pid=$(pane_pid "$name")
+  server=$(T display-message -p '#{pid}')
+  v0=$(server_totals "$server")
   TASK_NS=()
   TASK_SW=()
   TASK_IV=()
@@ -263,12 +279,26 @@ measure() {
   done
   sample_tasks "$pid"
   s1=$(snap "$pid")
+  v1=$(server_totals "$server")
   local t0 mc0 mw0 k0 w0 t1 mc1 mw1 k1 w1 bytes off
   read -r t0 mc0 mw0 k0 w0 <<< "$s0"
   read -r t1 mc1 mw1 k1 w1 <<< "$s1"
   bytes=$(bytes_between "$dir" "$t0" "$t1")
   off=$(bytes_off_minute "$dir" "$t0" "$t1")
-  echo "$name $state $(calc "$t1 - $t0" 6) $ACC_NS $ACC_SW $((mc1 - mc0)) $((mw1 - mw0)) $((k1 - k0)) $bytes $off $keys $counted $ACC_IV $((w1 - w0))" >> "$OUT/states.txt"
+  echo "$name $state $(calc "$t1 - $t0" 6) $ACC_NS $ACC_SW $((mc1 - mc0)) $((mw1 - mw0)) $((k1 - k0)) $bytes $off $keys $counted $ACC_IV $((w1 - w0))" \
+    "$((${v1% *} - ${v0% *})) $((${v1#* } - ${v0#* }))" >> "$OUT/states.txt"
+}
+
+# server_totals PID: "on-CPU ns, context switches" of all the tmux server's
+# threads: what showing a pane's output costs, beside the program's own.
+server_totals() {
+  local t ns sum_ns=0 sum_sw=0
+  for t in /proc/"$1"/task/*; do
+    { read -r ns _ < "$t/schedstat"; } 2>/dev/null || continue
+    sum_ns=$((sum_ns + ns))
+    sum_sw=$((sum_sw + $(switches "$t")))
+  done
+  echo "$sum_ns $sum_sw"
 }
 
 peak_rss_kb() { awk '/VmHWM/ { print $2 }' "/proc/$(pane_pid "$1")/status"; }
@@ -375,18 +405,50 @@ ff_play() {
   sleep 4
 }
 
-run_fingerfall() {
-  local d=$OUT/fingerfall i
-  echo "fingerfall $(version_ms "$GAME")" >> "$OUT/version.txt"
-  # The machine's floor for an exec: coreutils' true answers --version too.
-  echo "true $(version_ms /bin/true)" >> "$OUT/version.txt"
-  # Start-ups with the sound off: the game maps nothing of SDL. The first
-  # creates the hall-of-fame file; the others find it, as a player's do.
-  ff_dir "$d" off
+# The start-ups of the three programs in turn, STARTS rounds: the game with
+# the sound off (it maps nothing of SDL; the first start creates the
+# hall-of-fame file, the others find it, as a player's do) and again with a
+# paragraph file of a gigabyte (its 80 items first, then a hole), gtypist and
+# typespeed.
+startups() {
+  local i
+  ff_dir "$OUT/fingerfall" off
+  ff_dir "$OUT/fingerfall-big" off
+  truncate -s 1G "$OUT/fingerfall-big/FF-P0.TYP"
+  mkdir -p "$OUT/gtypist" "$OUT/typespeed"
   for ((i = 1; i <= STARTS; ++i)); do
-    ff_start "$d"
-    [ "$i" -lt "$STARTS" ] && stop ff
+    ff_start "$OUT/fingerfall"
+    stop ff
+    ff_start "$OUT/fingerfall-big" fingerfall-big
+    stop ff
+    start gt "$OUT/gtypist" gtypist
+    go "$OUT/gtypist"
+    echo "gtypist $(startup gt "$OUT/gtypist" 'Use arrowed keys')" >> "$OUT/startup.txt"
+    stop gt
+    start ts "$OUT/typespeed" /usr/games/typespeed
+    go "$OUT/typespeed"
+    echo "typespeed $(startup ts "$OUT/typespeed" 'Choose:')" >> "$OUT/startup.txt"
+    stop ts
   done
+}
+
+# `fingerfall --progress` over a history at its cap of 5,000 games (the
+# test fixture's games again and again), beside /bin/true, in turn.
+progress_at_cap() {
+  local d=$OUT/progress
+  mkdir -p "$d/xdg"
+  perl -e '
+    my @l = <STDIN>; my $h = shift @l; print $h;
+    for my $i (0 .. 4999) { print $l[$i % @l] }' \
+    < "$ROOT/tests/shell/fixtures/fingerfall-history-us.tsv" > "$d/fingerfall-history-us.tsv"
+  (cd "$d" && XDG_DATA_HOME=$d/xdg "$TOOLS/spawn_time" "$VERSIONS" --progress progress="$GAME" progress-true=/bin/true) \
+    >> "$OUT/version.txt"
+}
+
+run_fingerfall() {
+  local d=$OUT/fingerfall
+  ff_dir "$d" off
+  ff_start "$d" fingerfall-run
   screen ff > "$OUT/fingerfall-menu.txt"
   sleep 4  # as for the peers
   measure ff "$d" idle "$IDLE_S"
@@ -397,6 +459,7 @@ run_fingerfall() {
   echo "fingerfall-mute $(peak_rss_kb ff)" >> "$OUT/rss.txt"
   stop ff
   floor_of typing-mute "$TYPE_S"
+  floor_of play-mute "$PLAY_S"
 
   # The sound on: the menu's greeting opens the audio device, which is let
   # go 1.5 s after the last note.
@@ -410,6 +473,7 @@ run_fingerfall() {
   echo "fingerfall $(peak_rss_kb ff)" >> "$OUT/rss.txt"
   stop ff
   floor_of typing "$TYPE_S"
+  floor_of play "$PLAY_S"
 
   # The bonus race with nothing typed: from eight keys the first level ends
   # in a bonus round. The level is typed through; the race is measured from
@@ -427,6 +491,7 @@ run_fingerfall() {
   screen ff > "$OUT/fingerfall-race.txt"
   measure ff "$d" race "$RACE_S"
   stop ff
+  floor_of race "$RACE_S"
 }
 
 # floor_of STATE SECONDS: the empty program of bench/tools/floor.c in a pane
@@ -462,13 +527,9 @@ floor_of() {
 run_gtypist() {
   local d=$OUT/gtypist i
   mkdir -p "$d"
-  echo "gtypist $(version_ms gtypist)" >> "$OUT/version.txt"
-  for ((i = 1; i <= STARTS; ++i)); do
-    start gt "$d" gtypist
-    go "$d"
-    echo "gtypist $(startup gt "$d" 'Use arrowed keys')" >> "$OUT/startup.txt"
-    [ "$i" -lt "$STARTS" ] && stop gt
-  done
+  start gt "$d" gtypist
+  go "$d"
+  echo "gtypist-run $(startup gt "$d" 'Use arrowed keys')" >> "$OUT/startup.txt"
   sleep 4  # as for the game
   measure gt "$d" idle "$IDLE_S"
   # The Q series, lesson Q1, through its pages of text to the first drill.
@@ -491,13 +552,9 @@ run_gtypist() {
 run_typespeed() {
   local d=$OUT/typespeed i
   mkdir -p "$d"
-  echo "typespeed $(version_ms /usr/games/typespeed)" >> "$OUT/version.txt"
-  for ((i = 1; i <= STARTS; ++i)); do
-    start ts "$d" /usr/games/typespeed
-    go "$d"
-    echo "typespeed $(startup ts "$d" 'Choose:')" >> "$OUT/startup.txt"
-    [ "$i" -lt "$STARTS" ] && stop ts
-  done
+  start ts "$d" /usr/games/typespeed
+  go "$d"
+  echo "typespeed-run $(startup ts "$d" 'Choose:')" >> "$OUT/startup.txt"
   sleep 4  # as for the game
   measure ts "$d" idle "$IDLE_S"
   # Test Your Speed, English words.
@@ -515,6 +572,9 @@ run_typespeed() {
   stop ts
 }
 
+versions
+progress_at_cap
+startups
 run_fingerfall
 run_gtypist
 run_typespeed
@@ -522,6 +582,8 @@ run_typespeed
 # ---- The table ----
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# The median and, in brackets, the smallest.
+median_min() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) { print "-"; exit } m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%s (%s)\n", m, v[1] }'; }
 
 {
   echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(uname -r)"
@@ -538,9 +600,11 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (
   }
   # A figure of a state the program was not measured in is "-".
   have() { [ -n "$(field "$(tag "$2")" "$1" 3)" ]; }
-  su() { awk -v p="$2" -v f="$1" '$1 == p { print $f }' "$OUT/startup.txt" | median; }
-  su_sound() { [ "$2" = fingerfall ] || { echo -; return; }; su "$1" fingerfall-sound; }
-  ver() { awk -v p="$1" '$1 == p { print $2 }' "$OUT/version.txt"; }
+  su() { awk -v p="$2" -v f="$1" '$1 == p { print $f }' "$OUT/startup.txt" | median_min; }
+  su_sound() { [ "$2" = fingerfall ] || { echo -; return; }; awk -v f="$1" '$1 == "fingerfall-sound" { print $f }' "$OUT/startup.txt" | median; }
+  su_big() { [ "$2" = fingerfall ] || { echo -; return; }; su "$1" fingerfall-big; }
+  rss_big() { [ "$1" = fingerfall ] || { echo -; return; }; awk '$1 == "fingerfall-big" { print $6 / 1024 }' "$OUT/startup.txt" | median | awk '{ printf "%.1f", $1 }'; }
+  ver() { awk -v p="$1" '$1 == p { print $2 " (" $3 ")" }' "$OUT/version.txt"; }
   # rss PROGRAM, or rss TAG PROGRAM: the game's figure under another tag.
   rss() {
     local key=$1
@@ -558,6 +622,12 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (
   preempt() { local t; t=$(tag "$2"); have "$@" || { echo -; return; }; calc "$(field "$t" "$1" 13) / $(field "$t" "$1" 3)" 1; }
   mainwake() { local t; t=$(tag "$2"); have "$@" || { echo -; return; }; calc "$(field "$t" "$1" 7) / $(field "$t" "$1" 3)" 1; }
   bps() { local t; t=$(tag "$2"); have "$@" || { echo -; return; }; calc "$(field "$t" "$1" 9) / $(field "$t" "$1" 3)" 1; }
+  srv() {
+    local t
+    t=$(tag "$2")
+    have "$@" || { echo -; return; }
+    echo "$(calc "$(field "$t" "$1" 15) / 1e9 / $(field "$t" "$1" 3) * 100" 3) / $(calc "$(field "$t" "$1" 16) / $(field "$t" "$1" 3)" 1)"
+  }
   off() { local t; t=$(tag "$2"); have "$@" || { echo -; return; }; field "$t" "$1" 10; }
   keys() { local t; t=$(tag "$2"); have "$@" || { echo -; return; }; echo "$(field "$t" "$1" 11) / $(field "$t" "$1" 12)"; }
   persent() { local t; t=$(tag "$2"); have "$@" || { echo -; return; }; calc "$(field "$t" "$1" 9) / $(field "$t" "$1" 11)" 1; }
@@ -569,13 +639,17 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (
     have "$1" "$3" && have "$play" "$3" || { echo -; return; }
     calc "($(field "$t" "$1" 9) / $(field "$t" "$1" 3) - $(field "$t" "$play" 9) / $(field "$t" "$play" 3)) / ($(field "$t" "$1" 12) / $(field "$t" "$1" 3))" 1
   }
-  row "start-up: exec to the first byte, ms (median)" su 2
-  row "start-up: exec to the first complete menu, ms (median)" su 3
-  row "start-up: CPU from the exec to the menu, ms (median, all threads)" su 4
+  row "start-up: exec to the first byte, ms (median (smallest))" su 2
+  row "start-up: exec to the first complete menu, ms (median (smallest))" su 3
+  row "start-up: CPU from the exec to the menu, ms (median (smallest), all threads)" su 4
   row "start-up: shared libraries mapped at the menu" su 5
   row "start-up: peak RSS at the menu (VmHWM), MB (median)" rssmenu
-  row "--version: exec to exit, ms (median)" ver
+  row "start-up with a 1 GB FF-P0.TYP (its items first): CPU from the exec to the menu, ms (median (smallest))" su_big 4
+  row "start-up with a 1 GB FF-P0.TYP: exec to the first complete menu, ms (median (smallest))" su_big 3
+  row "start-up with a 1 GB FF-P0.TYP: peak RSS at the menu, MB (median)" rss_big
+  row "--version: exec to exit, ms (median (smallest))" ver
   echo "| the same for /bin/true --version (this machine's floor) | $(ver true) | | |"
+  echo "| --progress over a history of 5,000 games (its cap): exec to exit, ms (median (smallest)); /bin/true in turn with it | $(ver progress); $(ver progress-true) | | |"
   row "start-up with the sound on: shared libraries mapped at the menu (after its greeting)" su_sound 5
   row "start-up with the sound on: CPU from the exec to the menu, ms (median)" su_sound 4
   row "peak RSS after play, sound off, MB" rss fingerfall-mute
@@ -596,6 +670,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (
     row "$label: of those, preemptions a second (all threads)" preempt "$s"
     row "$label: wake-ups a second (main thread)" mainwake "$s"
     row "$label: bytes a second to the terminal" bps "$s"
+    row "$label: the tmux server beside it: CPU, % of one core / wake-ups a second" srv "$s"
   done
   row "idle: bytes away from a change of the minute" off idle
   # The empty program with the game's pattern in the bomb round: the same
@@ -611,11 +686,14 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (
       ns=$(calc "$ns + $(field fl "floor-$s-others" 4) * $secs / $(field fl "floor-$s-others" 3)" 0)
       sw=$(calc "$sw + $(field fl "floor-$s-others" 5) * $secs / $(field fl "floor-$s-others" 3)" 0)
     fi
-    echo "| $label: the same wake-ups and writes from an empty program (bench/tools/floor.c), this machine's floor: CPU, % of one core / wake-ups / writes a second | $(calc "$ns / 1e9 / $secs * 100" 3) / $(calc "$sw / $secs" 1) / $(calc "$wr / $secs" 1) | | |"
+    echo "| $label: the same wake-ups and writes from an empty program (bench/tools/floor.c), this machine's floor: CPU, % of one core / wake-ups / writes a second; the tmux server beside it: CPU % / wake-ups | $(calc "$ns / 1e9 / $secs * 100" 3) / $(calc "$sw / $secs" 1) / $(calc "$wr / $secs" 1); $(calc "$(field fl "floor-$s" 15) / 1e9 / $secs * 100" 3) / $(calc "$(field fl "floor-$s" 16) / $secs" 1) | | |"
     echo "| $label: the game's write calls a second | $(calc "$(field ff "$s" 14) / $(field ff "$s" 3)" 1) | | |"
   }
+  floor_row play-mute "play, sound off"
   floor_row typing-mute "typing, sound off"
+  floor_row play "play (the game: sound on)"
   floor_row typing "typing (the game: sound on)"
+  floor_row race "bonus race, nothing typed, sound on"
   for s in typing-mute typing; do
     pl=${s/typing/play}
     row "$s: keys sent / keys counted" keys "$s"

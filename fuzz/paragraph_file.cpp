@@ -29,6 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FF_CHECK(first.size() == std::min(few, items.size()));
   for (size_t k = 0; k < first.size(); ++k) FF_CHECK(first[k] == items[k]);
 
+  // Read in two pieces, cut anywhere, the items are the same: a file is
+  // read a piece at a time.
+  ff::records::ParagraphItemReader pieces;
+  const size_t cut = size < 2 ? 0 : (data[1] * size) / 256;
+  pieces.Feed(text.substr(0, cut));
+  pieces.Feed(text.substr(cut));
+  FF_CHECK(pieces.Finish() == items);
+
   // The table the bonus round reads holds the items in order, group by
   // group, and nothing else.
   ff::records::FillParagraphLines(text);

@@ -64,7 +64,7 @@ constexpr const char* kHelpKeys =
     "  M (typed at start)   monochrome colours\n"
     "  Space (typed ahead)  skip the title screen; it must follow a first key,\n"
     "                       which the monochrome check takes (in the window,\n"
-    "                       both are taken in the moment after it first shows)\n"
+    "                       both are taken while the title shows)\n"
     "  Up, Down, Enter      choose in the menu\n"
     "\n"
     "Files, in the current directory:\n"

@@ -117,11 +117,12 @@ void PauseGame() {
   G.PausedMicros += Now() - pausedAt;
 }
 
-void RevealMessage(std::string_view text, int row, int centreColumn) {
+bool RevealMessage(std::string_view text, int row, int centreColumn, const std::function<bool()>& stop) {
   const int len = static_cast<int>(text.size());
   const int half = static_cast<int>(std::floor(len * 0.5 + 0.5));
   for (int i = 0; i < half; ++i) {
     WaitFrame();
+    if (stop && stop()) return false;
     MoveCursor(row, centreColumn - i);
     WriteText(text.substr(static_cast<size_t>(half - i - 1), 1));
     if (half + i + 1 <= len) {
@@ -129,6 +130,7 @@ void RevealMessage(std::string_view text, int row, int centreColumn) {
       WriteText(text.substr(static_cast<size_t>(half + i), 1));
     }
   }
+  return true;
 }
 
 void ReadTypedKey() {

@@ -4,6 +4,7 @@
 // read used while the player types.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace ff::panel {
@@ -30,7 +31,9 @@ void HoldFrame();
 void CheckPauseKeys();
 void PauseGame();
 // Writes text centred on centreColumn, growing outward one character a frame.
-void RevealMessage(std::string_view text, int row, int centreColumn);
+// `stop`, when given, is asked after each frame: true cuts the reveal short,
+// and RevealMessage then returns false.
+bool RevealMessage(std::string_view text, int row, int centreColumn, const std::function<bool()>& stop = {});
 // Reads one key without waiting into KeyIn and passes it through CheckPauseKeys.
 void ReadTypedKey();
 // Reads and throws away every waiting key.

@@ -298,11 +298,15 @@ std::string WriteInPlace(int dir, const std::string& name, std::string_view byte
 
 }  // namespace
 
-FileRead ReadFileBytes(const std::string& path, size_t limit, bool createIfMissing, LinkRule rule) {
-  FileRead out;
+namespace {
+
+// Opens the file `path` for reading under the link rule (and creates it
+// empty when missing and asked to): the open descriptor, or -1 with `out`
+// saying why or holding the empty bytes of a file that could not be made.
+int OpenForReading(const std::string& path, bool createIfMissing, LinkRule rule, FileRead& out) {
   const Entry entry = Split(path);
   Fd dir{OpenDirectory(entry.dir)};
-  if (dir.fd < 0) return out;
+  if (dir.fd < 0) return -1;
   const char* name = entry.name.c_str();
   // Non-blocking, so that a FIFO or device under the file's name cannot hang
   // the start-up; it is refused below as not a regular file.
@@ -314,11 +318,11 @@ FileRead ReadFileBytes(const std::string& path, size_t limit, bool createIfMissi
       file.fd = OpenThroughOwnLinks(dir.fd, entry.name, flags, out.refused);
     } else {
       struct stat folder {};
-      if (::fstat(dir.fd, &folder) != 0 || !MayFollow(folder, st)) return out;
+      if (::fstat(dir.fd, &folder) != 0 || !MayFollow(folder, st)) return -1;
       // What the link names is looked at before it is opened: opening a
       // device can have effects of its own.
       struct stat target {};
-      if (::fstatat(dir.fd, name, &target, 0) == 0 && !S_ISREG(target.st_mode)) return out;
+      if (::fstatat(dir.fd, name, &target, 0) == 0 && !S_ISREG(target.st_mode)) return -1;
       file.fd = ::openat(dir.fd, name, flags);
     }
   } else {
@@ -329,30 +333,64 @@ FileRead ReadFileBytes(const std::string& path, size_t limit, bool createIfMissi
       file.fd = ::openat(dir.fd, name, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
       if (file.fd < 0) {
         out.bytes = std::string();
-        return out;
+        return -1;
       }
       out.created = true;
     }
   }
-  if (file.fd < 0) return out;
-  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return out;
+  if (file.fd < 0) return -1;
+  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   if (rule == LinkRule::OwnOnly) {
     if (const std::string names = SecondName(st); !names.empty()) {
       out.refused = "the file " + names + kMaybeLinkedHere;
-      return out;
+      return -1;
     }
   }
+  const int fd = file.fd;
+  file.fd = -1;
+  return fd;
+}
+
+// One read of at most `size` bytes into `chunk`: how many came, 0 at the
+// end (or on a read error: what was read before stands).
+size_t ReadSome(int fd, char* chunk, size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, size);
+    if (n < 0 && errno == EINTR) continue;
+    return n > 0 ? static_cast<size_t>(n) : 0;
+  }
+}
+
+}  // namespace
+
+FileRead ReadFileBytes(const std::string& path, size_t limit, bool createIfMissing, LinkRule rule) {
+  FileRead out;
+  Fd file{OpenForReading(path, createIfMissing, rule, out)};
+  if (file.fd < 0) return out;
   std::string bytes;
   std::vector<char> chunk(64 * 1024);
   while (bytes.size() < limit) {
-    const size_t want = std::min(chunk.size(), limit - bytes.size());
-    const ssize_t n = ::read(file.fd, chunk.data(), want);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the end, or a read error: what was read stands
-    bytes.append(chunk.data(), static_cast<size_t>(n));
+    const size_t n = ReadSome(file.fd, chunk.data(), std::min(chunk.size(), limit - bytes.size()));
+    if (n == 0) break;
+    bytes.append(chunk.data(), n);
   }
   out.bytes = std::move(bytes);
   return out;
+}
+
+bool ReadFilePieces(const std::string& path, size_t limit, LinkRule rule,
+                    const std::function<bool(std::string_view)>& take) {
+  FileRead ignored;
+  Fd file{OpenForReading(path, false, rule, ignored)};
+  if (file.fd < 0) return false;
+  char chunk[kPieceSize];
+  for (size_t read = 0; read < limit;) {
+    const size_t n = ReadSome(file.fd, chunk, std::min(sizeof chunk, limit - read));
+    if (n == 0) break;
+    read += n;
+    if (!take(std::string_view(chunk, n))) break;
+  }
+  return true;
 }
 
 std::string ReplaceFile(const std::string& path, std::string_view bytes) {

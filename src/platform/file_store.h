@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,18 @@ struct FileRead {
 // created empty (never through a dangling link); when that fails (a read-only
 // directory) the file simply reads as empty.
 FileRead ReadFileBytes(const std::string& path, size_t limit, bool createIfMissing, LinkRule rule);
+
+// The bytes ReadFilePieces hands over at a time.
+inline constexpr size_t kPieceSize = 16 * 1024;
+
+// Reads the file `path` as ReadFileBytes does (never creating it), but a
+// piece at a time, for a reader that needs only its beginning: `take` gets
+// the pieces in order, and reading stops when it returns false (it has all
+// it wants), at the end of the file or after `limit` bytes. Nothing more
+// than one piece is held, however large the file. False, with nothing
+// taken, where ReadFileBytes would have no bytes.
+bool ReadFilePieces(const std::string& path, size_t limit, LinkRule rule,
+                    const std::function<bool(std::string_view)>& take);
 
 // Writes `bytes` to a fresh temporary file in the same directory, flushes it
 // to the disk and renames it over the directory entry `path` (a symbolic

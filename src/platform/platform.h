@@ -140,6 +140,13 @@ class Platform {
   // be compared with them. Empty when the backend cannot see the layout at
   // all (a terminal only sees bytes).
   virtual std::u32string DesktopKeys() { return {}; }
+
+  // Whether the start-up keys (M for monochrome, Space to skip the title)
+  // reach this backend only after start-up has looked for them: a window
+  // gets keys once it is up and has the focus, where a terminal's player
+  // has typed them ahead. The game then draws its title at once and takes
+  // those keys while the title shows.
+  virtual bool StartUpKeysLate() { return false; }
 };
 
 }  // namespace ff::platform

@@ -23,9 +23,11 @@ namespace {
 #define FF_DATA_DIR "../share/games/fingerfall"
 #endif
 
-// No real paragraph file comes near this; it only keeps a huge or endless
-// file from swallowing the memory at start-up.
-constexpr size_t kParagraphFileLimit = 16u << 20;
+// How far a paragraph file is looked through for the ends of its items.
+// Eighty items of 255 characters are 20 KB; a file whose items have not
+// ended within this has no more the game could use, and the start-up does
+// not spend its time on the rest.
+constexpr size_t kParagraphFileLimit = 1u << 20;
 
 template <size_t N>
 std::array<uint8_t, N> ZeroPadded(std::string_view bytes, size_t offset = 0) {
@@ -132,44 +134,90 @@ std::string EncodeHallOfFame() {
   return out;
 }
 
-std::vector<std::string> ReadParagraphItems(std::string_view text, size_t maxItems) {
-  std::vector<std::string> items;
-  const size_t n = text.size();
-  size_t i = 0;
-  const auto at_line_end = [&] { return text[i] == '\r' || text[i] == '\n'; };
-  const auto at_item_end = [&] { return text[i] == ',' || at_line_end(); };
-  // The end of the file is tested before each item: a final line end, or a
-  // final comma, starts no further item.
-  while (items.size() < maxItems && i < n) {
-    std::string item;
-    const auto keep = [&](char c) {
-      if (item.size() < kMaxItemLength) item += c;
-    };
-    while (i < n && text[i] == ' ') ++i;
-    if (i < n && text[i] == '"') {
-      ++i;
-      while (i < n && text[i] != '"') keep(text[i++]);
-      if (i < n) ++i;
-      // Whatever follows the closing quote on its line belongs to no item.
-      while (i < n && !at_item_end()) ++i;
-    } else {
-      while (i < n && !at_item_end()) keep(text[i++]);
+bool ParagraphItemReader::Feed(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size() && items_.size() < max_;) {
+    const char c = bytes[i];
+    const bool item_end = c == ',' || c == '\r' || c == '\n';
+    switch (state_) {
+      case State::AfterCr:
+        // CR LF is one line end.
+        if (c == '\n') {
+          ++i;
+          state_ = State::Between;
+          continue;
+        }
+        [[fallthrough]];
+      case State::Between:
+        // Any byte after an item's end starts the next: a final line end,
+        // or a final comma, starts none.
+        item_.clear();
+        state_ = State::Leading;
+        continue;
+      case State::Leading:
+        if (c == ' ') {
+          ++i;
+        } else if (c == '"') {
+          ++i;
+          state_ = State::Quoted;
+        } else {
+          state_ = State::Plain;
+        }
+        continue;
+      case State::Quoted:
+        if (c == '"') {
+          state_ = State::AfterQuote;
+        } else if (item_.size() < kMaxItemLength) {
+          item_ += c;
+        }
+        ++i;
+        continue;
+      case State::AfterQuote:
+        // Whatever follows the closing quote on its line belongs to no item.
+        if (item_end) EndItem(c);
+        ++i;
+        continue;
+      case State::Plain:
+        if (item_end) {
+          EndItem(c);
+        } else if (item_.size() < kMaxItemLength) {
+          item_ += c;
+        }
+        ++i;
+        continue;
     }
-    if (i < n) {
-      if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-      ++i;
-    }
-    items.push_back(std::move(item));
   }
-  return items;
+  return items_.size() < max_;
 }
 
-void FillParagraphLines(std::string_view text) {
+void ParagraphItemReader::EndItem(char terminator) {
+  items_.push_back(std::move(item_));
+  item_.clear();
+  state_ = terminator == '\r' ? State::AfterCr : State::Between;
+}
+
+std::vector<std::string> ParagraphItemReader::Finish() {
+  if (items_.size() < max_ && state_ != State::Between && state_ != State::AfterCr) EndItem('\n');
+  state_ = State::Between;
+  return std::move(items_);
+}
+
+std::vector<std::string> ReadParagraphItems(std::string_view text, size_t maxItems) {
+  ParagraphItemReader reader(maxItems);
+  reader.Feed(text);
+  return reader.Finish();
+}
+
+namespace {
+
+void FillParagraphLines(const std::vector<std::string>& items) {
   for (auto& group : Rec.ParagraphLines)
     for (auto& line : group) line.clear();
-  const std::vector<std::string> items = ReadParagraphItems(text, kParagraphItems);
-  for (size_t k = 0; k < items.size(); ++k) Rec.ParagraphLines[1 + k / 10][1 + k % 10] = items[k];
+  for (size_t k = 0; k < items.size() && k < kParagraphItems; ++k) Rec.ParagraphLines[1 + k / 10][1 + k % 10] = items[k];
 }
+
+}  // namespace
+
+void FillParagraphLines(std::string_view text) { FillParagraphLines(ReadParagraphItems(text, kParagraphItems)); }
 
 namespace {
 
@@ -284,9 +332,13 @@ std::string RunningProgramPath() {
 
 bool LoadParagraphsFrom(const std::vector<std::string>& paths) {
   for (const auto& path : paths) {
-    const auto text = platform::ReadFileBytes(path, kParagraphFileLimit, false, platform::LinkRule::AsTheKernel).bytes;
-    if (!text) continue;
-    FillParagraphLines(*text);
+    // Read only as far as the game's items reach: a huge file costs the
+    // start-up no more than its first piece or two.
+    ParagraphItemReader reader;
+    if (!platform::ReadFilePieces(path, kParagraphFileLimit, platform::LinkRule::AsTheKernel,
+                                  [&reader](std::string_view piece) { return reader.Feed(piece); }))
+      continue;
+    FillParagraphLines(reader.Finish());
     return true;
   }
   return false;

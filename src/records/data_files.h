@@ -145,6 +145,26 @@ void MarkSaved();
 // line end (CR LF, LF or CR). An item keeps at most kMaxItemLength
 // characters; the rest up to its end is dropped.
 std::vector<std::string> ReadParagraphItems(std::string_view text, size_t maxItems = kParagraphItems);
+// The same reader fed the text a piece at a time, so that a file is read
+// only as far as its items reach: the items are those ReadParagraphItems
+// gives for the pieces joined, however the text is cut.
+class ParagraphItemReader {
+ public:
+  explicit ParagraphItemReader(size_t maxItems = kParagraphItems) : max_(maxItems) {}
+  // Takes the next bytes of the text; false once maxItems items are whole
+  // (nothing after them is needed).
+  bool Feed(std::string_view bytes);
+  // The text has ended: the item under way, if any, is whole too.
+  std::vector<std::string> Finish();
+
+ private:
+  enum class State : uint8_t { Between, AfterCr, Leading, Quoted, AfterQuote, Plain };
+  void EndItem(char terminator);
+  size_t max_;
+  State state_ = State::Between;
+  std::string item_;
+  std::vector<std::string> items_;
+};
 // ParagraphLines from the file's text, group by group; lines without an item
 // are left empty.
 void FillParagraphLines(std::string_view text);

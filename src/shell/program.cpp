@@ -163,7 +163,13 @@ static ProgramResult RunOnce(platform::Platform& host, std::optional<int16_t> la
     host.UseCodePage(keyboard::CodePageInPlay());
     state::SetUpDisplay();
     G.KeyIn = ReadKey();
-    if (G.KeyIn != " ") ShowTitle();
+    // In a window the start-up keys come while the title shows.
+    LateStartUpKeys late{host.StartUpKeysLate() && G.KeyIn.empty()};
+    if (G.KeyIn != " ") ShowTitle(late);
+    if (late.monochrome && G.ColorDisplay != FALSE) {
+      G.ColorDisplay = FALSE;
+      state::SetUpDisplay();
+    }
     SetGameDefaults();
     // A failed save's status is RunProgram's to give.
     return {0, MainMenu(MenuEntry::Greeting)};

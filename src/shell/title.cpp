@@ -109,15 +109,37 @@ void ReadTitleColors(int (&fg)[kTitleRows + 1], int (&bg)[kTitleRows + 1]) {
   }
 }
 
+// Takes what was typed since the last look while late start-up keys are
+// watched: true once a Space asks for the title to go. Every other key is
+// dropped, as the title's wait drops what was typed while it drew.
+bool SkipAsked(LateStartUpKeys& late) {
+  if (!late.watched) return false;
+  for (std::string key = ReadKey(); !key.empty(); key = ReadKey()) {
+    if (key == "M" || key == "m") late.monochrome = true;
+    if (key == " ") return true;
+  }
+  return false;
+}
+
 // 63 rising arpeggios of four notes a major third apart, each starting a
 // semitone below the one before. Queued in the background: the player holds
 // the loop back only while its queue is full, then the drawing goes on under
-// the last notes.
-void PlayArpeggios() {
+// the last notes. False when a late Space cut them short.
+bool PlayArpeggios(LateStartUpKeys& late) {
   PlayMusic("T255L64");
   for (int j = 80; j >= 18; --j) {
-    for (int note : {j - 12, j - 8, j - 4, j}) PlayMusic("N" + std::to_string(note));
+    for (int note : {j - 12, j - 8, j - 4, j}) {
+      PlayMusic("N" + std::to_string(note));
+      if (SkipAsked(late)) return false;
+    }
   }
+  return true;
+}
+
+// The title skipped while it showed: the arpeggios still queued are not
+// heard over the menu (a tone of no length empties the queue).
+void Skipped() {
+  if (G.SoundOn != FALSE) PlayTone(37, 0);
 }
 
 void DrawPicture(const int (&fg)[kTitleRows + 1], const int (&bg)[kTitleRows + 1]) {
@@ -135,7 +157,7 @@ void DrawPicture(const int (&fg)[kTitleRows + 1], const int (&bg)[kTitleRows + 1
 
 }  // namespace
 
-void ShowTitle() {
+void ShowTitle(LateStartUpKeys& late) {
   SetColors(7, 0, 0);
   ClearScreen();
   int fg[kTitleRows + 1] = {}, bg[kTitleRows + 1] = {};
@@ -152,13 +174,18 @@ void ShowTitle() {
     MoveCursor(1 + i, 31);
     WriteText(logo[i]);
   }
-  if (G.SoundOn != FALSE) PlayArpeggios();
+  if (G.SoundOn != FALSE && !PlayArpeggios(late)) return Skipped();
   DrawPicture(fg, bg);
+  const auto skip = [&late] { return SkipAsked(late); };
   SetColors(Scheme.White, 0);
-  panel::RevealMessage(G.VersionText, 23, 40);
+  if (!panel::RevealMessage(G.VersionText, 23, 40, skip)) return Skipped();
   SetColors(Scheme.BrightWhite, 0);
-  panel::RevealMessage(kCredit, 25, 40);
+  if (!panel::RevealMessage(kCredit, 25, 40, skip)) return Skipped();
+  if (SkipAsked(late)) return Skipped();
   panel::WaitSeconds(8);
+  // The key that ended the wait is a start-up key too.
+  if (late.watched && (G.KeyIn == "M" || G.KeyIn == "m")) late.monochrome = true;
+  if (late.watched && G.KeyIn == " ") return Skipped();
   ClearScreen();
   for (int i = 0; i < 30; ++i) panel::WaitFrame();
 }

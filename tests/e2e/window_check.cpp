@@ -237,13 +237,19 @@ bool ReadXwd(const std::string& path, Shot& shot) {
   shot.w = static_cast<int>(width);
   shot.h = static_cast<int>(height);
   shot.rgb.resize(static_cast<size_t>(width) * height);
+  // A channel of any width as eight bits: a 10-bit screen's top eight.
   auto channel = [](uint32_t v, uint32_t mask) {
     if (!mask) return 0u;
     while (!(mask & 1)) {
       mask >>= 1;
       v >>= 1;
     }
-    return v & mask & 0xFF;
+    v &= mask;
+    while (mask > 0xFF) {
+      mask >>= 1;
+      v >>= 1;
+    }
+    return v;
   };
   const size_t bytes = bpp / 8;
   for (uint32_t y = 0; y < height; ++y)

@@ -46,10 +46,12 @@ window_init() {
 # ended first); DISPLAY is it. By default a screen larger than two whole
 # steps of the picture (1440x1080); SCREEN=WxH for another; WM_BORDER=N for
 # a window manager framing each window in a border of N pixels (none by
-# default).
+# default); DEPTH=N for a screen of another depth than 24, XVFB_ARGS for
+# more of the server's options.
 start_display() {
   stop_display
-  Xvfb -displayfd 3 -screen 0 "${SCREEN:-1600x1200}x24" -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.err" &
+  # shellcheck disable=SC2086
+  Xvfb -displayfd 3 -screen 0 "${SCREEN:-1600x1200}x${DEPTH:-24}" ${XVFB_ARGS:-} -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.err" &
   XVFB_PID=$!
   local tries=100
   while [[ ! -s $TMP/display ]] && ((tries-- > 0)); do sleep 0.05; done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The window as a desktop starts and shows it: the start-up keys (M for
-# monochrome, Space to skip the title) typed as the window first shows are
-# taken, as a terminal player types them ahead; the menu entry's "Play in
+# The window as a desktop starts and shows it: the title at once, and the
+# start-up keys (M for monochrome, Space to skip the title) typed while it
+# shows taken, as a terminal player types them ahead; the menu entry's "Play in
 # Monochrome" action; the entry passes desktop-file-validate; the window's
 # own icon; the pointer hidden while the player types (shown again when the
 # mouse moves, up or down as well as across); the focus lost in a game
@@ -18,13 +18,16 @@ mkdir -p "$XDG_DATA_HOME/fingerfall" "$TMP/cwd"
 # Each run starts as the first, with no files saved by the one before.
 fresh() { rm -f "$XDG_DATA_HOME"/fingerfall/FF-*.TYP; }
 
-# M and Space typed the moment the window has the focus: the menu at once,
-# in monochrome.
+# The title as soon as the window shows (nothing but it is drawn before
+# the menu); M and Space typed while it shows: the menu at once, in
+# monochrome.
 fresh
 start_game "$TMP/cwd" "$BIN"
+title_up() { shot "$TMP/title.xwd" && (($("$CHECK" lit "$TMP/title.xwd") > 0)); }
+wait_until 10 title_up || fail "the window stayed black: no title"
+"$CHECK" text "$TMP/title.xwd" | grep -qF "PLAY" && fail "the menu came before the title"
 xdotool key --delay 40 m space
-expect_screen "$TMP/mono/0.cells" "M and Space typed as the window showed" "$CLOCK"
-window_has "Version 1.2" && fail "the title was shown after Space was typed as the window showed"
+expect_screen "$TMP/mono/0.cells" "M and Space typed while the title showed" "$CLOCK"
 
 # The window's icon: the project's, 64x64, for task bars.
 read -r w h opaque <<<"$("$CHECK" icon "$WID")"

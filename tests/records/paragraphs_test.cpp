@@ -1,7 +1,10 @@
 // The paragraph file: its item reader, and the real file the game ships.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
 
 #include "keyboard/key_table.h"
 #include "platform/code_page.h"
@@ -16,13 +19,15 @@ namespace {
 
 using Items = std::vector<std::string>;
 
-TEST(ParagraphItems, SplitAsTheReaderSplits) {
+struct SplitCase {
+  const char* what;
+  std::string text;
+  Items items;
+};
+
+const std::vector<SplitCase>& SplitCases() {
   using namespace std::string_literals;
-  const struct {
-    const char* what;
-    std::string text;
-    Items items;
-  } cases[] = {
+  static const std::vector<SplitCase> cases = {
       {"a comma splits; the blank after it is dropped", "one, two\r\nthree\r\n", {"one", "two", "three"}},
       {"quotes keep the commas", "\"one, two\"\r\nthree\r\n", {"one, two", "three"}},
       {"CR LF, lone LF and lone CR end lines", "a\r\nb\nc\rd\n", {"a", "b", "c", "d"}},
@@ -40,8 +45,35 @@ TEST(ParagraphItems, SplitAsTheReaderSplits) {
       {"a comma at the very end starts no item", "a,", {"a"}},
       {"NUL bytes are characters", "x\0y,z\0\r\n"s, {"x\0y"s, "z\0"s}},
       {"an empty file has no items", "", {}},
+      {"a trailing lone CR ends the last item", "a\rb\r", {"a", "b"}},
+      {"an overlong item's rest is dropped to its end", std::string(300, 'a') + "\r\nb", {std::string(255, 'a'), "b"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReadParagraphItems(c.text), c.items) << c.what;
+  return cases;
+}
+
+TEST(ParagraphItems, SplitAsTheReaderSplits) {
+  for (const auto& c : SplitCases()) EXPECT_EQ(ReadParagraphItems(c.text), c.items) << c.what;
+}
+
+// A file is read a piece at a time: wherever a piece ends (inside a CR LF,
+// a quote, blanks or an overlong item), the items are those of the whole.
+TEST(ParagraphItems, ReadInPiecesAsInOne) {
+  for (const auto& c : SplitCases()) {
+    for (size_t cut = 0; cut <= c.text.size(); ++cut) {
+      ParagraphItemReader reader;
+      reader.Feed(std::string_view(c.text).substr(0, cut));
+      reader.Feed(std::string_view(c.text).substr(cut));
+      EXPECT_EQ(reader.Finish(), c.items) << c.what << ", cut at " << cut;
+    }
+    ParagraphItemReader bytewise;
+    for (char ch : c.text) bytewise.Feed(std::string_view(&ch, 1));
+    EXPECT_EQ(bytewise.Finish(), c.items) << c.what << ", a byte at a time";
+  }
+  // Once the items asked for are whole, the reader says it needs no more.
+  ParagraphItemReader two(2);
+  EXPECT_TRUE(two.Feed("a,"));
+  EXPECT_FALSE(two.Feed("b,c"));
+  EXPECT_EQ(two.Finish(), (Items{"a", "b"}));
 }
 
 TEST(ParagraphItems, KeepAtMost255CharactersAndDropTheRest) {
@@ -100,6 +132,39 @@ TEST_F(ParagraphFile, AnEmptyFileGivesEightyEmptyLines) {
   ASSERT_TRUE(LoadParagraphs());
   for (int g = 1; g <= 8; ++g)
     for (int l = 1; l <= 10; ++l) EXPECT_EQ(Rec.ParagraphLines[g][l], "");
+}
+
+// The bytes this process has read so far (read calls of every kind).
+long long BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
+}
+
+// A paragraph file of a gigabyte (its eighty items first, then whatever a
+// broken copy or a mistaken name left there) loads as its first part alone
+// does, and costs the start-up only the reading of that part: not the
+// file, nor a buffer of it.
+TEST_F(ParagraphFile, AHugeFileReadsAsItsFirstPart) {
+  std::string first;
+  for (int k = 1; k <= 85; ++k) first += "line " + std::to_string(k) + (k % 7 ? ", more\r\n" : "\n");
+  WriteFile("first.TYP", first);
+  WriteFile("FF-P0.TYP", first);
+  // The rest as a hole: a gigabyte that takes no disk.
+  ASSERT_EQ(::truncate("FF-P0.TYP", 1ll << 30), 0);
+  ASSERT_TRUE(LoadParagraphsFrom({"first.TYP"}));
+  const auto from_first = Rec.ParagraphLines;
+  Rec = {};
+  const long long before = BytesReadSoFar();
+  ASSERT_TRUE(LoadParagraphsFrom({"FF-P0.TYP"}));
+  const long long read = BytesReadSoFar() - before;
+  for (int g = 1; g <= 8; ++g)
+    for (int l = 1; l <= 10; ++l) EXPECT_EQ(Rec.ParagraphLines[g][l], from_first[g][l]) << g << "." << l;
+  ASSERT_GE(before, 0) << "no /proc/self/io";
+  EXPECT_LE(read, 64 * 1024) << "bytes read from the gigabyte file";
 }
 
 std::string SourcePath(const std::string& relative) {

@@ -183,6 +183,65 @@ TEST(Title, ASpaceAfterTheFirstTypedKeySkipsIt) {
   }
 }
 
+// In a window the start-up keys come only once it is up: the title is drawn
+// at once, and M and Space typed while it shows are taken as a terminal's
+// player types them ahead (M: monochrome from the menu on; Space: the rest
+// of the title skipped, nothing cleared and no frames let pass). A terminal
+// keeps its own rule: keys typed while the title draws are dropped.
+TEST(Title, InAWindowTheStartUpKeysAreTakenWhileItShows) {
+  constexpr Micros kMs = 1000;
+  const struct {
+    const char* what;
+    bool late;
+    bool sound;
+    std::vector<std::pair<Micros, std::string>> keys;
+    bool skipped;  // the menu's first picture within 300 ms of the last key
+    bool blank;    // the cleared screen's frames passed
+    bool mono;     // the menu in monochrome
+  } cases[] = {
+      {"M, Space as it draws", true, false, {{100 * kMs, "m"}, {150 * kMs, " "}}, true, false, true},
+      {"Space alone as it draws", true, false, {{100 * kMs, " "}}, true, false, false},
+      {"M alone: the title stays", true, false, {{100 * kMs, "M"}}, false, true, true},
+      {"Space in its wait", true, false, {{3 * kSecond, " "}}, true, false, false},
+      {"M in its wait ends it as any key", true, false, {{3 * kSecond, "m"}}, false, true, true},
+      {"another key in its wait ends it as ever", true, false, {{3 * kSecond, "x"}}, false, true, false},
+      {"Space under the arpeggios", true, true, {{200 * kMs, " "}}, true, false, false},
+      {"a terminal drops keys typed as it draws", false, false, {{100 * kMs, "m"}, {150 * kMs, " "}}, false, true, false},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    s.h.SetStartUpKeysLate(c.late);
+    if (c.sound) s.dir.Write("FF-C.TYP", kSoundOnOptions);
+    for (const auto& [at, key] : c.keys) s.h.KeyAt(at, key);
+    Micros first_logo = -1, menu = -1;
+    bool blank = false;
+    Watch(s, [&](const HeadlessPlatform& h) {
+      if (first_logo < 0 && LogoShown(h)) first_logo = h.VirtualNow();
+      blank |= first_logo >= 0 && menu < 0 && ScreenBlank(h);
+      // The panel is the menu's screen's first part.
+      if (menu < 0 && h.CharAt(1, 1) != ' ' && !LogoShown(h)) menu = h.VirtualNow();
+    });
+    uint8_t panel = 0;
+    bool arpeggios_stopped = false;
+    s.When([&](const HeadlessPlatform& h) {
+      if (!MenuUp(h)) return false;
+      panel = h.AttrAt(20, 1);
+      arpeggios_stopped = h.stops > 0;
+      return true;
+    }, {kPgDn, kEnter});
+    ASSERT_EQ(s.Run().status, 0) << c.what;
+    EXPECT_GE(first_logo, 0) << c.what;
+    EXPECT_LT(first_logo, 50 * kMs) << c.what << ": the title's first picture";
+    EXPECT_EQ(menu >= 0 && menu - c.keys.back().first < 300 * kMs, c.skipped)
+        << c.what << ": the panel came at " << menu / kMs << " ms";
+    EXPECT_EQ(blank, c.blank) << c.what;
+    EXPECT_EQ(panel == 0x70, c.mono) << c.what << ": the panel's colours " << int(panel);
+    if (c.sound) {
+      EXPECT_TRUE(arpeggios_stopped) << c.what << ": the arpeggios left to play over the menu";
+    }
+  }
+}
+
 // Sound entries queued until the title was cleared, and whether the drawing
 // was ever held back (a wait showing the logo before the whole picture).
 struct TitleSound {

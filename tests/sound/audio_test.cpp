@@ -241,6 +241,30 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// A device is opened only where it can play: a driver the player named, a
+// sound server of the session, or a card the kernel lists. Without any, no
+// device is opened (SDL's dummy driver would wake its thread 48 times a
+// second for nothing) and SDL is not mapped.
+TEST(SoundOutputs, ADeviceOnlyWhereTheSystemReportsSomewhereToPlay) {
+  const std::string no_cards = " --- no soundcards ---\n";
+  const std::string one_card =
+      " 0 [PCH            ]: HDA-Intel - HDA Intel PCH\n                      HDA Intel PCH at 0xf7f10000 irq 32\n";
+  const struct {
+    const char* what;
+    SoundOutputs outputs;
+    bool play;
+  } cases[] = {
+      {"no ALSA, no server, nothing named", {false, false, std::nullopt}, false},
+      {"ALSA without a card", {false, false, no_cards}, false},
+      {"an empty card list", {false, false, std::string()}, false},
+      {"a card", {false, false, one_card}, true},
+      {"the tenth card alone", {false, false, "10 [USB]: USB-Audio - Headset\n"}, true},
+      {"a sound server and no card (a container, a remote server)", {false, true, std::nullopt}, true},
+      {"a driver named (SDL_AUDIODRIVER=dummy, disk)", {true, false, no_cards}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AnywhereToPlay(c.outputs), c.play) << c.what;
+}
+
 TEST(SdlSink, WithoutADeviceFallsBackToTheDummyDriver) {
   ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
   std::unique_ptr<AudioSink> sink = OpenAudioDevice();

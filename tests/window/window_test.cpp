@@ -216,6 +216,47 @@ TEST(WindowPicture, RowsScaleByNearestNeighbourAndBandsStayTheirOwn) {
   }
 }
 
+// A change of a few cells is scaled as the whole picture scales it, into
+// exactly the output pixels that show those source pixels; through a
+// converter (a target whose pixels are not the raster's) each pixel is the
+// converter's word for the same source pixel.
+TEST(WindowPicture, ASpanScalesAsTheWholeAndTouchesNothingElse) {
+  std::vector<raster::Pixel> source(raster::kPixels);
+  for (int y = 0; y < raster::kHeight; ++y)
+    for (int x = 0; x < raster::kWidth; ++x) source[static_cast<size_t>(y) * raster::kWidth + x] = static_cast<raster::Pixel>(y * 1000 + x);
+  // Into 16-bit words: the source pixel's value, less its top half.
+  RowConverter narrow{2, [](const raster::Pixel* in, int n, uint8_t* out, void*) {
+                        for (int i = 0; i < n; ++i) reinterpret_cast<uint16_t*>(out)[i] = static_cast<uint16_t>(in[i]);
+                      }, nullptr};
+  for (const PictureRect rect : {PictureRect{0, 0, 1440, 1080}, PictureRect{0, 0, 720, 540}, PictureRect{0, 0, 1000, 750}}) {
+    const size_t n = static_cast<size_t>(rect.w) * rect.h;
+    std::vector<raster::Pixel> whole(n);
+    ScaleSpan(source.data(), 0, raster::kHeight - 1, 0, raster::kWidth - 1, rect, reinterpret_cast<uint8_t*>(whole.data()),
+              rect.w * 4);
+    // Two cells of row 7 (columns 30-31), the rows of a dash in them.
+    const int first = 6 * 16 + 7, last = 6 * 16 + 8, left = 29 * 9, right = 31 * 9 - 1;
+    std::vector<raster::Pixel> span(n, 0xDEADBEEF);
+    const ScaledSpan s = ScaleSpan(source.data(), first, last, left, right, rect, reinterpret_cast<uint8_t*>(span.data()),
+                                   rect.w * 4);
+    std::vector<uint16_t> narrowed(n, 0xBEEF);
+    const ScaledSpan t = ScaleSpan(source.data(), first, last, left, right, rect,
+                                   reinterpret_cast<uint8_t*>(narrowed.data()), rect.w * 2, &narrow);
+    EXPECT_TRUE(s.x0 == t.x0 && s.x1 == t.x1 && s.y0 == t.y0 && s.y1 == t.y1);
+    ASSERT_LT(s.x0, s.x1);
+    ASSERT_LT(s.y0, s.y1);
+    for (int y = 0; y < rect.h; ++y)
+      for (int x = 0; x < rect.w; ++x) {
+        const size_t i = static_cast<size_t>(y) * rect.w + x;
+        const raster::Pixel shown = whole[i];
+        const int sy = static_cast<int>(shown / 1000), sx = static_cast<int>(shown % 1000);
+        const bool inside = sy >= first && sy <= last && sx >= left && sx <= right;
+        EXPECT_EQ(inside, x >= s.x0 && x < s.x1 && y >= s.y0 && y < s.y1) << rect.w << ": " << x << "," << y;
+        ASSERT_EQ(span[i], inside ? shown : 0xDEADBEEF) << rect.w << ": " << x << "," << y;
+        ASSERT_EQ(narrowed[i], inside ? static_cast<uint16_t>(shown) : 0xBEEF) << rect.w << ": " << x << "," << y;
+      }
+  }
+}
+
 TEST(DataDir, XdgDataHomeElseTheHomesLocalShare) {
   EXPECT_EQ(UserDataDir("/x/data", "/home/p"), "/x/data/fingerfall");
   EXPECT_EQ(UserDataDir("/x/data/", "/home/p"), "/x/data/fingerfall");

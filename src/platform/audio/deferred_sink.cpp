@@ -91,6 +91,8 @@ void DeferredAudioSink::Run() {
       held_.clear();
       wanted_ = false;
       done_.notify_all();
+      // No device will ever open: the thread has nothing left to do.
+      if (dead_) break;
       continue;
     }
     if (device_) {

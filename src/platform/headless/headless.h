@@ -44,6 +44,8 @@ class HeadlessPlatform : public Platform {
   // What the machine's keyboard layout types on the grid's keys
   // (Platform::DesktopKeys); a terminal's nothing until set.
   void SetDesktopKeys(std::u32string keys) { desktop_keys_ = std::move(keys); }
+  // Whether the start-up keys come late, as in a window (Platform::StartUpKeysLate).
+  void SetStartUpKeysLate(bool late) { start_up_keys_late_ = late; }
   // From its n-th reading on (1 is the first), the time of day runs `by`
   // ahead of the monotonic clock: a machine that stalled between two
   // readings. Start-up's speed calibration takes the first two.
@@ -84,10 +86,12 @@ class HeadlessPlatform : public Platform {
   std::u32string DesktopKeys() override { return desktop_keys_; }
   void UseCodePage(const CodePage& page) override { page_ = &page; }
   const CodePage& Page() const { return *page_; }
+  bool StartUpKeysLate() override { return start_up_keys_late_; }
 
  private:
   std::u32string desktop_keys_;
   const CodePage* page_ = &DefaultCodePage();
+  bool start_up_keys_late_ = false;
   struct Scheduled {
     Micros at;
     std::string key;

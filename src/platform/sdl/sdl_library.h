@@ -47,6 +47,7 @@ namespace ff::platform::sdl {
   X(SDL_GetGlobalMouseState)    \
   X(SDL_SetWindowFullscreen)    \
   X(SDL_GetWindowFlags)         \
+  X(SDL_GetWindowSize)          \
   X(SDL_GetWindowSurface)       \
   X(SDL_GetWindowWMInfo)        \
   X(SDL_UpdateWindowSurface)    \
@@ -59,6 +60,7 @@ namespace ff::platform::sdl {
   X(SDL_StartTextInput)         \
   X(SDL_GetKeyFromScancode)     \
   X(SDL_PollEvent)              \
+  X(SDL_HasEvents)              \
   X(SDL_WaitEvent)              \
   X(SDL_WaitEventTimeout)       \
   X(SDL_PushEvent)              \

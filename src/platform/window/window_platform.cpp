@@ -29,12 +29,10 @@ constexpr int kAspectHeight = raster::kWidth * 3 / 4;  // 540
 // Keys not yet taken are dropped beyond this many, as the PC's type-ahead
 // buffer dropped keys when full.
 constexpr size_t kMaxQueuedKeys = 1024;
-// The start-up keys' moment (AwaitStartUpKeys): how long the window waits
-// for its first focus, and then for the keys.
-constexpr Micros kFirstFocusWait = 1500000;
-constexpr Micros kStartUpKeysWait = 1000000;
-// The game reads two start-up keys: M (monochrome), then Space (no title).
-constexpr size_t kStartUpKeys = 2;
+// How long after it opens the window looks for the window manager's frame
+// (FitFrame): a window manager frames a new window within moments, and one
+// that never does has no frame.
+constexpr Micros kFrameLookTime = 2500000;
 
 // ---- Signals ----
 // A Ctrl-C, a Ctrl-\ or a kill from the shell that started the window ends
@@ -249,61 +247,42 @@ bool WindowPlatform::SetUp(std::string& error) {
     sdl_->SDL_FreeSurface(icon);
   }
 #endif
-  // The window's own surface, no renderer: the game changes a few cells at
-  // a time, and only the rows holding them are scaled and handed to the
-  // display (without a GPU, a renderer would redraw the whole window for
-  // each bomb's step). No vsync wait either: the display shows what it was
-  // handed at its next refresh.
-  if (!sdl_->SDL_GetWindowSurface(window_)) {
+  // No renderer: the game changes a few cells at a time, and only the
+  // pixel rows that changed are scaled and handed to the display (without
+  // a GPU, a renderer would redraw the whole window for each bomb's step).
+  // On X11 they go into a canvas of the window's own (x11_display.h), put
+  // on the window with no wait for the server; elsewhere into SDL's window
+  // surface. No vsync wait either: the display shows what it was handed at
+  // its next refresh.
+  display_fd_ = x11::Watch(*sdl_, window_);
+  int w = 0, h = 0;
+  sdl_->SDL_GetWindowSize(window_, &w, &h);
+  x11::Canvas canvas;
+  if (!(display_fd_ >= 0 && x11::OpenCanvas(w, h, canvas)) && !sdl_->SDL_GetWindowSurface(window_)) {
     error = std::string("fingerfall: cannot draw in the window: ") + sdl_->SDL_GetError();
     return false;
   }
   sdl_->SDL_StartTextInput();
-  display_fd_ = x11::Watch(*sdl_, window_);
   g_watcher = std::make_unique<SignalWatcher>();
   if (!g_watcher->Start(display_fd_ >= 0 ? nullptr : sdl_)) {
     error = std::string("fingerfall: cannot create a pipe: ") + std::strerror(errno);
     return false;
   }
-  // A black window until the game's first screen.
-  Show(0, -1, true);
-  AwaitStartUpKeys();
+  // A black window until the game's first screen, which follows at once:
+  // the start-up keys, which a window gets only once it is up and has the
+  // focus, are taken while the title shows (StartUpKeysLate).
+  Show(true);
+  frame_look_until_ = MonotonicMicros() + kFrameLookTime;
   return true;
-}
-
-// The game reads its start-up keys (M for monochrome, Space to skip the
-// title) from the type-ahead the moment it starts: in a terminal they are
-// typed ahead on the command line, but a window takes keys only once it is
-// up and has the focus, by which time the game would long have looked. So
-// the window waits for its first focus (not for ever: a desktop may not
-// give it), and then a moment for those keys, which go to the type-ahead;
-// two keys end the moment, since the game reads no more.
-//
-// The window manager's frame is known in that moment too (it frames the
-// window once it is shown): a title bar that would push the bottom rows
-// off the screen takes a step off the first size.
-void WindowPlatform::AwaitStartUpKeys() {
-  Micros end = MonotonicMicros() + kFirstFocusWait;
-  bool focused = false;
-  bool framed = false;
-  for (;;) {
-    PumpEvents();
-    if (!framed) framed = FitFrame();
-    if (EndPending() || (keys_.size() >= kStartUpKeys && framed)) return;
-    const Micros now = MonotonicMicros();
-    if (!focused && (sdl_->SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0) {
-      focused = true;
-      end = now + kStartUpKeysWait;
-    }
-    if (now >= end) return;
-    WaitForEvent(end - now);
-  }
 }
 
 WindowPlatform::~WindowPlatform() {
   sink_.reset();
   g_watcher.reset();
-  if (display_fd_ >= 0) x11::Unwatch();
+  if (display_fd_ >= 0) {
+    x11::CloseCanvas();
+    x11::Unwatch();
+  }
   // A window on a lost display is gone with it, and so is a destroyed one.
   if (window_ && !Broken()) sdl_->SDL_DestroyWindow(window_);
   // SDL's video stays initialised: the window is gone, and the process
@@ -353,33 +332,62 @@ void WindowPlatform::Present(const VideoMemory& video, const CursorState& cursor
 
 void WindowPlatform::Refresh(bool force) {
   static_assert(sizeof(Cell) == 2, "rows of cells compare as bytes");
+  dirty_.clear();
   if (!has_video_) {
-    if (force) Show(0, -1, true);
+    if (force) Show(true);
     return;
   }
   const bool blink = cursor_.visible && BlinkOn(MonotonicMicros());
   const bool cursor_moved = !SameCursor(cursor_, drawn_cursor_) || blink != drawn_blink_;
-  int first = kRows + 1;
-  int last = 0;
   for (int row = 1; row <= kRows; ++row) {
-    const bool cells = !drawn_ || std::memcmp(video_.cells[row - 1], drawn_video_.cells[row - 1],
-                                              sizeof video_.cells[row - 1]) != 0;
-    const bool cursor = cursor_moved && (row == cursor_.row || row == drawn_cursor_.row);
-    if (!cells && !cursor) continue;
-    for (int col = 1; col <= kCols; ++col) raster::DrawCell(video_.at(row, col), row, col, pixels_.data(), *page_);
+    // The cells that changed, from the first to the last; and those the
+    // cursor left or reached.
+    int first = kCols + 1, last = 0;
+    if (!drawn_) {
+      first = 1;
+      last = kCols;
+    } else if (std::memcmp(video_.cells[row - 1], drawn_video_.cells[row - 1], sizeof video_.cells[row - 1]) != 0) {
+      const Cell* now = video_.cells[row - 1];
+      const Cell* was = drawn_video_.cells[row - 1];
+      first = 1;
+      while (now[first - 1] == was[first - 1]) ++first;
+      last = kCols;
+      while (now[last - 1] == was[last - 1]) --last;
+    }
+    if (cursor_moved) {
+      for (const CursorState* c : {&cursor_, &drawn_cursor_}) {
+        if (c->row != row || c->col < 1 || c->col > kCols) continue;
+        first = std::min(first, c->col);
+        last = std::max(last, c->col);
+      }
+    }
+    if (first > last) continue;
+    // The band of those cells' pixels as it was, to see what changed.
+    const int left = (first - 1) * raster::kCellWidth, width = (last - first + 1) * raster::kCellWidth;
+    raster::Pixel* band = pixels_.data() + static_cast<size_t>(row - 1) * raster::kCellHeight * raster::kWidth;
+    before_.resize(static_cast<size_t>(raster::kCellHeight) * width);
+    for (int line = 0; line < raster::kCellHeight; ++line)
+      std::memcpy(&before_[static_cast<size_t>(line) * width], band + static_cast<size_t>(line) * raster::kWidth + left,
+                  static_cast<size_t>(width) * sizeof(raster::Pixel));
+    for (int col = first; col <= last; ++col) raster::DrawCell(video_.at(row, col), row, col, pixels_.data(), *page_);
     if (blink && row == cursor_.row) raster::DrawCursor(video_, cursor_, pixels_.data());
-    first = std::min(first, row);
-    last = std::max(last, row);
+    // Only the pixel rows that came out different, and of them only the
+    // columns that did: a dash moving one cell is a few rows of two cells.
+    for (int line = 0; line < raster::kCellHeight; ++line) {
+      const raster::Pixel* now = band + static_cast<size_t>(line) * raster::kWidth + left;
+      const raster::Pixel* was = &before_[static_cast<size_t>(line) * width];
+      if (std::memcmp(now, was, static_cast<size_t>(width) * sizeof(raster::Pixel)) == 0) continue;
+      int x0 = 0, x1 = width - 1;
+      while (now[x0] == was[x0]) ++x0;
+      while (now[x1] == was[x1]) --x1;
+      dirty_.push_back({(row - 1) * raster::kCellHeight + line, left + x0, left + x1});
+    }
   }
   drawn_video_ = video_;
   drawn_cursor_ = cursor_;
   drawn_blink_ = blink;
   drawn_ = true;
-  if (force) {
-    Show(0, raster::kHeight - 1, true);
-  } else if (last > 0) {
-    Show((first - 1) * raster::kCellHeight, last * raster::kCellHeight - 1, false);
-  }
+  if (force || !dirty_.empty()) Show(force);
 }
 
 namespace {
@@ -388,64 +396,177 @@ namespace {
 int SourceOf(int out, int out_size, int source_size) {
   return static_cast<int>((2 * static_cast<int64_t>(out) + 1) * source_size / (2 * static_cast<int64_t>(out_size)));
 }
+
+// The first output row or column (of out_size) that shows source `s` or one
+// after it.
+int FirstShowing(int s, int out_size, int source_size) {
+  int o = std::max(0, static_cast<int>(static_cast<int64_t>(s) * out_size / source_size) - 1);
+  while (o < out_size && SourceOf(o, out_size, source_size) < s) ++o;
+  return o;
+}
 }  // namespace
+
+ScaledSpan ScaleSpan(const raster::Pixel* source, int first, int last, int left, int right, const PictureRect& rect,
+                     uint8_t* out, int pitch, const RowConverter* convert) {
+  ScaledSpan span;
+  first = std::max(first, 0);
+  last = std::min(last, raster::kHeight - 1);
+  left = std::max(left, 0);
+  right = std::min(right, raster::kWidth - 1);
+  if (rect.w <= 0 || rect.h <= 0 || first > last || left > right) return span;
+  span.y0 = FirstShowing(first, rect.h, raster::kHeight);
+  span.y1 = FirstShowing(last + 1, rect.h, raster::kHeight);
+  span.x0 = FirstShowing(left, rect.w, raster::kWidth);
+  span.x1 = FirstShowing(right + 1, rect.w, raster::kWidth);
+  const int n = span.x1 - span.x0;
+  if (n <= 0 || span.y1 <= span.y0) return {};
+  const int bytes = convert ? convert->bytes_per_pixel : static_cast<int>(sizeof(raster::Pixel));
+  // The source column of each output column, and the row being built when
+  // the target's pixels are not the raster's.
+  thread_local std::vector<int> columns;
+  thread_local std::vector<raster::Pixel> scaled;
+  columns.resize(static_cast<size_t>(n));
+  for (int x = 0; x < n; ++x) columns[static_cast<size_t>(x)] = SourceOf(span.x0 + x, rect.w, raster::kWidth);
+  if (convert) scaled.resize(static_cast<size_t>(n));
+  const uint8_t* made = nullptr;  // the last output row computed
+  int made_from = -1;             // its source row
+  for (int y = span.y0; y < span.y1; ++y) {
+    uint8_t* o = out + static_cast<size_t>(y) * pitch + static_cast<size_t>(span.x0) * bytes;
+    const int sy = SourceOf(y, rect.h, raster::kHeight);
+    if (sy == made_from) {
+      // The same source row as the output row above: the same pixels.
+      std::memcpy(o, made, static_cast<size_t>(n) * bytes);
+      continue;
+    }
+    const raster::Pixel* in = source + static_cast<size_t>(sy) * raster::kWidth;
+    raster::Pixel* row = convert ? scaled.data() : reinterpret_cast<raster::Pixel*>(o);
+    for (int x = 0; x < n; ++x) row[x] = in[columns[static_cast<size_t>(x)]];
+    if (convert) convert->convert(row, n, o, convert->context);
+    made = o;
+    made_from = sy;
+  }
+  return span;
+}
 
 void ScaleRows(const raster::Pixel* source, int first, int last, const PictureRect& rect, raster::Pixel* out,
                int pitch, int* y0, int* y1) {
-  *y0 = *y1 = 0;
-  if (rect.w <= 0 || rect.h <= 0 || first > last) return;
-  // The output rows whose source row lies in [first, last].
-  int y = std::max(0, static_cast<int>(static_cast<int64_t>(first) * rect.h / raster::kHeight) - 1);
-  while (y < rect.h && SourceOf(y, rect.h, raster::kHeight) < first) ++y;
-  *y0 = y;
-  std::vector<int> columns(static_cast<size_t>(rect.w));
-  for (int x = 0; x < rect.w; ++x) columns[static_cast<size_t>(x)] = SourceOf(x, rect.w, raster::kWidth);
-  for (; y < rect.h; ++y) {
-    const int sy = SourceOf(y, rect.h, raster::kHeight);
-    if (sy > last) break;
-    const raster::Pixel* in = source + static_cast<size_t>(sy) * raster::kWidth;
-    raster::Pixel* o = out + static_cast<size_t>(y) * pitch;
-    for (int x = 0; x < rect.w; ++x) o[x] = in[columns[static_cast<size_t>(x)]];
-  }
-  *y1 = y;
+  const ScaledSpan span = ScaleSpan(source, first, last, 0, raster::kWidth - 1, rect, reinterpret_cast<uint8_t*>(out),
+                                    pitch * static_cast<int>(sizeof(raster::Pixel)));
+  *y0 = span.y0;
+  *y1 = span.y1;
 }
 
-void WindowPlatform::Show(int first, int last, bool whole) {
+namespace {
+// SDL's conversion of ARGB pixels into a surface's format, a row at a time.
+struct SurfaceConversion {
+  const sdl::Library* sdl;
+  SDL_Surface* surface;
+};
+void ConvertIntoSurface(const raster::Pixel* in, int n, uint8_t* out, void* context) {
+  const auto* c = static_cast<const SurfaceConversion*>(context);
+  c->sdl->SDL_ConvertPixels(n, 1, SDL_PIXELFORMAT_ARGB8888, in, n * static_cast<int>(sizeof(raster::Pixel)),
+                            c->surface->format->format, out, c->surface->pitch);
+}
+// Source rows this close together go to the display as one rectangle: each
+// rectangle is a request of its own for the server.
+constexpr int kJoinGap = 4;
+}  // namespace
+
+void WindowPlatform::Show(bool whole) {
   if (Broken()) return;
-  SDL_Surface* surface = sdl_->SDL_GetWindowSurface(window_);  // anew after a resize
-  if (!surface) return;
-  const PictureRect fit = FitPicture(surface->w, surface->h);
-  if (whole) sdl_->SDL_FillRect(surface, nullptr, sdl_->SDL_MapRGB(surface->format, 0, 0, 0));
-  int y0 = 0;
-  int y1 = 0;
-  if (drawn_ && fit.w > 0) {
-    scaled_.resize(static_cast<size_t>(fit.w) * fit.h);
-    ScaleRows(pixels_.data(), std::max(first, 0), std::min(last, raster::kHeight - 1), fit, scaled_.data(), fit.w, &y0, &y1);
-    if (y1 > y0) {
-      // Into the surface's own pixel format, whatever the display's is.
-      const bool lock = SDL_MUSTLOCK(surface);
-      if (lock) sdl_->SDL_LockSurface(surface);
-      auto* target = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(fit.y + y0) * surface->pitch +
-                     static_cast<size_t>(fit.x) * surface->format->BytesPerPixel;
-      sdl_->SDL_ConvertPixels(fit.w, y1 - y0, SDL_PIXELFORMAT_ARGB8888, scaled_.data() + static_cast<size_t>(y0) * fit.w,
-                              fit.w * static_cast<int>(sizeof(raster::Pixel)), surface->format->format, target,
-                              surface->pitch);
-      if (lock) sdl_->SDL_UnlockSurface(surface);
+  // Where the pixels go: the canvas on X11, else SDL's surface (anew after
+  // a resize).
+  int w = 0, h = 0;
+  sdl_->SDL_GetWindowSize(window_, &w, &h);
+  x11::Canvas canvas;
+  SDL_Surface* surface = nullptr;
+  uint8_t* target = nullptr;
+  int pitch = 0;
+  int bytes = 4;
+  RowConverter converter;
+  bool direct = true;
+  if (display_fd_ >= 0 && x11::OpenCanvas(w, h, canvas)) {
+    whole = whole || canvas.fresh;
+    target = canvas.pixels;
+    pitch = canvas.pitch;
+    bytes = canvas.bytes_per_pixel;
+    direct = canvas.raster_layout;
+    converter = {bytes, canvas.convert, canvas.context};
+  } else {
+    surface = sdl_->SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    w = surface->w;
+    h = surface->h;
+    bytes = surface->format->BytesPerPixel;
+    pitch = surface->pitch;
+  }
+  const PictureRect fit = FitPicture(w, h);
+  const bool lock = surface && SDL_MUSTLOCK(surface);
+  if (lock) sdl_->SDL_LockSurface(surface);
+  if (surface) target = static_cast<uint8_t*>(surface->pixels);
+  // Straight into the target when its pixels are the raster's (xRGB words);
+  // else each output row is made once and converted.
+  SurfaceConversion conversion{sdl_, surface};
+  if (surface) {
+    converter = {bytes, &ConvertIntoSurface, &conversion};
+    direct = surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+  }
+  uint8_t* corner = target + static_cast<size_t>(fit.y) * pitch + static_cast<size_t>(fit.x) * bytes;
+  rects_.clear();
+  if (whole) {
+    if (surface) {
+      sdl_->SDL_FillRect(surface, nullptr, sdl_->SDL_MapRGB(surface->format, 0, 0, 0));
+    } else {
+      for (int y = 0; y < h; ++y) std::memset(target + static_cast<size_t>(y) * pitch, 0, static_cast<size_t>(w) * bytes);
+    }
+    if (drawn_) ScaleSpan(pixels_.data(), 0, raster::kHeight - 1, 0, raster::kWidth - 1, fit, corner, pitch, direct ? nullptr : &converter);
+    rects_.push_back({0, 0, w, h});
+  } else if (drawn_) {
+    // Runs of dirty source rows (they come in order), each with the columns
+    // that changed in any of its rows.
+    for (size_t i = 0; i < dirty_.size();) {
+      int first = dirty_[i].y, last = first, left = dirty_[i].x0, right = dirty_[i].x1;
+      for (++i; i < dirty_.size() && dirty_[i].y - last <= kJoinGap; ++i) {
+        last = dirty_[i].y;
+        left = std::min(left, dirty_[i].x0);
+        right = std::max(right, dirty_[i].x1);
+      }
+      const ScaledSpan s = ScaleSpan(pixels_.data(), first, last, left, right, fit, corner, pitch, direct ? nullptr : &converter);
+      if (s.x1 > s.x0 && s.y1 > s.y0) rects_.push_back({fit.x + s.x0, fit.y + s.y0, s.x1 - s.x0, s.y1 - s.y0});
     }
   }
-  if (whole) {
+  if (lock) sdl_->SDL_UnlockSurface(surface);
+  if (rects_.empty()) return;
+  if (!surface) {
+    static_assert(sizeof(x11::CanvasRect) == sizeof(SDL_Rect), "the same four ints");
+    x11::PutCanvas(reinterpret_cast<const x11::CanvasRect*>(rects_.data()), static_cast<int>(rects_.size()));
+  } else if (whole) {
     sdl_->SDL_UpdateWindowSurface(window_);
-  } else if (y1 > y0) {
-    const SDL_Rect rows{fit.x, fit.y + y0, fit.w, y1 - y0};
-    sdl_->SDL_UpdateWindowSurfaceRects(window_, &rows, 1);
+  } else {
+    sdl_->SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   }
 }
 
 // ---- Events ----
 
 void WindowPlatform::PumpEvents() {
+  // On X11 the events come on the connection, which the wait's poll
+  // watches: when it last found nothing there, and nothing waits in Xlib's
+  // queue or SDL's, there is nothing to pump (and SDL would try the socket
+  // a few times for nothing). What comes meanwhile wakes the next wait, and
+  // what a call that waited for an answer read off the socket is found by
+  // the next wait's look at Xlib's queue.
+  const bool pump = display_fd_ < 0 || display_readable_ || x11::EventsInQueue() ||
+                    sdl_->SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  display_readable_ = false;
   SDL_Event event;
-  while (!Broken() && sdl_->SDL_PollEvent(&event)) Handle(event);
+  while (pump && !Broken() && sdl_->SDL_PollEvent(&event)) Handle(event);
+  // The window manager frames the window once it is shown: a title bar
+  // that would push the bottom rows off the screen takes a step off the
+  // first size.
+  if (frame_look_until_ != 0 && !Broken()) {
+    if (FitFrame() || MonotonicMicros() >= frame_look_until_) frame_look_until_ = 0;
+  }
 }
 
 void WindowPlatform::Handle(const SDL_Event& event) {
@@ -612,9 +733,13 @@ void WindowPlatform::WaitForEvent(Micros wait) {
   }
   // Events Xlib has already read (while drawing, say) would never wake the
   // poll.
-  if (Broken() || x11::EventsWaiting()) return;
+  if (Broken() || x11::EventsQueued()) {
+    display_readable_ = true;
+    return;
+  }
   pollfd fds[2] = {{display_fd_, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
   poll(fds, 2, ms);  // interrupted by a signal: the caller looks again
+  if (fds[0].revents != 0) display_readable_ = true;
   if (fds[1].revents != 0) SignalWatcher::Drain();
 }
 

@@ -25,6 +25,7 @@
 
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace ff::platform {
@@ -51,6 +52,26 @@ PictureRect FitPicture(int w, int h);
 // [*y0, *y1).
 void ScaleRows(const raster::Pixel* source, int first, int last, const PictureRect& rect, raster::Pixel* out,
                int pitch, int* y0, int* y1);
+
+// How output pixels are made where the target's are not the raster's: n
+// ARGB pixels into n of `bytes_per_pixel` each.
+struct RowConverter {
+  int bytes_per_pixel = 4;
+  void (*convert)(const raster::Pixel* in, int n, uint8_t* out, void* context) = nullptr;
+  void* context = nullptr;
+};
+// The output pixels a span covers, relative to the rectangle's corner:
+// columns [x0, x1), rows [y0, y1).
+struct ScaledSpan {
+  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+// ScaleRows for the source columns [left, right] of the rows [first, last]
+// alone, into `out` (the rectangle's corner; `pitch` bytes a row) in the
+// target's own pixel format: the raster's words without `convert`. Each
+// distinct output row is made once; the rows that repeat it (two or three
+// of them at 1080 rows) are copies.
+ScaledSpan ScaleSpan(const raster::Pixel* source, int first, int last, int left, int right, const PictureRect& rect,
+                     uint8_t* out, int pitch, const RowConverter* convert = nullptr);
 
 class WindowPlatform : public Platform {
  public:
@@ -108,12 +129,12 @@ class WindowPlatform : public Platform {
   // The cells are drawn with this page's glyphs and text input becomes its
   // bytes; a new page draws the whole picture again.
   void UseCodePage(const CodePage& page) override;
+  // A window gets keys only once it is up and has the focus.
+  bool StartUpKeysLate() override { return true; }
 
  private:
   WindowPlatform() = default;
   bool SetUp(std::string& error);
-  // Gives the player a moment for the start-up keys (see the .cpp).
-  void AwaitStartUpKeys();
   // The first size made to fit the window manager's frame, once it is
   // known: false until then.
   bool FitFrame();
@@ -135,19 +156,29 @@ class WindowPlatform : public Platform {
   // Whether the blink is in its lit half at raw time `now`.
   static bool BlinkOn(Micros raw_now) { return (raw_now / kBlinkHalfPeriod) % 2 == 0; }
   // Redraws the rows of cells that changed (or the cursor's blink), and
-  // hands the display just those rows; `force` shows the whole window.
+  // hands the display just the pixels of them that changed; `force` shows
+  // the whole window.
   void Refresh(bool force);
-  // Copies the picture's rows [first, last] (source pixel rows) to the
-  // window, and the letterbox with them when `whole`.
-  void Show(int first, int last, bool whole);
+  // Scales the changed pixels (dirty_) into the window and hands them to
+  // the display; the whole picture and the letterbox when `whole`.
+  void Show(bool whole);
 
   const sdl::Library* sdl_ = nullptr;
   SDL_Window* window_ = nullptr;
   int display_fd_ = -1;  // the X11 connection's, which the wait watches; -1 elsewhere
+  // The connection may have something to read: the last poll found it so
+  // (true until a first pump).
+  bool display_readable_ = true;
   bool video_up_ = false;
   std::unique_ptr<AudioSink> sink_ = std::make_unique<NullAudioSink>();
   std::vector<raster::Pixel> pixels_ = std::vector<raster::Pixel>(raster::kPixels);
-  std::vector<raster::Pixel> scaled_;  // the rows being handed to the window
+  // A source pixel row Refresh changed, from column x0 to x1.
+  struct DirtyRow {
+    int y, x0, x1;
+  };
+  std::vector<DirtyRow> dirty_;
+  std::vector<raster::Pixel> before_;  // a row of cells as it was, to compare with
+  std::vector<SDL_Rect> rects_;        // what a Show hands to the display
 
   VideoMemory video_;
   CursorState cursor_;
@@ -166,6 +197,9 @@ class WindowPlatform : public Platform {
   bool hidden_ = false;
   bool minimised_ = false;
   HeldClock held_clock_;  // held while hidden or minimised
+  // Until when (raw monotonic time) the window manager's frame is looked
+  // for; 0 once found or given up.
+  Micros frame_look_until_ = 0;
   // The whole steps of 720x540 the desktop has room for, less a frame of
   // the given sizes (top, left, bottom, right).
   std::function<int(int, int, int, int)> first_steps_;

@@ -50,9 +50,52 @@ bool WindowDestroyed();
 // The first refused request, as Xlib names it ("BadWindow (invalid Window
 // parameter), request 131.55"): empty when none was.
 std::string RefusalText();
-// Whether events wait on the connection, in Xlib's queue or on the socket
-// (read if so): the wait must not sleep on the descriptor then.
-bool EventsWaiting();
+// Sends what Xlib holds for the server, and says whether events wait in
+// Xlib's own queue (read off the socket already, by a call that waited for
+// an answer): the wait must not sleep on the descriptor then. Reads nothing
+// from the socket: the wait's poll looks there.
+bool EventsQueued();
+// Whether Xlib's queue holds events, asking nothing of the connection (no
+// flush, no read): for a check made often, beside the poll's word.
+bool EventsInQueue();
+
+// ---- The window's picture, handed to the server without waiting ----
+//
+// SDL's own window surface hands each change over and then waits for the
+// server's answer (a round trip: a second wake-up for every picture, and
+// the server's work on the game's time). The canvas is an image of the
+// window's size in the server's own pixel format, in memory shared with
+// the server where it is on this machine (else a plain one, sent over the
+// connection): the game writes the changed rows into it, the rectangles
+// are put on the window and the request flushed, and nothing waits. The
+// server copies each rectangle in its own time; a rectangle written again
+// before it has is put again after, so the window always comes to show the
+// canvas as it is.
+struct Canvas {
+  uint8_t* pixels = nullptr;  // in the window's own pixel format
+  int width = 0;
+  int height = 0;
+  int pitch = 0;        // bytes a row
+  bool fresh = false;   // just made: nothing of it is on the window yet
+  // Whether its pixels are the raster's (0x00RRGGBB words in this
+  // machine's byte order), written as they are; else each is made by
+  // `convert` (n 0xAARRGGBB pixels into n of `bytes_per_pixel` bytes).
+  bool raster_layout = true;
+  int bytes_per_pixel = 4;
+  void (*convert)(const uint32_t* in, int n, uint8_t* out, void* context) = nullptr;
+  void* context = nullptr;
+};
+struct CanvasRect {
+  int x, y, w, h;
+};
+// The canvas for a window of w x h pixels (made anew when the size
+// changed). False where the window's visual is not true colour in 16, 24
+// or 32 bits a pixel: the caller draws through SDL's surface.
+bool OpenCanvas(int w, int h, Canvas& canvas);
+// Puts the rectangles of the canvas on the window and flushes the request.
+void PutCanvas(const CanvasRect* rects, int n);
+// Gives the canvas's memory back (the server done with it first).
+void CloseCanvas();
 
 }  // namespace x11
 }  // namespace ff::platform
