@@ -220,7 +220,16 @@ async function waitForCells(page, test, what, timeout = 30000) {
   }
 }
 
-const storedFile = (page, name) => page.evaluate((n) => window.fingerfall.storedFile(n), name);
+// A save waits for the file's lock (another tab may be saving it): the
+// storage is read once no save of the page holds or waits for one.
+const storesDone = (page) => page.waitForFunction(async () => {
+  const { held, pending } = await navigator.locks.query();
+  return held.concat(pending).every((l) => !l.name.startsWith('fingerfall:save:'));
+});
+const storedFile = async (page, name) => {
+  await storesDone(page);
+  return page.evaluate((n) => window.fingerfall.storedFile(n), name);
+};
 
 module.exports.waitForCells = waitForCells;
 
@@ -237,6 +246,7 @@ async function whileHidden(browser, page, meanwhile) {
 }
 module.exports.whileHidden = whileHidden;
 module.exports.storedFile = storedFile;
+module.exports.storesDone = storesDone;
 
 // ---- Data files, games played, and what the console says ----
 
