@@ -206,7 +206,7 @@ void ConvertPixels(const uint32_t* in, int n, uint8_t* out, void* context) {
       const uint32_t widened = bits >= 8 ? (v << (bits - 8)) | (v >> (16 - bits)) : v >> (8 - bits);
       value |= widened << f.shift[c];
     }
-    uint8_t* o = out + static_cast<size_t>(i) * f.bytes;
+    uint8_t* o = out + static_cast<size_t>(i) * static_cast<size_t>(f.bytes);
     for (int b = 0; b < f.bytes; ++b) o[b] = static_cast<uint8_t>(value >> (8 * (f.msb_first ? f.bytes - 1 - b : b)));
   }
 }
@@ -267,7 +267,7 @@ XImage* SharedImage(Visual* visual, int depth, int w, int h) {
   XImage* image = g_xext.XShmCreateImage(g_display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &c.shm,
                                          static_cast<unsigned>(w), static_cast<unsigned>(h));
   if (!image) return nullptr;
-  c.shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * h, IPC_CREAT | 0600);
+  c.shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h), IPC_CREAT | 0600);
   if (c.shm.shmid < 0) {
     image->f.destroy_image(image);
     return nullptr;
