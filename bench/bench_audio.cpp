@@ -322,8 +322,10 @@ BENCHMARK(BM_PlayMusicToReleasedDevice)->Iterations(9)->UseManualTime()->Unit(be
 BENCHMARK(BM_PlayMusicToDevice)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Opening the machine's audio device as the game's first note does, on the
-// device's thread: SDL probes the sound servers and cards, then falls back
-// to its dummy driver where there are none.
+// device's thread: where the system reports no sound card, no sound server
+// and no driver named, only that look (nothing is opened, SDL not mapped);
+// elsewhere SDL probes the sound servers and cards, and falls back to its
+// dummy driver where none of them opens.
 void BM_OpenAudioDevice(benchmark::State& state) {
   for (auto _ : state) {
     auto sink = ff::platform::OpenAudioDevice();

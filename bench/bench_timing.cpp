@@ -158,7 +158,10 @@ class MeasuringPlatform : public Platform {
       inner_.SleepUntil(t);
     w.ret = inner_.Now();
     waits.push_back(w);
-    if (w.frame == false && w.bombRow > 0) ++stepsSeen_;
+    // A step whose wait a key woke is waited for twice: counted once.
+    if (w.frame == false && w.bombRow > 0 && (w.bombRow != stepRow_ || w.bombCol != stepCol_)) ++stepsSeen_;
+    stepRow_ = w.bombRow;
+    stepCol_ = w.bombCol;
     if (w.shotBefore) ++blastsSeen_;
     if (stepsSeen_ >= wantSteps_ && blastsSeen_ >= wantBlasts_ + 1) done_ = true;
   }
@@ -180,6 +183,7 @@ class MeasuringPlatform : public Platform {
   long lastBytes_ = 0;
   std::vector<Micros> typedAt_;
   int stepsSeen_ = 0;
+  int stepRow_ = 0, stepCol_ = 0;  // the bomb at the last wait
   int blastsSeen_ = 0;
   bool done_ = false;
 };
@@ -339,15 +343,26 @@ void BM_TerminalGame(benchmark::State& state) {
 
   const auto& w = run.waits;
   std::vector<double> stepErr, stepBytes, blastMs, blastErr, frameLate, hitBytes;
-  for (size_t i = 1; i < w.size(); ++i) {
-    const WaitRecord& a = w[i - 1];
-    const WaitRecord& b = w[i];
+  // A step's wait notes when a key comes (it wakes at the key, and sleeps
+  // on to the step's end after it): the second wait of the same picture is
+  // the same step, timed from the picture's first present.
+  std::vector<WaitRecord> steps;
+  for (const WaitRecord& r : w) {
+    if (!steps.empty() && !r.frame && r.bombRow > 0 && r.bombRow == steps.back().bombRow &&
+        r.bombCol == steps.back().bombCol && !r.laser && !steps.back().laser && !steps.back().frame) {
+      steps.back().input = steps.back().input && r.input;
+      continue;
+    }
+    steps.push_back(r);
+  }
+  for (size_t i = 1; i < steps.size(); ++i) {
+    const WaitRecord& a = steps[i - 1];
+    const WaitRecord& b = steps[i];
     // Two pictures of the same bomb one row apart, with nothing between.
     // The step after a wrong key's laser gives its time back (the fall keeps
     // its cadence): it is measured with the wrong keys below.
-    const bool afterLaser = i >= 2 && w[i - 2].laser;
-    if (!a.frame && !b.frame && !a.input && !b.input && !a.laser && !b.laser && !afterLaser && a.bombRow > 0 &&
-        b.bombCol == a.bombCol &&
+    const bool afterLaser = i >= 2 && steps[i - 2].laser;
+    if (!a.frame && !b.frame && !a.laser && !b.laser && !afterLaser && a.bombRow > 0 && b.bombCol == a.bombCol &&
         b.bombRow == a.bombRow + 1 && b.stepDelay == a.stepDelay) {
       const double nominal = a.stepDelay * ff::console::kMicrosPerDelayUnit;
       stepErr.push_back(100.0 * (static_cast<double>(b.presented - a.presented) - nominal) / nominal);
@@ -369,15 +384,14 @@ void BM_TerminalGame(benchmark::State& state) {
       laserMs.push_back(static_cast<double>(w[i + 1].presented - w[i].presented) / 1000.0);
   // A wrong key: the step that read it, its laser's hold, then the bomb
   // one and two rows lower.
-  for (size_t i = 1; i + 2 < w.size(); ++i) {
-    const WaitRecord& read = w[i - 1];
-    const WaitRecord& hold = w[i];
-    const WaitRecord& next = w[i + 1];
-    const WaitRecord& after = w[i + 2];
-    if (!hold.laser || read.laser || read.frame || read.input || read.bombRow <= 0 || hold.bombRow != read.bombRow)
-      continue;
+  for (size_t i = 1; i + 2 < steps.size(); ++i) {
+    const WaitRecord& read = steps[i - 1];
+    const WaitRecord& hold = steps[i];
+    const WaitRecord& next = steps[i + 1];
+    const WaitRecord& after = steps[i + 2];
+    if (!hold.laser || read.laser || read.frame || read.bombRow <= 0 || hold.bombRow != read.bombRow) continue;
     if (next.bombRow != read.bombRow + 1 || after.bombRow != read.bombRow + 2 || after.bombCol != read.bombCol ||
-        next.frame || after.frame || next.input || after.input || after.stepDelay != read.stepDelay)
+        next.frame || after.frame || after.stepDelay != read.stepDelay)
       continue;
     const double nominal = 2 * read.stepDelay * ff::console::kMicrosPerDelayUnit;
     wrongErr.push_back(100.0 * (static_cast<double>(after.presented - read.presented) - nominal) / nominal);
@@ -385,8 +399,13 @@ void BM_TerminalGame(benchmark::State& state) {
   // A hit: the step at which the shot was typed, the laser's hold, then the
   // explosion's 16 waits, each to the second frame boundary ahead (a glyph
   // stays two frames, and nothing is drawn at the frame between).
-  for (size_t i = 0; i + 1 < w.size(); ++i) {
-    if (!w[i].shotBefore || !w[i + 1].laser) continue;
+  for (size_t shot = 0; shot + 1 < w.size(); ++shot) {
+    if (!w[shot].shotBefore) continue;
+    // The shot wakes the step's wait, which sleeps on to the step's end: the
+    // laser follows that second wait.
+    size_t i = shot;
+    if (!w[i + 1].laser && !w[i + 1].frame && w[i + 1].bombRow == w[i].bombRow && i + 2 < w.size()) ++i;
+    if (!w[i + 1].laser) continue;
     const size_t first = i + 2;
     size_t end = first;
     while (end < w.size() && w[end].frame) ++end;

@@ -9,7 +9,8 @@
 # involuntary, of all threads) are taken over a window of seconds, the two
 # programs in turn, ROUNDS times, so that a machine whose speed drifts
 # charges both alike; each figure is the median of the rounds with the
-# smallest beside it. Both play with the sound through SDL's dummy driver,
+# smallest beside it. Play is one window for all the programs at once (a
+# game with nothing typed ends too soon for rounds). Both play with the sound through SDL's dummy driver,
 # so that no sound card is needed (the terminal's note of the menu opens it
 # as the window's does). The window opens at two steps, 1440x1080, on a
 # 1600x1200 screen (WINDOW_SCREEN for another).
@@ -17,8 +18,8 @@
 #   bench/window_idle.sh        prints a Markdown table
 #
 # Environment: FF_BUILD (build folder, default build-perf, built as Release
-# every time), IDLE_S, PLAY_S and PAUSE_S (seconds a round, default 10, 2
-# and 10), ROUNDS (default 3), WINDOW_SCREEN (default 1600x1200), VS
+# every time), IDLE_S and PAUSE_S (seconds a round, default 10 and 10),
+# PLAY_S (seconds of play, default 8), ROUNDS (default 3), WINDOW_SCREEN (default 1600x1200), VS
 # (another fingerfall, whose window is measured too, in the same rounds, on
 # an X server of its own).
 set -euo pipefail
@@ -27,7 +28,7 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(dirname "$HERE")
 BUILD=${FF_BUILD:-$ROOT/build-perf}
 IDLE_S=${IDLE_S:-10}
-PLAY_S=${PLAY_S:-2}
+PLAY_S=${PLAY_S:-8}
 PAUSE_S=${PAUSE_S:-10}
 ROUNDS=${ROUNDS:-3}
 SCREEN=${WINDOW_SCREEN:-1600x1200}
@@ -153,6 +154,20 @@ sleep 1
 all space
 sleep 4  # the greetings' notes, and their devices let go
 
+# together STATE SECONDS: one window of that many seconds for all the
+# programs at once (the same seconds of the machine for each).
+together() {
+  local p pid server jobs=()
+  for p in "${PROGRAMS[@]}"; do
+    pid=${p}_PID
+    server=${p}_SERVER
+    measure "$2" "${!pid}" "${!server}" >"$WORK/$1.$p" &
+    jobs+=($!)
+  done
+  wait "${jobs[@]}"
+  for p in "${PROGRAMS[@]}"; do echo "$p $(cat "$WORK/$1.$p")" >>"$WORK/$1"; done
+}
+
 # rounds STATE SECONDS: ROUNDS windows of each, the programs in turn.
 rounds() {
   local r p pid server
@@ -165,16 +180,15 @@ rounds() {
   done
 }
 rounds menu "$IDLE_S"
-# A game, paused at once (its fall stands still while paused), then let go
-# on: a game with nothing typed is over within some 20 s.
+# A game: its play measured first, all programs at once (a game with
+# nothing typed is over within some 20 s, too soon for rounds in turn),
+# then its pause screen.
 all Down Return
 sleep 2
+together play "$PLAY_S"
 all Escape
 sleep 1
 rounds pause "$PAUSE_S"
-all Right
-sleep 1
-rounds play "$PLAY_S"
 
 # figure STATE WHO FIELD: "median (min)" of that field over the rounds.
 figure() {
@@ -188,7 +202,7 @@ echo "window: $GAME${VS:+; vs: $VS}"
 echo
 echo "| state, program | CPU, % of one core | its display server (Xvfb, tmux): CPU % | wake-ups a second | the server's wake-ups a second |"
 echo "| --- | --- | --- | --- | --- |"
-for s in menu pause play; do
+for s in menu play pause; do
   for p in "${PROGRAMS[@]}"; do
     echo "| $s, $p | $(figure $s $p 1) | $(figure $s $p 3) | $(figure $s $p 2) | $(figure $s $p 4) |"
   done
