@@ -17,7 +17,7 @@ target_link_libraries(fingerfall_web PRIVATE fingerfall_core)
 set_target_properties(fingerfall_web PROPERTIES OUTPUT_NAME fingerfall SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${FF_WEB_OUT})
 set(FF_WEB_EXPORTS _main _ff_web_key _ff_web_audio_started _ff_web_render_audio _ff_web_cells
-  _ff_web_awaiting_key _ff_web_save _ff_web_merge_hall _ff_web_file_name _ff_web_scratch _ff_web_check_name
+  _ff_web_awaiting_key _ff_web_save _ff_web_merge_hall _ff_web_stored _ff_web_file_name _ff_web_scratch _ff_web_check_name
   _ff_web_file_layout _ff_web_check_file _ff_web_load_file _ff_web_game_in_progress _ff_web_focus_lost
   _ff_web_monochrome _ff_web_restart _ff_web_layout _ff_web_choose_layout _ff_web_read_history _ff_web_layouts
   _ff_web_progress _ff_web_history_layout _ff_web_check_history _ff_web_merge_history)

@@ -45,6 +45,9 @@ std::set<std::string> replacedFiles;
 // The keyboard layout the next run is to play, chosen on the page (or by its
 // `--layout NAME` arguments for the first run); none: the stored one.
 std::optional<int16_t> pendingLayout;
+// A save's store waits for another tab's: its entries are forgotten once
+// the page has stored them (ff_web_stored).
+bool forgetWhenStored = false;
 std::string answer;            // the text the last call returns to the page
 std::vector<uint8_t> scratch;  // where the page writes what it passes in
 
@@ -176,7 +179,10 @@ EMSCRIPTEN_KEEPALIVE int ff_web_key(const char* key, const char* code, int modif
   event.shift = modifiers & 4;
   event.meta = modifiers & 8;
   event.altGraph = modifiers & 16;
-  const ff::platform::KeyHandling handling = ff::platform::KeyFromEvent(event);
+  // The running layout's page, which the host is told of as the layout's
+  // keys are set up.
+  const ff::platform::KeyHandling handling =
+      ff::platform::KeyFromEvent(event, host ? host->Page() : ff::platform::DefaultCodePage());
   int result = handling.preventDefault ? 1 : 0;
   if (host && !handling.value.empty()) {
     host->PushKey(handling.value);
@@ -214,9 +220,22 @@ EMSCRIPTEN_KEEPALIVE const char* ff_web_save() {
     const std::string options = ff::records::SaveOptions();
     if (answer.empty()) answer = options;
   }
-  ff_js_store_files();
-  if (answer.empty()) ForgetRunsEntries();
+  // Stored at once, the run's entries are forgotten now; waiting for
+  // another tab's save to end, once the page has stored them.
+  if (ff_js_store_files() != 0) {
+    if (answer.empty()) ForgetRunsEntries();
+  } else {
+    forgetWhenStored = forgetWhenStored || answer.empty();
+  }
   return answer.c_str();
+}
+
+// The page has stored the files a save handed it after waiting for the
+// other tabs': the run's entries saved then are in the storage.
+EMSCRIPTEN_KEEPALIVE void ff_web_stored() {
+  if (!forgetWhenStored) return;
+  forgetWhenStored = false;
+  if (RecordsLoaded()) ForgetRunsEntries();
 }
 
 // The page found that another tab stored the running layout's hall of fame
@@ -437,6 +456,7 @@ int main(int argc, char** argv) {
     if (ahead & 2) first.push_back(" ");
     platform.TypeAhead(first);
     replacedFiles.clear();
+    forgetWhenStored = false;
     try {
       ff::console::Attach(&platform);
       const std::optional<int16_t> layout = pendingLayout;

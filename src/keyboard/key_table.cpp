@@ -322,6 +322,8 @@ void BuildKeyTable(int layoutNumber) {
   }
 }
 
+const platform::CodePage& CodePageInPlay() { return platform::CodePageOf(Keys.CodePage); }
+
 std::string KeyText(int i) {
   if (i < 1 || i > Keys.KeyCount) return "";
   return Keys.KeyChars[i];

@@ -9,6 +9,10 @@
 
 #include "state/globals.h"
 
+namespace ff::platform {
+struct CodePage;
+}
+
 namespace ff::keyboard {
 
 // A keyboard layout is only data: its characters on the same physical keys
@@ -57,11 +61,15 @@ struct KeyTable {
 // Builds the tables of the given layout (a number no layout has builds the
 // U.S. one).
 void BuildKeyTable(int layoutNumber = 0);
+// The code page of the layout whose table was built last: what its keys'
+// bytes (KeyChars, typed codes) mean. Code page 437 before a table is built.
+const platform::CodePage& CodePageInPlay();
 
 // The text of key index i, or "" for an index outside 1-64 (a damaged stored
 // value names no key).
 std::string KeyText(int i);
-// The key index of a typed code page 437 character code (0-255), or -1.
+// The key index of a typed character code (0-255, of the running layout's
+// code page), or -1.
 int KeyIndexOfCode(int code);
 // A letter in the other case where the layout's code page has it, and as
 // the layout's keys pair them (Turkish i and İ, ı and I); any other
@@ -72,7 +80,7 @@ char LowerOf(char ch);
 // a layout has an odd number (a game starts with whole levels of two).
 int MaxStartKeyCount();
 // The unshifted character of keyboard row r (0-3), cell c (0-12) as the key
-// is labelled (letters as capitals where code page 437 has them); a blank for
+// is labelled (letters as capitals where its code page has them); a blank for
 // a key without a character.
 char CellChar(int r, int c);
 

@@ -29,10 +29,13 @@
 
 namespace ff::platform {
 
+struct CodePage;
+
 constexpr int kRows = 25;
 constexpr int kCols = 80;
 
-// One character cell: a code page 437 character and a PC attribute byte
+// One character cell: a character of the code page in play (code_page.h) and
+// a PC attribute byte
 // (bits 0-3 foreground, 4-6 background, 7 bright background).
 struct Cell {
   uint8_t ch = 32;
@@ -123,13 +126,20 @@ class Platform {
   // game, which gives up at a repeated signal, stands down).
   virtual void SaveBegins() {}
 
+  // The code page the running layout brings: from now on every character
+  // byte, on the screen and from the keyboard, is a code of this page. The
+  // game says so each time it builds the running layout's keys; until then,
+  // and for a backend that shows no characters, it is code page 437.
+  virtual void UseCodePage(const CodePage& page) { (void)page; }
+
   // What the desktop's keyboard layout types on the keys of the game's
   // keyboard, for a first run to start on the layout the player has:
   // kGridKeys' 52 cells row by row (key_grid.h), each the key's unshifted
-  // character as a code page 437 byte, ' ' where the backend cannot tell (or
-  // the key types nothing), 0 for a character code page 437 lacks. "" when
-  // the backend cannot see the layout at all (a terminal only sees bytes).
-  virtual std::string DesktopKeys() { return ""; }
+  // character, ' ' where the backend cannot tell (or the key types nothing).
+  // Characters, not bytes: each layout is read through its own code page to
+  // be compared with them. Empty when the backend cannot see the layout at
+  // all (a terminal only sees bytes).
+  virtual std::u32string DesktopKeys() { return {}; }
 
   // Whether the start-up keys (M for monochrome, Space to skip the title)
   // reach this backend only after start-up has looked for them: a window

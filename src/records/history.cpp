@@ -13,7 +13,7 @@
 #include "console/console.h"
 #include "game/levels.h"
 #include "keyboard/key_table.h"
-#include "platform/cp437.h"
+#include "platform/code_page.h"
 #include "platform/file_store.h"
 #include "records/data_files.h"
 #include "records/game_over.h"
@@ -324,7 +324,9 @@ std::string HistoryFileName(int layoutNumber) {
 
 std::string HistoryFileName() { return HistoryFileName(Rec.LayoutNumber); }
 
-std::string KeyNameOf(char code) { return platform::Utf8FromCp437(std::string_view(&code, 1)); }
+// As the running layout's code page shows the byte: the key table's bytes
+// are that page's.
+std::string KeyNameOf(char code) { return keyboard::CodePageInPlay().Text(static_cast<uint8_t>(code)); }
 
 std::string KeyName(int j) { return KeyNameOf(Keys.KeyChars[j].empty() ? ' ' : Keys.KeyChars[j][0]); }
 

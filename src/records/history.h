@@ -98,9 +98,10 @@ std::string HistoryFileName(int layoutNumber);
 // The running layout's.
 std::string HistoryFileName();
 
-// The UTF-8 text of a key's character, a byte of the key table, as the
-// history's columns, the report and the page name the key: the one place
-// that converts the key table's characters for them.
+// The UTF-8 text of a key's character, a byte of the key table (of the
+// running layout's code page), as the history's columns, the report and the
+// page name the key: the one place that converts the key table's characters
+// for them.
 std::string KeyNameOf(char code);
 // Key index j's, of the key table built now.
 std::string KeyName(int j);

@@ -158,6 +158,9 @@ static ProgramResult RunOnce(platform::Platform& host, std::optional<int16_t> la
     }
     loaded = true;
     keyboard::BuildKeyTable(Rec.LayoutNumber);
+    // The one place the running layout is set up: its page goes to the
+    // backend with it, before anything of the layout is drawn or typed.
+    host.UseCodePage(keyboard::CodePageInPlay());
     state::SetUpDisplay();
     G.KeyIn = ReadKey();
     // In a window the start-up keys come while the title shows.

@@ -62,6 +62,8 @@ row=$(grep -F 'D3' "$TMP/pane")
 grep -qF '        A5! S3! D3  F2  G·  H4  J2  K3  L4! ;5! '"'"'·' "$TMP/plain" ||
   fail "in a terminal: the home row is not in its place: $(cat "$TMP/plain")"
 tm kill-server >/dev/null 2>&1
+# A server of its own: the one just killed may not have let its socket go.
+SOCK="$SOCK-2"
 
 start_session 80 25 "cd '$TMP/here' && NO_COLOR=1 XDG_DATA_HOME='$TMP/data' HOME='$TMP' '$BIN' --progress; echo \$? >status2"
 wait_until 20 file_present "$TMP/here/status2" || fail "with NO_COLOR: --progress did not end"

@@ -5,23 +5,34 @@
 //       Runs the program on the headless machine, typing the keys (xdotool
 //       names) one at a time: the first at 3 s of virtual time (on the title
 //       screen), the others 8 s apart. DIR/N.cells is the
-//       screen after N keys (the moment before key N+1 or the end). Keys
-//       named ahead:KEY first are typed ahead of the run (start-up keys).
+//       screen after N keys (the moment before key N+1 or the end), with
+//       the code page it is shown in. Keys named ahead:KEY first are typed
+//       ahead of the run (start-up keys). A paragraph file FF-Pn.TYP other
+//       than FF-P0.TYP plays layout n, as `--layout` does.
 //   window_check compare SHOT.xwd N.cells [R1:C1-R2:C2]
 //       Whether the window shot shows exactly those cells as the raster
 //       draws them (cursor lit or not), scaled as the window scales: every
 //       pixel of the picture, the letterbox black. Cells inside the optional
 //       rectangle are left out (the panel clock shows real time). Exit 1 and
 //       the differing cells on a mismatch.
-//   window_check text SHOT.xwd
+//   window_check text SHOT.xwd [PAGE]
 //       The 25 rows of text read off the shot (each cell matched against
-//       every glyph of the raster), for waiting on a screen by its words.
+//       every glyph of the raster in code page PAGE, 437 unless given), for
+//       waiting on a screen by its words.
 //   window_check show N.cells
 //       The cells' text, for reading a failure.
 //   window_check digest SHOT.xwd R1:C1-R2:C2
 //       A hash of the pixels of those cells, to tell whether they changed.
 //   window_check rect SHOT.xwd
 //       The picture's place in the shot: "x y w h".
+//   window_check key LAYOUT CHARACTER
+//       The layout's number, the key index of the character (UTF-8, either
+//       case), the column its bombs fall in and the layout's code page:
+//       "N INDEX COLUMN PAGE". Exit 1 when no layout has the name (a layout
+//       still to come), 3 when the layout has no such key.
+//   window_check layout LAYOUT
+//       The layout's number and code page: "N PAGE"; exit 1 when no layout
+//       has the name.
 //   window_check first-bomb DIR SECONDS
 //       The column of a game's first bomb on the headless machine, the game
 //       started from the menu (Down, Enter) at SECONDS past midnight, local
@@ -52,6 +63,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 #include <fstream>
@@ -67,7 +79,8 @@
 #include <X11/extensions/Xfixes.h>
 
 #include "console/console.h"
-#include "platform/cp437.h"
+#include "keyboard/key_table.h"
+#include "platform/code_page.h"
 #include "platform/headless/headless.h"
 #include "platform/raster/raster.h"
 #include "platform/window/window_platform.h"
@@ -98,23 +111,29 @@ std::string PcKey(const std::string& name) {
   std::exit(2);
 }
 
-// ---- Cells files: 2000 cells (character, attribute), then the cursor ----
-void WriteCells(const std::string& path, const VideoMemory& video, const CursorState& cursor) {
+// ---- Cells files: 2000 cells (character, attribute), then the cursor, then
+// the number of the code page the cells are shown in (16 bits, little end
+// first) ----
+void WriteCells(const std::string& path, const VideoMemory& video, const CursorState& cursor, int page) {
   std::string bytes(reinterpret_cast<const char*>(video.cells), sizeof video.cells);
   bytes += static_cast<char>(cursor.row);
   bytes += static_cast<char>(cursor.col);
   bytes += static_cast<char>(cursor.visible);
+  bytes += static_cast<char>(page & 0xFF);
+  bytes += static_cast<char>(page >> 8);
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-bool ReadCells(const std::string& path, VideoMemory& video, CursorState& cursor) {
+bool ReadCells(const std::string& path, VideoMemory& video, CursorState& cursor, const CodePage*& page) {
   const std::string bytes = ReadFile(path);
-  if (bytes.size() != sizeof video.cells + 3) return false;
+  if (bytes.size() != sizeof video.cells + 5) return false;
   std::memcpy(video.cells, bytes.data(), sizeof video.cells);
-  cursor.row = static_cast<uint8_t>(bytes[sizeof video.cells]);
-  cursor.col = static_cast<uint8_t>(bytes[sizeof video.cells + 1]);
-  cursor.visible = bytes[sizeof video.cells + 2] != 0;
-  return true;
+  const auto at = [&](size_t i) { return static_cast<uint8_t>(bytes[sizeof video.cells + i]); };
+  cursor.row = at(0);
+  cursor.col = at(1);
+  cursor.visible = at(2) != 0;
+  page = FindCodePage(at(3) | at(4) << 8);
+  return page != nullptr;
 }
 
 int Expect(const std::string& dir, const std::string& paragraphs, std::vector<std::string> keys) {
@@ -136,19 +155,38 @@ int Expect(const std::string& dir, const std::string& paragraphs, std::vector<st
   CursorState cursor{};
   h.onWait = [&](HeadlessPlatform& p) {
     for (; typed < keys.size() && p.VirtualNow() >= kFirst + static_cast<Micros>(typed) * kApart; ++typed)
-      WriteCells(dir + "/" + std::to_string(typed) + ".cells", shown, cursor);
+      WriteCells(dir + "/" + std::to_string(typed) + ".cells", shown, cursor, p.Page().Number);
     shown = p.Screen();
     cursor = p.Cursor();
   };
   h.StopAt(static_cast<Micros>(keys.size() + 2) * kApart);
-  std::ofstream(dir + "/FF-P0.TYP", std::ios::binary) << ReadFile(paragraphs);
+  // FF-Pn.TYP: layout n's paragraphs, and layout n played.
+  const std::string name = paragraphs.substr(paragraphs.rfind('/') + 1);
+  int layout = 0;
+  if (std::sscanf(name.c_str(), "FF-P%d.TYP", &layout) != 1 || !ff::keyboard::LayoutExists(layout)) layout = 0;
+  std::ofstream(dir + "/FF-P" + std::to_string(layout) + ".TYP", std::ios::binary) << ReadFile(paragraphs);
   if (chdir(dir.c_str()) != 0) return 2;
-  const ff::shell::ProgramResult result = ff::shell::RunProgram(h);
+  const ff::shell::ProgramResult result =
+      layout ? ff::shell::RunProgram(h, static_cast<int16_t>(layout)) : ff::shell::RunProgram(h);
   // Stopped: the screen of the last wait, before the stop's "Saving...". A
   // run that ended first (EXIT) leaves its last screen as the rest.
   const bool stopped = result.status == 128 + SIGTERM;
   for (; typed <= keys.size(); ++typed)
-    WriteCells(std::to_string(typed) + ".cells", stopped ? shown : h.Screen(), stopped ? cursor : h.Cursor());
+    WriteCells(std::to_string(typed) + ".cells", stopped ? shown : h.Screen(), stopped ? cursor : h.Cursor(),
+               h.Page().Number);
+  return 0;
+}
+
+int KeyOf(const std::string& name, const std::string& character) {
+  const int layout = ff::keyboard::LayoutNumberOf(name);
+  if (layout < 0) return 1;
+  ff::keyboard::BuildKeyTable(layout);
+  const std::string code = ff::keyboard::CodePageInPlay().FromUtf8(character);
+  // A character the page lacks converts to "?", which is no answer.
+  const bool held = code.size() == 1 && (code != "?" || character == "?");
+  const int key = held ? ff::keyboard::KeyIndexOfCode(static_cast<uint8_t>(code[0])) : -1;
+  if (key < 1) return 3;
+  std::printf("%d %d %d %d\n", layout, key, ff::Keys.KeyCol[key], ff::Keys.CodePage);
   return 0;
 }
 
@@ -239,9 +277,9 @@ std::vector<uint32_t> Unscale(const Shot& shot, const PictureRect& r) {
   return out;
 }
 
-std::vector<uint32_t> Expected(const VideoMemory& video, const CursorState& cursor, bool blink) {
+std::vector<uint32_t> Expected(const VideoMemory& video, const CursorState& cursor, bool blink, const CodePage& page) {
   std::vector<raster::Pixel> pixels(raster::kPixels);
-  raster::Draw(video, cursor, blink, pixels.data());
+  raster::Draw(video, cursor, blink, pixels.data(), page);
   for (auto& p : pixels) p &= 0xFFFFFF;
   return pixels;
 }
@@ -281,13 +319,14 @@ int Compare(const std::string& shot_path, const std::string& cells_path, const I
   Shot shot;
   VideoMemory video;
   CursorState cursor;
+  const CodePage* page = nullptr;
   if (!ReadXwd(shot_path, shot)) return std::cerr << "cannot read " << shot_path << "\n", 2;
-  if (!ReadCells(cells_path, video, cursor)) return std::cerr << "cannot read " << cells_path << "\n", 2;
+  if (!ReadCells(cells_path, video, cursor, page)) return std::cerr << "cannot read " << cells_path << "\n", 2;
   const PictureRect r = FitPicture(shot.w, shot.h);
   const std::vector<uint32_t> seen = Unscale(shot, r);
   std::string report;
   for (bool blink : {true, false}) {
-    const std::vector<uint32_t> want = Expected(video, cursor, blink);
+    const std::vector<uint32_t> want = Expected(video, cursor, blink, *page);
     report.clear();
     int differing = 0;
     for (int row = 1; row <= kRows; ++row)
@@ -303,7 +342,7 @@ int Compare(const std::string& shot_path, const std::string& cells_path, const I
         if (!same && ++differing <= 12) {
           char line[96];
           std::snprintf(line, sizeof line, "  row %d col %d: expected %s (code %d) attr %02X\n", row, col,
-                        Cp437Glyph(video.at(row, col).ch), video.at(row, col).ch, video.at(row, col).attr);
+                        page->Text(video.at(row, col).ch), video.at(row, col).ch, video.at(row, col).attr);
           report += line;
         }
       }
@@ -320,7 +359,7 @@ int Compare(const std::string& shot_path, const std::string& cells_path, const I
 
 // The cell's text: the first code (fewest lit pixels first: a blank before
 // a full block) whose glyph in the cell's two colours gives its pixels.
-std::string Text(const std::string& shot_path) {
+std::string Text(const std::string& shot_path, const CodePage& page) {
   Shot shot;
   if (!ReadXwd(shot_path, shot)) return "";
   const PictureRect r = FitPicture(shot.w, shot.h);
@@ -336,7 +375,7 @@ std::string Text(const std::string& shot_path) {
       const uint32_t bg = px(0, 8);  // the ninth column is the background but for the box codes
       uint8_t found = '?';
       for (int code = 0; code < 256; ++code) {
-        const uint8_t* g = raster::Glyph(static_cast<uint8_t>(code));
+        const uint8_t* g = raster::Glyph(static_cast<uint8_t>(code), page);
         bool ok = true;
         uint32_t fg = bg;
         bool has_fg = false;
@@ -359,7 +398,7 @@ std::string Text(const std::string& shot_path) {
           break;
         }
       }
-      line += Cp437Glyph(found);
+      line += page.Text(found);
     }
     text += line + "\n";
   }
@@ -376,17 +415,27 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::sscanf(argv[4], "%d:%d-%d:%d", &ignore.r1, &ignore.c1, &ignore.r2, &ignore.c2) != 4) return 2;
     return Compare(argv[2], argv[3], ignore);
   }
-  if (command == "text" && argc == 3) {
-    std::fputs(Text(argv[2]).c_str(), stdout);
+  if (command == "text" && (argc == 3 || argc == 4)) {
+    const CodePage* page = argc == 4 ? FindCodePage(std::atoi(argv[3])) : &DefaultCodePage();
+    if (!page) return 2;
+    std::fputs(Text(argv[2], *page).c_str(), stdout);
+    return 0;
+  }
+  if (command == "key" && argc == 4) return KeyOf(argv[2], argv[3]);
+  if (command == "layout" && argc == 3) {
+    const int layout = ff::keyboard::LayoutNumberOf(argv[2]);
+    if (layout < 0) return 1;
+    std::printf("%d %d\n", layout, ff::keyboard::LayoutOf(layout).CodePage);
     return 0;
   }
   if (command == "show" && argc == 3) {
     VideoMemory video;
     CursorState cursor;
-    if (!ReadCells(argv[2], video, cursor)) return 2;
+    const CodePage* page = nullptr;
+    if (!ReadCells(argv[2], video, cursor, page)) return 2;
     for (int row = 1; row <= kRows; ++row) {
       std::string line;
-      for (int col = 1; col <= kCols; ++col) line += Cp437Glyph(video.at(row, col).ch);
+      for (int col = 1; col <= kCols; ++col) line += page->Text(video.at(row, col).ch);
       std::printf("%s\n", line.c_str());
     }
     return 0;

@@ -85,7 +85,7 @@ fail() {
   echo "FAIL: $*" >&2
   if [[ -n ${WID:-} ]] && shot "$TMP/fail.xwd" 2>/dev/null; then
     echo "---- window ----" >&2
-    "$CHECK" text "$TMP/fail.xwd" >&2
+    "$CHECK" text "$TMP/fail.xwd" "${WINDOW_PAGE:-437}" >&2
     echo "----------------" >&2
   fi
   [[ -s $TMP/game.err ]] && echo "stderr: $(cat "$TMP/game.err")" >&2
@@ -207,7 +207,9 @@ play_to_name_entry() {
 }
 
 shot() { xwd -silent -id "$WID" >"$1"; }
-window_text() { shot "$TMP/text.xwd" && "$CHECK" text "$TMP/text.xwd"; }
+# The window's text, its cells read in code page WINDOW_PAGE (437 unless set:
+# a layout in another page shows its letters in that page's glyphs).
+window_text() { shot "$TMP/text.xwd" && "$CHECK" text "$TMP/text.xwd" "${WINDOW_PAGE:-437}"; }
 window_has() { window_text | grep -qF -- "$1"; }
 # Real key events (XTEST) to the focused window, as a keyboard gives them.
 keys() { xdotool key --delay 60 "$@"; }

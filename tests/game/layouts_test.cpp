@@ -45,6 +45,12 @@ const LayoutRows kLayouts[] = {
     {16, {"½1234567890+ ", " qwertyuiopå ", " asdfghjklæø'", "<zxcvbnm,.-"}, "G O"},
     {17, {"|1234567890+\\", " qwertyuiopå ", " asdfghjkløæ'", "<zxcvbnm,.-"}, "G O"},
     {18, {" 1234567890ö-", " qwertyuiopð'", " asdfghjklæ +", "<zxcvbnm,.þ"}, "G O"},
+    {19, {"\"1234567890*-", " qwertyuıopğü", " asdfghjklşi,", "<zxcvbnmöç."}, "T U"},
+    {20, {"+1234567890/-", " fgğıodrnhpqw", " uieaütkmlyşx", "<jövcçzsb.,"}, "B Ü"},
+    {21, {";+ěščřžýáíé= ", " qwertzuiopú)", " asdfghjklů§ ", "\\yxcvbnm,.-"}, "P M"},
+    {22, {";+ľščťžýáíé= ", " qwertzuiopúä", " asdfghjklô§ň", "\\yxcvbnm,.-"}, "M P"},
+    {23, {"0123456789öüó", " qwertzuiopőú", " asdfghjkléáű", "íyxcvbnm,.-"}, "M G"},
+    {24, {"`1234567890'+", " qwertzuiopšđ", " asdfghjklčćž", "<yxcvbnm,.-"}, "V M"},
     {25, {"ё1234567890-=", " йцукенгшщзхъ", " фывапролджэ\\", "/ячсмитьбю."}, "П М", {"", "", "", "          ,"}},
     {26, {"'1234567890-=", " йцукенгшщзхї", " фівапролджєґ", "/ячсмитьбю."}, "М П", {"", "", "", "          ,"}},
     // The final sigma on W is a key of its own; Σ is the S key's capital.
@@ -101,9 +107,9 @@ TEST(Layouts, BombsFallOnTheLayoutsKeysAndItsCharactersShootThem) {
         return "";
       }
       if (st.row != 6) return "";
-      // The headless screen draws every byte as code page 437's glyph, so
-      // its text read back through 437 is the byte the game wrote.
-      const std::string key = ff::platform::Cp437FromUtf8(st.ch);
+      // The headless screen reads its cells through the layout's page, so
+      // its text read back through that page is the byte the game wrote.
+      const std::string key = ff::platform::CodePageOf(ff::keyboard::LayoutOf(layout.number).CodePage).FromUtf8(st.ch);
       EXPECT_TRUE(key.size() == 1 && KeyInColumn(layout, key[0], st.col))
           << "bomb " << st.bomb << " '" << st.ch << "' in column " << st.col;
       // A letter is typed as the keyboard types it, in lower case.
@@ -115,12 +121,8 @@ TEST(Layouts, BombsFallOnTheLayoutsKeysAndItsCharactersShootThem) {
     s.Run();
     ASSERT_TRUE(p.stopped());
 
-    // The banner's bytes, as the headless screen's 437 glyphs give them
-    // back, are the layout's page's.
-    const ff::platform::CodePage& page = ff::platform::CodePageOf(ff::keyboard::LayoutOf(layout.number).CodePage);
-    EXPECT_NE(ff::platform::Cp437FromUtf8(banner).find("New keys:  " + page.FromUtf8(layout.firstBanner)),
-              std::string::npos)
-        << page.ToUtf8(ff::platform::Cp437FromUtf8(banner));
+    // The banner as the headless screen reads it, through the layout's page.
+    EXPECT_NE(banner.find(std::string("New keys:  ") + layout.firstBanner), std::string::npos) << banner;
     // Every bomb typed at row 6 went no further, and no shield was lost.
     for (const auto& [bomb, row] : lastRow) {
       if (bomb < kBombs) {
@@ -167,7 +169,7 @@ TEST(Layouts, AnOddNumberOfKeysEndsWithALevelOfOne) {
   };
   p.onStep = [&](const BombStep& st, HeadlessPlatform&) -> std::string {
     if (st.row != 6) return "";
-    return std::string(1, ff::keyboard::LowerOf(ff::platform::Cp437FromUtf8(st.ch)[0]));
+    return std::string(1, ff::keyboard::LowerOf(ff::keyboard::CodePageInPlay().FromUtf8(st.ch)[0]));
   };
   s.h.StopAt(3600 * kSecond);
   s.Run();

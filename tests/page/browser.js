@@ -182,9 +182,11 @@ function cellsHex(grid) {
   return grid.flat().map(([c, a]) => c.toString(16).padStart(2, '0') + a.toString(16).padStart(2, '0')).join('');
 }
 
-// The raster's own picture of the cells, drawn by the native build.
-function referencePixels(grid) {
-  return execFileSync(referenceTool, ['raster'], { input: cellsHex(grid), maxBuffer: 8 << 20 });
+// The raster's own picture of the cells, drawn by the native build with the
+// glyphs of the code page (437 unless given).
+function referencePixels(grid, codePage) {
+  const args = codePage ? ['raster', String(codePage)] : ['raster'];
+  return execFileSync(referenceTool, args, { input: cellsHex(grid), maxBuffer: 8 << 20 });
 }
 
 // A screenshot of the canvas shown at its own size, one screen pixel per
@@ -218,7 +220,16 @@ async function waitForCells(page, test, what, timeout = 30000) {
   }
 }
 
-const storedFile = (page, name) => page.evaluate((n) => window.fingerfall.storedFile(n), name);
+// A save waits for the file's lock (another tab may be saving it): the
+// storage is read once no save of the page holds or waits for one.
+const storesDone = (page) => page.waitForFunction(async () => {
+  const { held, pending } = await navigator.locks.query();
+  return held.concat(pending).every((l) => !l.name.startsWith('fingerfall:save:'));
+});
+const storedFile = async (page, name) => {
+  await storesDone(page);
+  return page.evaluate((n) => window.fingerfall.storedFile(n), name);
+};
 
 module.exports.waitForCells = waitForCells;
 
@@ -235,6 +246,7 @@ async function whileHidden(browser, page, meanwhile) {
 }
 module.exports.whileHidden = whileHidden;
 module.exports.storedFile = storedFile;
+module.exports.storesDone = storesDone;
 
 // ---- Data files, games played, and what the console says ----
 

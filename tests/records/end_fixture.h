@@ -15,7 +15,7 @@
 #include "console/music.h"
 #include "harness.h"
 #include "keyboard/key_table.h"
-#include "platform/cp437.h"
+#include "platform/code_page.h"
 #include "records/data_files.h"
 #include "state/colors.h"
 #include "state/globals.h"
@@ -40,9 +40,10 @@ using ff::platform::VideoMemory;
 struct Shot {
   Micros at = 0;
   VideoMemory video;
+  // As the running layout's code page shows the cells.
   std::string Text(int row, int col, int len = 1) const {
     std::string out;
-    for (int c = col; c < col + len; ++c) out += ff::platform::Cp437Glyph(video.at(row, c).ch);
+    for (int c = col; c < col + len; ++c) out += ff::keyboard::CodePageInPlay().Text(video.at(row, c).ch);
     return out;
   }
   uint8_t Attr(int row, int col) const { return video.at(row, col).attr; }
@@ -93,6 +94,7 @@ class EndOfGame : public ::testing::Test {
     G.SkillLevel = 1;
     ff::records::DecodeHallOfFame("");
     ff::keyboard::BuildKeyTable();
+    h.UseCodePage(ff::keyboard::CodePageInPlay());
     ff::state::SetUpDisplay();
     ff::shell::SetGameDefaults();
     shots.clear();

@@ -351,6 +351,32 @@ TEST_F(HistoryFile, TwoHistoriesTakenTogetherKeepEachGameOnceInTheOrderTheyBegan
   EXPECT_EQ(capped.back(), Line("11:00:00", 1, "", ""));
 }
 
+// A layout in another code page names its keys in that page, in the file's
+// header and to the page's chart, and the file reads back by those names:
+// Russian's И, code page 866's 88.
+TEST_F(HistoryFile, AKeyIsNamedAsItsLayoutsPageShowsIt) {
+  const int ru = ff::keyboard::LayoutNumberOf("ru");
+  ASSERT_GE(ru, 0);
+  ff::keyboard::BuildKeyTable(ru);
+  const int at = ff::keyboard::KeyIndexOfCode(0x88);
+  ASSERT_GE(at, 1) << "Russian has no И";
+  const std::string header = HistoryHeader();
+  EXPECT_NE(header.find(" \xD0\x98\t"), std::string::npos) << header;  // И
+  GameLine game;
+  game.Date = "2026-01-02";
+  game.Time = "09:00:00";
+  game.Skill = "Beginner";
+  game.StartLevel = game.FinalLevel = 1;
+  game.PerKey.assign(static_cast<size_t>(ff::Keys.KeyCount), KeyResult{});
+  game.PerKey[static_cast<size_t>(at - 1)].Bar = 7;
+  const std::string text = header + "\n" + FormatGameLine(game) + "\n";
+  const ParsedHistory parsed = ParseHistory(text);
+  ASSERT_EQ(parsed.Games, 1);
+  EXPECT_EQ(parsed.Entries[0].Game->PerKey[static_cast<size_t>(at - 1)].Bar, 7);
+  const std::string json = HistoryJson(text);
+  EXPECT_NE(json.find("\"\xD0\x98\":[7,"), std::string::npos) << json;
+}
+
 // The game just ended, as the program leaves it at the chart.
 void EndAGame(ff::platform::HeadlessPlatform& h, int score) {
   ff::console::Attach(&h);

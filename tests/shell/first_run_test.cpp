@@ -7,29 +7,31 @@
 
 #include "harness.h"
 #include "keyboard/key_table.h"
+#include "platform/code_page.h"
 
 namespace {
 
 using namespace fft;
 
 // A German desktop's keys, as a backend reports them (key_grid.h's cells).
-std::string GermanKeys() {
+std::u32string GermanKeys() {
   const std::string_view grid = ff::keyboard::LayoutOf(4).LayoutChars;
-  std::string keys;
-  for (size_t cell = 0; cell < 52; ++cell) keys += 2 * cell < grid.size() ? grid[2 * cell] : ' ';
+  const ff::platform::CodePage& page = ff::platform::CodePageOf(ff::keyboard::LayoutOf(4).CodePage);
+  std::u32string keys;
+  for (size_t cell = 0; cell < 52; ++cell) keys += 2 * cell < grid.size() ? page.Unicode[static_cast<uint8_t>(grid[2 * cell])] : U' ';
   return keys;
 }
 
 TEST(FirstRun, StartsOnTheDesktopsLayoutUnlessToldOtherwise) {
   const struct {
     const char* what;
-    std::string desktop;
+    std::u32string desktop;
     bool stored;  // an options file (layout 0) is there
     std::optional<int16_t> asked;
     int plays;
   } cases[] = {
       {"first run on a German desktop", GermanKeys(), false, std::nullopt, 4},
-      {"first run where the backend cannot tell", "", false, std::nullopt, 0},
+      {"first run where the backend cannot tell", U"", false, std::nullopt, 0},
       {"--layout wins", GermanKeys(), false, 1, 1},
       {"a stored choice wins", GermanKeys(), true, std::nullopt, 0},
   };

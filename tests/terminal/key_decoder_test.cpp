@@ -237,6 +237,32 @@ TEST(KeyDecoder, Utf8WithoutACodePageGlyphOrMalformedIsDropped) {
   EXPECT_EQ(DecodeAll("\xE2\x96z"), std::vector<std::string>{"z"});
 }
 
+// A character typed is the byte that shows it in the running layout's code
+// page; a character that page lacks is no key, never another byte.
+TEST(KeyDecoder, CharactersBecomeBytesOfTheCodePageInPlay) {
+  const struct {
+    int page;
+    std::string typed;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {866, "Иван", {"\x88", "\xA2", "\xA0", "\xAD"}},  // Russian
+      {865, "øØ", {"\x9B", "\x9D"}},                    // Danish and Norwegian
+      {865, "¢k", {"k"}},                               // 437's 9B, which 865 gave to ø
+      {737, "αά", {"\x98", "\xE1"}},                    // Greek, ά as the tonos composes it
+      {857, "şİ", {"\x9F", "\x98"}},                    // Turkish
+      {852, "ůř", {"\x85", "\xFD"}},                    // Czech
+      {437, "αøИ", {"\xE0"}},                           // the U.S. page: α only
+  };
+  for (const auto& c : cases) {
+    KeyDecoder d;
+    d.SetCodePage(ff::platform::CodePageOf(c.page));
+    for (unsigned char b : c.typed) d.Feed(b, 0);
+    std::vector<std::string> keys;
+    while (d.HasKey()) keys.push_back(d.TakeKey());
+    EXPECT_EQ(keys, c.keys) << c.page << " " << c.typed;
+  }
+}
+
 TEST(KeyDecoder, GarbageNeverBreaksIt) {
   std::set<int> scan_codes = {3, 15, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83, 133, 134};
   for (int c = 16; c <= 50; ++c) scan_codes.insert(c);

@@ -381,6 +381,43 @@ TEST(ScreenWriter, InvalidateRedrawsEverythingOnce) {
   EXPECT_EQ(Render(w, v), "");
 }
 
+// The cells' bytes are characters of the running layout's page: the same
+// bytes show other letters in another page, and a new page sends the whole
+// screen again, since what the terminal shows is the old page's.
+TEST(ScreenWriter, CellsAreWrittenAsTheCodePagesCharacters) {
+  VideoMemory v;
+  const std::string bytes = "\x88\xA2\xA0\xAD \x9B\xE0\xDB\xC9";
+  for (size_t i = 0; i < bytes.size(); ++i) v.at(3, 11 + static_cast<int>(i)) = Cell{static_cast<uint8_t>(bytes[i]), 7};
+  const struct {
+    int page;
+    const char* shows;
+  } cases[] = {
+      {437, "êóá¡ ¢α█╔"},
+      {866, "Иван Ыр█╔"},
+      {865, "êóá¡ øα█╔"},
+      {737, "Ιλιφ δω█╔"},
+  };
+  for (const auto& c : cases) {
+    ScreenWriter w;
+    w.SetCodePage(ff::platform::CodePageOf(c.page));
+    EXPECT_NE(Render(w, v).find(c.shows), std::string::npos) << c.page;
+  }
+  ScreenWriter w;
+  Render(w, v);
+  w.SetCodePage(ff::platform::DefaultCodePage());
+  EXPECT_EQ(Render(w, v), "") << "the same page again changes nothing";
+  w.SetCodePage(ff::platform::CodePageOf(866));
+  const std::string again = Render(w, v);
+  EXPECT_EQ(again.rfind("\x1b[0m\x1b[2J", 0), 0u) << "a new page redraws the screen";
+  EXPECT_NE(again.find("Иван"), std::string::npos);
+  // A cell between two changed ones may be sent again in place of a cursor
+  // move: as the same page's character too.
+  VideoMemory edited = v;
+  edited.at(3, 11).ch = 'X';
+  edited.at(3, 13).ch = 'Y';
+  EXPECT_EQ(Render(w, edited), "\x1b[3;11HXвY");
+}
+
 TEST(ScreenWriter, AVisibleCursorIsPlacedAndShown) {
   ScreenWriter w;
   MiniTerminal t(ColorMode::kAnsi16);

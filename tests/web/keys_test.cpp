@@ -94,9 +94,36 @@ TEST(WebKeys, EventsBecomeThePcKeyValues) {
       {"composed after a dead key", Key("\xc3\xa2", "KeyA"), "\x83", true},
   };
   for (const Case& c : cases) {
-    const auto got = KeyFromEvent(c.event);
+    const auto got = KeyFromEvent(c.event, ff::platform::DefaultCodePage());
     EXPECT_EQ(got.value, c.value) << c.what;
     EXPECT_EQ(got.preventDefault, c.prevent) << c.what;
+  }
+}
+
+// A character becomes a byte of the running layout's page; a character that
+// page lacks is no key, and the page's browser action is still suppressed
+// (nothing on the page takes typing while the game has the focus).
+TEST(WebKeys, CharactersThroughTheCodePageInPlay) {
+  const struct {
+    int page;
+    const char* key;
+    const char* code;
+    std::string value;
+  } cases[] = {
+      {865, "\xc3\xb8", "Quote", "\x9b"},       // ø, Danish
+      {865, "\xc2\xa2", "Digit4", ""},          // ¢: 437's 9B, which 865 gave to ø
+      {866, "\xd0\x98", "KeyB", "\x88"},        // И
+      {737, "\xce\xb1", "KeyA", "\x98"},        // α: 437 has it at E0, ω in 737
+      {737, "\xce\xac", "KeyA", "\xe1"},        // ά, composed by the tonos
+      {857, "\xc5\x9f", "Semicolon", "\x9f"},   // ş
+      {437, "\xc3\xb8", "Quote", ""},           // ø has no code in 437
+      {865, "\xe2\x99\xa5", "KeyH", ""},        // ♥: code 3's glyph, no control key in disguise
+      {865, "f", "KeyF", "f"},
+  };
+  for (const auto& c : cases) {
+    const auto got = KeyFromEvent(Key(c.key, c.code), ff::platform::CodePageOf(c.page));
+    EXPECT_EQ(got.value, c.value) << c.page << " " << c.key;
+    EXPECT_TRUE(got.preventDefault) << c.page << " " << c.key;
   }
 }
 
@@ -118,17 +145,17 @@ std::string FrenchKey(std::string_view code) {
 }
 
 TEST(WebKeys, TheLayoutMapGivesTheDesktopsKeysAndItsLayout) {
-  const std::string keys = ff::platform::DesktopKeysFromLayoutMap(FrenchKey);
+  const std::u32string keys = ff::platform::DesktopKeysFromLayoutMap(FrenchKey);
   ASSERT_EQ(keys.size(), 52u);
-  EXPECT_EQ(keys.substr(0, 13), "\xfd&\x82\"'(-\x8a_\x87\x85)=");
+  EXPECT_EQ(keys.substr(0, 13), U"²&é\"'(-è_çà)=");
   // Tab stands under no cell; the dead circumflex is unknown.
-  EXPECT_EQ(keys.substr(13, 13), " azertyuiop $");
-  EXPECT_EQ(keys.substr(26, 13), " qsdfghjklm\x97*");
-  EXPECT_EQ(keys.substr(39, 13), "<wxcvbn,;:!  ");
+  EXPECT_EQ(keys.substr(13, 13), U" azertyuiop $");
+  EXPECT_EQ(keys.substr(26, 13), U" qsdfghjklmù*");
+  EXPECT_EQ(keys.substr(39, 13), U"<wxcvbn,;:!  ");
   EXPECT_EQ(ff::keyboard::LayoutOfDesktopKeys(keys), 5);
   // A browser without a map: nothing known, no layout.
-  const std::string none = ff::platform::DesktopKeysFromLayoutMap([](std::string_view) { return std::string(); });
-  EXPECT_EQ(none, std::string(52, ' '));
+  const std::u32string none = ff::platform::DesktopKeysFromLayoutMap([](std::string_view) { return std::string(); });
+  EXPECT_EQ(none, std::u32string(52, U' '));
   EXPECT_EQ(ff::keyboard::LayoutOfDesktopKeys(none), -1);
 }
 

@@ -62,25 +62,50 @@ TEST(WindowKeys, CombinationsSwallowTheirTextAndAltEnterTogglesFullScreen) {
 }
 
 TEST(WindowKeys, TextInputBecomesCodePageCharacters) {
-  EXPECT_EQ(MapTextInput("a"), "a");
-  EXPECT_EQ(MapTextInput(" ;"), " ;");
-  EXPECT_EQ(MapTextInput("é"), "\x82");   // a French layout's key
-  EXPECT_EQ(MapTextInput("ü"), "\x81");
-  EXPECT_EQ(MapTextInput("ñ¿"), "\xA4\xA8");
-  EXPECT_EQ(MapTextInput("€"), "");      // no glyph in the code page
-  EXPECT_EQ(MapTextInput("♥"), "");      // the glyph of code 3: not a control key in disguise
-  EXPECT_EQ(MapTextInput("\x7f"), "");
+  const CodePage& cp437 = DefaultCodePage();
+  EXPECT_EQ(MapTextInput("a", cp437), "a");
+  EXPECT_EQ(MapTextInput(" ;", cp437), " ;");
+  EXPECT_EQ(MapTextInput("é", cp437), "\x82");   // a French layout's key
+  EXPECT_EQ(MapTextInput("ü", cp437), "\x81");
+  EXPECT_EQ(MapTextInput("ñ¿", cp437), "\xA4\xA8");
+  EXPECT_EQ(MapTextInput("€", cp437), "");      // no glyph in the code page
+  EXPECT_EQ(MapTextInput("♥", cp437), "");      // the glyph of code 3: not a control key in disguise
+  EXPECT_EQ(MapTextInput("\x7f", cp437), "");
 }
 
 TEST(WindowKeys, NationalLettersFromTextInput) {
   // Each as the desktop composes it, dead keys included: SDL's text input
   // carries the finished letter.
-  EXPECT_EQ(MapTextInput("äöüß"), "\x84\x94\x81\xE1");
-  EXPECT_EQ(MapTextInput("ÄÖÜ"), "\x8E\x99\x9A");
-  EXPECT_EQ(MapTextInput("åÅçÇ"), "\x86\x8F\x87\x80");
-  EXPECT_EQ(MapTextInput("òàùèì"), "\x95\x85\x97\x8A\x8D");
-  EXPECT_EQ(MapTextInput("£ºª¡"), "\x9C\xA7\xA6\xAD");
-  EXPECT_EQ(MapTextInput("§"), "");  // code 21's glyph: a control code in disguise
+  const CodePage& cp437 = DefaultCodePage();
+  EXPECT_EQ(MapTextInput("äöüß", cp437), "\x84\x94\x81\xE1");
+  EXPECT_EQ(MapTextInput("ÄÖÜ", cp437), "\x8E\x99\x9A");
+  EXPECT_EQ(MapTextInput("åÅçÇ", cp437), "\x86\x8F\x87\x80");
+  EXPECT_EQ(MapTextInput("òàùèì", cp437), "\x95\x85\x97\x8A\x8D");
+  EXPECT_EQ(MapTextInput("£ºª¡", cp437), "\x9C\xA7\xA6\xAD");
+  EXPECT_EQ(MapTextInput("§", cp437), "");  // code 21's glyph: a control code in disguise
+}
+
+// The running layout's page says what a character's byte is: the same
+// letter is another byte in another page, and a letter the page lacks is
+// no key (never a byte that shows something else).
+TEST(WindowKeys, TextInputThroughTheCodePageInPlay) {
+  const struct {
+    int page;
+    const char* text;
+    std::string bytes;
+  } cases[] = {
+      {865, "øØ", "\x9B\x9D"},              // Danish and Norwegian
+      {865, "¢", ""},                       // 437's 9B, which 865 gave to ø
+      {866, "Иван", "\x88\xA2\xA0\xAD"},     // Russian
+      {866, "ё€", "\xF1"},
+      {737, "αω", "\x98\xE0"},              // Greek: 437 has α at E0, which is ω here
+      {857, "şğı", "\x9F\xA7\x8D"},          // Turkish
+      {850, "ðþ", "\xD0\xE7"},              // Icelandic
+      {852, "čő", "\x9F\x8B"},              // Czech, Hungarian
+      {437, "øИα", "\xE0"},                  // the U.S. page: only α
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MapTextInput(c.text, CodePageOf(c.page)), c.bytes) << c.page << " " << c.text;
 }
 
 // SDL's key codes on a German desktop: the character of each key unshifted,
@@ -110,21 +135,25 @@ SDL_Keycode GermanKey(SDL_Scancode scancode) {
   return SDL_SCANCODE_TO_KEYCODE(scancode);
 }
 
-// A Greek desktop: letters code page 437 has only in part.
+// A desktop of letters outside every layout, as SDL's key codes (their
+// Unicode): Greek code points, one a letter key.
 SDL_Keycode GreekKey(SDL_Scancode scancode) {
   if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return 0x3C2 + (scancode - SDL_SCANCODE_A);
   return GermanKey(scancode);
 }
 
 TEST(WindowKeys, TheDesktopsKeysFromSdlsKeymap) {
-  const std::string keys = DesktopKeysFromKeymap(GermanKey);
+  const std::u32string keys = DesktopKeysFromKeymap(GermanKey);
   ASSERT_EQ(keys.size(), 52u);
-  EXPECT_EQ(keys.substr(0, 13), std::string(11, ' ') + "\xE1 ");
-  EXPECT_EQ(keys.substr(13, 13), " qwertzuiop\x81+");
-  EXPECT_EQ(keys.substr(26, 13), " asdfghjkl\x94\x84#");
-  EXPECT_EQ(keys.substr(39, 13), "<yxcvbnm,.-  ");
+  EXPECT_EQ(keys.substr(0, 13), std::u32string(11, U' ') + U"ß ");
+  EXPECT_EQ(keys.substr(13, 13), U" qwertzuiopü+");
+  EXPECT_EQ(keys.substr(26, 13), U" asdfghjklöä#");
+  EXPECT_EQ(keys.substr(39, 13), U"<yxcvbnm,.-  ");
   EXPECT_EQ(ff::keyboard::LayoutOfDesktopKeys(keys), 4);
-  EXPECT_EQ(ff::keyboard::LayoutOfDesktopKeys(DesktopKeysFromKeymap(GreekKey)), -1);
+  // Characters, whatever page would hold them, and no layout has these.
+  const std::u32string greek = DesktopKeysFromKeymap(GreekKey);
+  EXPECT_EQ(greek[27], U'ς');
+  EXPECT_EQ(ff::keyboard::LayoutOfDesktopKeys(greek), -1);
 }
 
 TEST(WindowPicture, LargestFourToThreeLetterboxed) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/cp437.h"
 
 namespace ff::platform {
 
@@ -101,7 +100,7 @@ int HeadlessPlatform::PendingSignal() {
 
 std::string HeadlessPlatform::TextAt(int row, int col, int len) const {
   std::string out;
-  for (int c = col; c < col + len && c <= kCols; ++c) out += Cp437Glyph(screen_.at(row, c).ch);
+  for (int c = col; c < col + len && c <= kCols; ++c) out += page_->Text(screen_.at(row, c).ch);
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/platform.h"
 
 namespace ff::platform {
@@ -41,8 +42,8 @@ class HeadlessPlatform : public Platform {
   }
   void RaiseSignal(int signal) { raised_ = signal; }
   // What the machine's keyboard layout types on the grid's keys
-  // (Platform::DesktopKeys); a terminal's "" until set.
-  void SetDesktopKeys(std::string keys) { desktop_keys_ = std::move(keys); }
+  // (Platform::DesktopKeys); a terminal's nothing until set.
+  void SetDesktopKeys(std::u32string keys) { desktop_keys_ = std::move(keys); }
   // Whether the start-up keys come late, as in a window (Platform::StartUpKeysLate).
   void SetStartUpKeysLate(bool late) { start_up_keys_late_ = late; }
   // From its n-th reading on (1 is the first), the time of day runs `by`
@@ -56,7 +57,8 @@ class HeadlessPlatform : public Platform {
   // ---- what the test reads ----
   const VideoMemory& Screen() const { return screen_; }
   const CursorState& Cursor() const { return cursor_; }
-  // Row text (1-based) as UTF-8, code page 437 glyphs translated.
+  // Row text (1-based) as UTF-8: the characters of the code page the game
+  // said it plays in (UseCodePage; 437 until then).
   std::string RowText(int row) const;
   // Columns [col, col + len) of a row as UTF-8.
   std::string TextAt(int row, int col, int len) const;
@@ -81,11 +83,14 @@ class HeadlessPlatform : public Platform {
   void StartSound(const SoundEntry& entry, Micros start) override;
   void StopSound() override { ++stops; }
   int PendingSignal() override;
-  std::string DesktopKeys() override { return desktop_keys_; }
+  std::u32string DesktopKeys() override { return desktop_keys_; }
+  void UseCodePage(const CodePage& page) override { page_ = &page; }
+  const CodePage& Page() const { return *page_; }
   bool StartUpKeysLate() override { return start_up_keys_late_; }
 
  private:
-  std::string desktop_keys_;
+  std::u32string desktop_keys_;
+  const CodePage* page_ = &DefaultCodePage();
   bool start_up_keys_late_ = false;
   struct Scheduled {
     Micros at;

@@ -1,6 +1,5 @@
 #include "platform/terminal/key_decoder.h"
 
-#include "platform/cp437.h"
 #include "platform/pc_keys.h"
 
 namespace ff::platform {
@@ -168,7 +167,7 @@ void KeyDecoder::Utf8Byte(uint8_t byte, Micros now) {
   static constexpr char32_t kMinForLength[5] = {0, 0, 0x80, 0x800, 0x10000};
   const char32_t cp = utf8_cp_;
   if (cp < kMinForLength[utf8_len_] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return;
-  const int code = Cp437FromUnicode(cp);
+  const int code = page_->FromUnicode(cp);
   // Only the upper half: the glyphs of codes 1-31 and 127 (a note, an
   // arrow...) would arrive as control keys in disguise, Enter or Esc among
   // them, which nobody typing that glyph means.

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/code_page.h"
 #include "platform/platform.h"
 
 namespace ff::platform {
@@ -29,6 +30,10 @@ class KeyDecoder {
   // Keys decoded but not yet taken are dropped beyond this many, as the PC's
   // type-ahead buffer dropped keys when full (ours is far larger).
   static constexpr size_t kMaxQueued = 1024;
+
+  // The code page typed characters become bytes of (437 until set). A
+  // character the page cannot hold is no key, as a key the PC lacks is.
+  void SetCodePage(const CodePage& page) { page_ = &page; }
 
   // One byte from the terminal, received at `now`.
   void Feed(uint8_t byte, Micros now);
@@ -65,6 +70,7 @@ class KeyDecoder {
   // The first numeric parameter of the collected sequence (0 when absent).
   int FirstParam() const;
 
+  const CodePage* page_ = &DefaultCodePage();
   State state_ = State::kGround;
   Micros esc_at_ = 0;
   // Parameter and intermediate bytes of the sequence being read; a sequence

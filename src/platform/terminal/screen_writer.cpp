@@ -3,7 +3,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include "platform/cp437.h"
 
 namespace ff::platform {
 namespace {
@@ -140,7 +139,7 @@ void ScreenWriter::MoveTo(int row, int col, std::string& out) {
           for (int c = col_; c < col && plain && cells.size() < best.size(); ++c) {
             const Cell& cell = shown_.at(row, c);
             plain = (cell.attr & 15) == fg_ && ((cell.attr >> 4) & 15) == bg_;
-            cells += Cp437Glyph(cell.ch);
+            cells += page_->Text(cell.ch);
           }
           if (plain) consider(cells);
         }
@@ -172,7 +171,7 @@ void ScreenWriter::Render(const VideoMemory& video, const CursorState& cursor, s
       if (!full && want == shown_.at(r, c)) continue;
       MoveTo(r, c, out);
       SetAttr(want.attr, out);
-      out += Cp437Glyph(want.ch);
+      out += page_->Text(want.ch);
       shown_.at(r, c) = want;
       col_ = c == kCols ? kPastEnd : c + 1;
     }

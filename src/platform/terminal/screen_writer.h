@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "platform/code_page.h"
 #include "platform/platform.h"
 
 namespace ff::platform {
@@ -30,6 +31,13 @@ class ScreenWriter {
  public:
   explicit ScreenWriter(ColorMode mode = ColorMode::kAnsi16) : mode_(mode) {}
 
+  // The code page whose characters the cells' bytes are (437 until set). A
+  // new page redraws every cell: the same bytes are other characters now.
+  void SetCodePage(const CodePage& page) {
+    if (&page != page_) Invalidate();
+    page_ = &page;
+  }
+
   // Appends to `out` what turns the terminal's picture into `video` and the
   // cursor into `cursor`. The terminal must have autowrap off.
   void Render(const VideoMemory& video, const CursorState& cursor, std::string& out);
@@ -45,6 +53,7 @@ class ScreenWriter {
   void AppendBg(int pc, std::string& out) const;
 
   ColorMode mode_;
+  const CodePage* page_ = &DefaultCodePage();
   bool valid_ = false;
   VideoMemory shown_;
   // The terminal's cursor (0 when unknown) and current colours (-1 unknown).

@@ -58,6 +58,12 @@ class TerminalPlatform : public Platform {
   void StopSound() override;
   int PendingSignal() override;
   void SaveBegins() override;
+  // Cells are written as this page's characters and typed characters read
+  // as its bytes (the terminal speaks UTF-8 both ways).
+  void UseCodePage(const CodePage& page) override {
+    writer_.SetCodePage(page);
+    decoder_.SetCodePage(page);
+  }
 
  private:
   // One set-up step. Terminal modes are left and re-entered around a

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "platform/cp437.h"
 #include "platform/key_grid.h"
 #include "platform/pc_keys.h"
 
@@ -74,7 +73,7 @@ char CodeChar(std::string_view code) {
 
 }  // namespace
 
-KeyHandling KeyFromEvent(const BrowserKey& e) {
+KeyHandling KeyFromEvent(const BrowserKey& e, const CodePage& page) {
   if (e.meta) return {};
   // AltGr chords (reported by some systems as Ctrl + Alt) type characters.
   const bool ctrl = e.ctrl && !e.altGraph;
@@ -105,24 +104,21 @@ KeyHandling KeyFromEvent(const BrowserKey& e) {
   if (cp < 32) return {};
   // Ctrl with a character key that is not a letter (Ctrl-+ zooms): the browser's.
   if (ctrl) return {};
-  const int ch = Cp437FromUnicode(static_cast<char32_t>(cp));
-  // A character the PC character set lacks is swallowed: nothing on the page
-  // takes typing while the game has the focus.
-  if (ch <= 0) return {"", true};
+  const int ch = page.FromUnicode(static_cast<char32_t>(cp));
+  // A character the code page in play lacks is swallowed: nothing on the
+  // page takes typing while the game has the focus. So is a character the
+  // page shows below the space (☺ ♪ ►): it would arrive as a control key in
+  // disguise, Enter or Esc among them.
+  if (ch <= 0 || (cp >= 0x80 && ch < 0x80)) return {"", true};
   return {std::string(1, static_cast<char>(ch)), true};
 }
 
-std::string DesktopKeysFromLayoutMap(const std::function<std::string(std::string_view code)>& key_of) {
-  std::string keys;
+std::u32string DesktopKeysFromLayoutMap(const std::function<std::string(std::string_view code)>& key_of) {
+  std::u32string keys;
   for (const auto& row : kGridKeys) {
     for (const GridKey& cell : row) {
       const int32_t cp = cell.code.empty() ? -1 : SingleCodePoint(key_of(cell.code));
-      if (cp <= ' ') {
-        keys += ' ';
-        continue;
-      }
-      const int code = Cp437FromUnicode(static_cast<char32_t>(cp));
-      keys += code > ' ' ? static_cast<char>(code) : '\0';
+      keys += cp > ' ' && cp != 0x7F ? static_cast<char32_t>(cp) : U' ';
     }
   }
   return keys;

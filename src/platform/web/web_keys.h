@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/code_page.h"
+
 namespace ff::platform {
 
 struct BrowserKey {
@@ -36,12 +38,13 @@ struct KeyHandling {
   bool preventDefault = false;
 };
 
-KeyHandling KeyFromEvent(const BrowserKey& event);
+// Characters become bytes of `page`, the code page in play.
+KeyHandling KeyFromEvent(const BrowserKey& event, const CodePage& page);
 
 // What the player's layout types on the grid's keys (Platform::DesktopKeys),
 // from the browser's keyboard layout map: `key_of` gives the map's entry for a
 // KeyboardEvent.code ("KeyA" -> "q" on an AZERTY keyboard), "" for a key the
-// map lacks.
-std::string DesktopKeysFromLayoutMap(const std::function<std::string(std::string_view code)>& key_of);
+// map lacks. Each cell its unshifted character, ' ' where the map has none.
+std::u32string DesktopKeysFromLayoutMap(const std::function<std::string(std::string_view code)>& key_of);
 
 }  // namespace ff::platform

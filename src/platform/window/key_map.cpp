@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "platform/cp437.h"
 #include "platform/key_grid.h"
 #include "platform/pc_keys.h"
 
@@ -75,32 +74,28 @@ KeyPress MapKeyDown(SDL_Keycode sym, uint16_t mod) {
   return {};
 }
 
-std::string DesktopKeysFromKeymap(SDL_Keycode (*key_of)(SDL_Scancode)) {
-  std::string keys;
+std::u32string DesktopKeysFromKeymap(SDL_Keycode (*key_of)(SDL_Scancode)) {
+  std::u32string keys;
   for (const auto& row : kGridKeys) {
     for (const GridKey& cell : row) {
       const auto scancode = static_cast<SDL_Scancode>(cell.usage);
       const bool digit = scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0;
       const SDL_Keycode key = cell.usage == 0 || digit ? 0 : key_of(scancode);
       // Keys without a character carry their scancode with this bit set.
-      if (key <= ' ' || (key & SDLK_SCANCODE_MASK) != 0) {
-        keys += ' ';
-        continue;
-      }
-      const int code = Cp437FromUnicode(static_cast<char32_t>(key));
-      keys += code > ' ' ? static_cast<char>(code) : '\0';
+      const bool character = key > ' ' && key != 0x7F && (key & SDLK_SCANCODE_MASK) == 0 && key <= 0x10FFFF;
+      keys += character ? static_cast<char32_t>(key) : U' ';
     }
   }
   return keys;
 }
 
-std::string MapTextInput(const char* utf8) {
+std::string MapTextInput(const char* utf8, const CodePage& page) {
   std::string keys;
   const std::string_view text(utf8);
   for (size_t i = 0; i < text.size();) {
     const auto lead = static_cast<uint8_t>(text[i]);
     const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    const std::string character = Cp437FromUtf8(text.substr(i, length));
+    const std::string character = page.FromUtf8(text.substr(i, length));
     i += length;
     if (lead < 0x80) {
       if (lead >= 0x20 && lead < 0x7F) keys += static_cast<char>(lead);
@@ -108,7 +103,8 @@ std::string MapTextInput(const char* utf8) {
     }
     // Only the upper half: the glyphs of codes 1-31 would arrive as
     // control keys in disguise (Enter, Esc), which nobody typing them means;
-    // a character with no glyph converts to "?", which is dropped too.
+    // a character the page cannot hold converts to "?", which is dropped
+    // too.
     const auto code = static_cast<uint8_t>(character.empty() ? 0 : character[0]);
     if (code >= 0x80) keys += static_cast<char>(code);
   }

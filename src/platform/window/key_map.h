@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "platform/code_page.h"
+
 namespace ff::platform::window {
 
 struct KeyPress {
@@ -24,15 +26,16 @@ struct KeyPress {
 KeyPress MapKeyDown(SDL_Keycode sym, uint16_t mod);
 
 // What the desktop's layout types on the grid's keys (Platform::DesktopKeys),
-// from SDL's key code for each key's scancode: the unshifted character, as
-// code page 437. SDL names the digit row by its digits on every layout (an
-// AZERTY keyboard's "&" key is SDLK_1), so those ten keys tell nothing and
-// are left unknown; so are the keys SDL has no character for (dead keys).
-std::string DesktopKeysFromKeymap(SDL_Keycode (*key_of)(SDL_Scancode));
+// from SDL's key code for each key's scancode: the unshifted character (an
+// SDL key code is the character's Unicode). SDL names the digit row by its
+// digits on every layout (an AZERTY keyboard's "&" key is SDLK_1), so those
+// ten keys tell nothing and are left unknown; so are the keys SDL has no
+// character for (dead keys).
+std::u32string DesktopKeysFromKeymap(SDL_Keycode (*key_of)(SDL_Scancode));
 
-// Text input (UTF-8) as PC key values, one per character; characters code
-// page 437 has no glyph for, and the glyphs of the control codes, are
-// dropped.
-std::string MapTextInput(const char* utf8);
+// Text input (UTF-8) as PC key values, one per character, each a byte of the
+// code page in play; characters the page cannot hold, and the glyphs of the
+// control codes, are dropped.
+std::string MapTextInput(const char* utf8, const CodePage& page);
 
 }  // namespace ff::platform::window

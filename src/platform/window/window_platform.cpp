@@ -365,19 +365,18 @@ void WindowPlatform::Refresh(bool force) {
     // The band of those cells' pixels as it was, to see what changed.
     const int left = (first - 1) * raster::kCellWidth, width = (last - first + 1) * raster::kCellWidth;
     raster::Pixel* band = pixels_.data() + static_cast<size_t>(row - 1) * raster::kCellHeight * raster::kWidth;
-    const size_t span = static_cast<size_t>(width);
-    before_.resize(static_cast<size_t>(raster::kCellHeight) * span);
+    before_.resize(static_cast<size_t>(raster::kCellHeight * width));
     for (int line = 0; line < raster::kCellHeight; ++line)
-      std::memcpy(&before_[static_cast<size_t>(line) * span], band + static_cast<size_t>(line) * raster::kWidth + left,
-                  span * sizeof(raster::Pixel));
-    for (int col = first; col <= last; ++col) raster::DrawCell(video_.at(row, col), row, col, pixels_.data());
+      std::memcpy(&before_[static_cast<size_t>(line * width)], band + static_cast<size_t>(line * raster::kWidth + left),
+                  static_cast<size_t>(width) * sizeof(raster::Pixel));
+    for (int col = first; col <= last; ++col) raster::DrawCell(video_.at(row, col), row, col, pixels_.data(), *page_);
     if (blink && row == cursor_.row) raster::DrawCursor(video_, cursor_, pixels_.data());
     // Only the pixel rows that came out different, and of them only the
     // columns that did: a dash moving one cell is a few rows of two cells.
     for (int line = 0; line < raster::kCellHeight; ++line) {
       const raster::Pixel* now = band + static_cast<size_t>(line) * raster::kWidth + left;
-      const raster::Pixel* was = &before_[static_cast<size_t>(line) * span];
-      if (std::memcmp(now, was, span * sizeof(raster::Pixel)) == 0) continue;
+      const raster::Pixel* was = &before_[static_cast<size_t>(line * width)];
+      if (std::memcmp(now, was, static_cast<size_t>(width) * sizeof(raster::Pixel)) == 0) continue;
       int x0 = 0, x1 = width - 1;
       while (now[x0] == was[x0]) ++x0;
       while (now[x1] == was[x1]) --x1;
@@ -432,8 +431,7 @@ ScaledSpan ScaleSpan(const raster::Pixel* source, int first, int last, int left,
   const uint8_t* made = nullptr;  // the last output row computed
   int made_from = -1;             // its source row
   for (int y = span.y0; y < span.y1; ++y) {
-    uint8_t* o = out + static_cast<size_t>(y) * static_cast<size_t>(pitch) +
-                 static_cast<size_t>(span.x0) * static_cast<size_t>(bytes);
+    uint8_t* o = out + static_cast<size_t>(y) * static_cast<size_t>(pitch) + static_cast<size_t>(span.x0) * static_cast<size_t>(bytes);
     const int sy = SourceOf(y, rect.h, raster::kHeight);
     if (sy == made_from) {
       // The same source row as the output row above: the same pixels.
@@ -513,16 +511,13 @@ void WindowPlatform::Show(bool whole) {
     converter = {bytes, &ConvertIntoSurface, &conversion};
     direct = surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888;
   }
-  uint8_t* corner = target + static_cast<size_t>(fit.y) * static_cast<size_t>(pitch) +
-                    static_cast<size_t>(fit.x) * static_cast<size_t>(bytes);
+  uint8_t* corner = target + static_cast<size_t>(fit.y) * static_cast<size_t>(pitch) + static_cast<size_t>(fit.x) * static_cast<size_t>(bytes);
   rects_.clear();
   if (whole) {
     if (surface) {
       sdl_->SDL_FillRect(surface, nullptr, sdl_->SDL_MapRGB(surface->format, 0, 0, 0));
     } else {
-      for (int y = 0; y < h; ++y)
-        std::memset(target + static_cast<size_t>(y) * static_cast<size_t>(pitch), 0,
-                    static_cast<size_t>(w) * static_cast<size_t>(bytes));
+      for (int y = 0; y < h; ++y) std::memset(target + static_cast<size_t>(y) * static_cast<size_t>(pitch), 0, static_cast<size_t>(w) * static_cast<size_t>(bytes));
     }
     if (drawn_) ScaleSpan(pixels_.data(), 0, raster::kHeight - 1, 0, raster::kWidth - 1, fit, corner, pitch, direct ? nullptr : &converter);
     rects_.push_back({0, 0, w, h});
@@ -634,7 +629,7 @@ void WindowPlatform::Handle(const SDL_Event& event) {
         return;
       }
       if (Held()) return;
-      for (char c : window::MapTextInput(event.text.text)) {
+      for (char c : window::MapTextInput(event.text.text, *page_)) {
         if (keys_.size() < kMaxQueuedKeys) keys_.emplace_back(1, c);
       }
       return;
@@ -674,7 +669,14 @@ int WindowPlatform::PendingSignal() {
 
 // ---- Keys and time ----
 
-std::string WindowPlatform::DesktopKeys() { return window::DesktopKeysFromKeymap(sdl_->SDL_GetKeyFromScancode); }
+std::u32string WindowPlatform::DesktopKeys() { return window::DesktopKeysFromKeymap(sdl_->SDL_GetKeyFromScancode); }
+
+void WindowPlatform::UseCodePage(const CodePage& page) {
+  if (&page == page_) return;
+  page_ = &page;
+  // Every cell again at the next refresh: the same bytes are other glyphs.
+  drawn_ = false;
+}
 
 std::string WindowPlatform::ReadKey() {
   PumpEvents();

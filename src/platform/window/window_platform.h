@@ -125,7 +125,10 @@ class WindowPlatform : public Platform {
   void StartSound(const SoundEntry& entry, Micros start) override;
   void StopSound() override;
   int PendingSignal() override;
-  std::string DesktopKeys() override;
+  std::u32string DesktopKeys() override;
+  // The cells are drawn with this page's glyphs and text input becomes its
+  // bytes; a new page draws the whole picture again.
+  void UseCodePage(const CodePage& page) override;
   // A window gets keys only once it is up and has the focus.
   bool StartUpKeysLate() override { return true; }
 
@@ -185,6 +188,7 @@ class WindowPlatform : public Platform {
   CursorState drawn_cursor_;
   bool drawn_blink_ = false;
   bool drawn_ = false;
+  const CodePage* page_ = &DefaultCodePage();
 
   std::deque<std::string> keys_;
   bool swallow_text_ = false;

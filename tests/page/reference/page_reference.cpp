@@ -9,9 +9,16 @@
 //                                   its first picture: the frame waits end
 //                                   on its 60 Hz grid, so where the grid
 //                                   falls matters by up to a frame
-//   page_reference raster           the cells-to-pixels module's picture of
+//   page_reference raster [PAGE]    the cells-to-pixels module's picture of
 //                                   4000 bytes of cells (hex on stdin), as
-//                                   RGBA bytes on stdout
+//                                   RGBA bytes on stdout, with the glyphs of
+//                                   code page PAGE (437 unless given)
+//   page_reference keys LAYOUT      the layout's number, code page and keys
+//                                   (JSON on stdout): each key's byte as the
+//                                   game shows it, what a keyboard types for
+//                                   it (UTF-8, in lower case) and the column
+//                                   its bombs fall in; status 1 when no
+//                                   layout has the name (one still to come)
 //   page_reference progress TODAY SOURCE
 //                                   the report of fingerfall --progress
 //                                   --all on the U.S. layout for the
@@ -26,6 +33,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -33,6 +41,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "keyboard/key_table.h"
+#include "platform/code_page.h"
 #include "platform/cp437.h"
 #include "platform/raster/raster.h"
 #include "shell/progress_report.h"
@@ -177,7 +187,23 @@ int Screens(const char* path, int startMicros, ff::platform::Micros clock) {
   return 0;
 }
 
-int Raster() {
+int Keys(const std::string& name) {
+  const int layout = ff::keyboard::LayoutNumberOf(name);
+  if (layout < 0) return 1;
+  ff::keyboard::BuildKeyTable(layout);
+  const ff::platform::CodePage& page = ff::keyboard::CodePageInPlay();
+  std::cout << "{\"number\":" << layout << ",\"page\":" << page.Number << ",\"keys\":[";
+  for (int i = 1; i <= ff::Keys.KeyCount; ++i) {
+    const char byte = ff::Keys.KeyChars[i][0];
+    std::cout << (i > 1 ? "," : "") << "{\"code\":" << static_cast<int>(static_cast<uint8_t>(byte))
+              << ",\"typed\":" << JsonString(page.Text(static_cast<uint8_t>(ff::keyboard::LowerOf(byte))))
+              << ",\"column\":" << ff::Keys.KeyCol[i] << "}";
+  }
+  std::cout << "]}\n";
+  return 0;
+}
+
+int Raster(const ff::platform::CodePage& page) {
   std::string hex;
   std::cin >> hex;
   if (hex.size() != 8000) {
@@ -190,7 +216,7 @@ int Raster() {
   ff::platform::CursorState cursor;
   cursor.visible = false;
   std::vector<uint8_t> rgba(ff::platform::raster::kPixels * 4);
-  ff::platform::raster::DrawRgba(video, cursor, true, rgba.data());
+  ff::platform::raster::DrawRgba(video, cursor, true, rgba.data(), page);
   std::fwrite(rgba.data(), 1, rgba.size(), stdout);
   return 0;
 }
@@ -208,8 +234,13 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "progress") return Progress(argv[2], argv[3]);
   if (argc >= 3 && argc <= 5 && std::string(argv[1]) == "screens")
     return Screens(argv[2], argc >= 4 ? std::stoi(argv[3]) % 1000000 : 0, argc == 5 ? std::stoll(argv[4]) : 0);
-  if (argc == 2 && std::string(argv[1]) == "raster") return Raster();
-  std::cerr << "usage: page_reference screens SCRIPT [MICROS [CLOCK]] | page_reference raster < CELLS\n"
-               "       page_reference progress TODAY SOURCE < HISTORY\n";
+  if ((argc == 2 || argc == 3) && std::string(argv[1]) == "raster") {
+    const ff::platform::CodePage* page =
+        argc == 3 ? ff::platform::FindCodePage(std::atoi(argv[2])) : &ff::platform::DefaultCodePage();
+    if (page) return Raster(*page);
+  }
+  if (argc == 3 && std::string(argv[1]) == "keys") return Keys(argv[2]);
+  std::cerr << "usage: page_reference screens SCRIPT [MICROS [CLOCK]] | page_reference raster [PAGE] < CELLS\n"
+               "       page_reference keys LAYOUT | page_reference progress TODAY SOURCE < HISTORY\n";
   return 2;
 }

@@ -28,7 +28,7 @@ mergeInto(LibraryManager.library, {
     Module.ffPage.audioSuspend();
   },
   ff_js_store_files: function () {
-    Module.ffPage.storeFiles();
+    return Module.ffPage.storeFiles() ? 1 : 0;
   },
   ff_js_layout_key: function (code, out, size) {
     stringToUTF8(Module.ffPage.layoutKey(UTF8ToString(code)), out, size);

@@ -19,8 +19,9 @@ void ff_js_draw(const uint8_t* rgba, int x, int y, int w, int h);
 void ff_js_audio_resume();
 void ff_js_audio_suspend();
 // Copies the data files from the program's directory into the browser's
-// storage.
-void ff_js_store_files();
+// storage: 1 when done now, 0 when it waits for the other tabs' saves
+// (ff_web_stored follows once it is done).
+int ff_js_store_files();
 // The character the player's keyboard layout types on the key named by
 // KeyboardEvent.code `code` (the browser's layout map), as UTF-8 into `out`
 // (`size` bytes, zero-terminated; "" when the map lacks it or the browser has

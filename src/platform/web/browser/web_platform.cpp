@@ -34,10 +34,10 @@ WebPlatform::WebPlatform() : pixels_(raster::kPixels), rgba_(raster::kPixels * 4
 void WebPlatform::Present(const VideoMemory& video, const CursorState& cursor) {
   raster::Rect r;
   if (!has_shown_) {
-    raster::Draw(video, cursor, true, pixels_.data());
+    raster::Draw(video, cursor, true, pixels_.data(), *page_);
     r = {0, 0, raster::kWidth, raster::kHeight};
   } else {
-    r = raster::DrawChanges(shown_, cursor_, video, cursor, pixels_.data());
+    r = raster::DrawChanges(shown_, cursor_, video, cursor, pixels_.data(), *page_);
   }
   shown_ = video;
   cursor_ = cursor;
@@ -48,6 +48,16 @@ void WebPlatform::Present(const VideoMemory& video, const CursorState& cursor) {
     raster::ToRgba(&pixels_[at], static_cast<size_t>(r.w), &rgba_[at * 4]);
   }
   ff_js_draw(rgba_.data(), r.x, r.y, r.w, r.h);
+}
+
+void WebPlatform::UseCodePage(const CodePage& page) {
+  if (&page == page_) return;
+  page_ = &page;
+  // The canvas shows the old page's glyphs: the whole screen again.
+  if (has_shown_) {
+    has_shown_ = false;
+    Present(shown_, cursor_);
+  }
 }
 
 std::string WebPlatform::ReadKey() { return focus_pause_.Next(keys_, shown_); }
@@ -95,7 +105,7 @@ void WebPlatform::WaitUntilKey() {
 
 LocalTime WebPlatform::LocalNow() { return LocalTimeNow(); }
 
-std::string WebPlatform::DesktopKeys() {
+std::u32string WebPlatform::DesktopKeys() {
   return DesktopKeysFromLayoutMap([](std::string_view code) {
     char key[16] = {};
     ff_js_layout_key(std::string(code).c_str(), key, sizeof key);

@@ -44,7 +44,11 @@ class WebPlatform : public Platform {
   }
   // From the browser's keyboard layout map, which the page reads before the
   // game starts (where the browser has one).
-  std::string DesktopKeys() override;
+  std::u32string DesktopKeys() override;
+  // The canvas is drawn with this page's glyphs (all of it again for a new
+  // page), and the page's key events become its bytes (Page).
+  void UseCodePage(const CodePage& page) override;
+  const CodePage& Page() const { return *page_; }
 
   // ---- From the page, while the game sleeps ----
   // A key value for the type-ahead buffer (the page drops keys typed while it
@@ -94,6 +98,7 @@ class WebPlatform : public Platform {
   VideoMemory shown_;
   CursorState cursor_;
   bool has_shown_ = false;
+  const CodePage* page_ = &DefaultCodePage();
   std::vector<raster::Pixel> pixels_;  // the screen as drawn
   std::vector<uint8_t> rgba_;          // the same as the canvas takes it
   std::deque<std::string> keys_;

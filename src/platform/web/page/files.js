@@ -28,53 +28,110 @@ function readFile(name) {
 }
 // What the storage holds now into the game's directory, for the files
 // another tab wrote since this one last looked: the game's next save of
-// the hall of fame merges with them, and its next run reads them.
+// the hall of fame merges with them, and its next run reads them. A file
+// still waiting for its lock is left: its store merges with them.
 function takeStoredFiles() {
   for (const name of storedNames()) {
     const text = storedText(name);
-    if (text === null || text === known[name]) continue;
+    if (text === null || text === known[name] || waiting.has(name)) continue;
     known[name] = text;
     Module.FS.writeFile('/' + name, base64ToBytes(text));
   }
 }
-// The game has saved into its directory: what it changed goes to the
-// storage.
-export function storeFiles() {
+// One file's read-merge-write: what the game saved into its directory
+// goes to the storage, merged with what another tab stored there.
+function storeFile(name, loaded, optionsBase) {
   const FS = Module.FS;
-  for (const name of FS.readdir('/')) {
-    if (!keptFile.test(name)) continue;
-    let mine = bytesToBase64(FS.readFile('/' + name));
-    const loaded = loadedNames.delete(name);
-    if (mine === known[name]) continue;
-    const stored = storedText(name);
-    if (loaded) {
-      // The player's own file, as loaded.
-    } else if (name === optionsName && base[name] === mine) {
-      // Unchanged by this tab: the stored ones stand, and the next run reads them.
-      if (stored !== null) {
-        FS.writeFile('/' + name, base64ToBytes(stored));
-        known[name] = stored;
-      }
-      continue;
-    } else if (stored !== null && stored !== known[name] && name !== optionsName) {
-      // Another tab stored this hall of fame after this one last looked
-      // (its storage event is still on its way): merged with it.
+  let mine;
+  try {
+    mine = bytesToBase64(FS.readFile('/' + name));
+  } catch (e) {
+    return;
+  }
+  if (mine === known[name]) return;
+  const stored = storedText(name);
+  if (loaded) {
+    // The player's own file, as loaded.
+  } else if (name === optionsName && optionsBase === mine) {
+    // Unchanged by this tab: the stored ones stand, and the next run reads them.
+    if (stored !== null) {
       FS.writeFile('/' + name, base64ToBytes(stored));
       known[name] = stored;
-      const problem = text(Module._ff_web_merge_hall());
-      if (problem) say(problem, true);
-      mine = bytesToBase64(FS.readFile('/' + name));
-      if (mine === stored) continue;
     }
-    try {
-      localStorage.setItem(storagePrefix + name, mine);
-      known[name] = mine;
-      if (name === optionsName) base[name] = mine;
-    } catch (e) {
-      if (!storageWarned) say('The browser refused to keep ' + name + ': ' + e.message, true);
-      storageWarned = true;
-    }
+    return;
+  } else if (stored !== null && stored !== known[name] && name !== optionsName) {
+    // Another tab stored this hall of fame after this one last looked
+    // (its storage event is still on its way): merged with it.
+    FS.writeFile('/' + name, base64ToBytes(stored));
+    known[name] = stored;
+    const problem = text(Module._ff_web_merge_hall());
+    if (problem) say(problem, true);
+    mine = bytesToBase64(FS.readFile('/' + name));
+    if (mine === stored) return;
   }
+  try {
+    localStorage.setItem(storagePrefix + name, mine);
+    known[name] = mine;
+    if (name === optionsName) base[name] = mine;
+  } catch (e) {
+    if (!storageWarned) say('The browser refused to keep ' + name + ': ' + e.message, true);
+    storageWarned = true;
+  }
+}
+
+// Two tabs saving at one moment would both read the storage before either
+// writes, and the second write would drop the first one's entry: each
+// file's read-merge-write holds the browser's lock for that file, which
+// every tab of the profile shares, as the desktop game holds its folder's
+// lock. The files waiting for their lock, each with whether it was loaded
+// and the options as the run read them that saved them (a new run may
+// start before the lock is had, and reads them again).
+const waiting = new Map();
+const lockPrefix = 'fingerfall:save:';
+function storeWaiting(name) {
+  if (!waiting.has(name)) return;
+  const { loaded, optionsBase } = waiting.get(name);
+  waiting.delete(name);
+  storeFile(name, loaded, optionsBase);
+}
+function allStored() {
+  if (waiting.size === 0) Module._ff_web_stored();
+}
+// The game has saved into its directory: what it changed goes to the
+// storage. True when it is stored now; false when it waits for the lock.
+export function storeFiles() {
+  const locks = navigator.locks;
+  let now = true;
+  for (const name of Module.FS.readdir('/')) {
+    if (!keptFile.test(name)) continue;
+    const earlier = waiting.get(name);
+    const loaded = loadedNames.delete(name) || (earlier !== undefined && earlier.loaded);
+    if (!locks) {
+      storeFile(name, loaded, base[name]);
+      continue;
+    }
+    now = false;
+    waiting.set(name, { loaded: loaded, optionsBase: earlier ? earlier.optionsBase : base[name] });
+    if (earlier) continue;
+    locks.request(lockPrefix + name, function () {
+      storeWaiting(name);
+      allStored();
+    }).catch(function () {
+      // No lock to be had (the page is going away): stored as before.
+      storeWaiting(name);
+      allStored();
+    });
+  }
+  return now;
+}
+// The page is going away: a lock is granted only later, when the page may
+// no longer run, so what still waits is stored at once, without it. The
+// save as the page was hidden came first and held the lock, so this is
+// only what changed since (mostly nothing); the merge with the storage as
+// this tab sees it still keeps the other tabs' entries it has been told of.
+export function storeWaitingNow() {
+  for (const name of Array.from(waiting.keys())) storeWaiting(name);
+  allStored();
 }
 window.addEventListener('storage', function (event) {
   if (!game.ready || (event.key !== null && !event.key.startsWith(storagePrefix))) return;

@@ -9,7 +9,7 @@ import { canvas, draw, whenDrawn, drawHook } from './screen.js';
 import { audioResume, audioSuspend, audioState, holdAudio } from './audio.js';
 import { early, focusLost } from './keys.js';
 import { readLayoutMap, layoutKey, monochromeRun } from './layout.js';
-import { restoreFiles, runStarts, storeFiles, save } from './files.js';
+import { restoreFiles, runStarts, storeFiles, storeWaitingNow, save } from './files.js';
 
 // The program's arguments, decided here and nowhere else: each `arg`
 // parameter of the page's address is one argument, in order
@@ -56,7 +56,9 @@ document.addEventListener('visibilitychange', function () {
   wakeSleeper(false);
 });
 window.addEventListener('pagehide', function () {
-  if (game.ready) save();
+  if (!game.ready) return;
+  save();
+  storeWaitingNow();
 });
 document.addEventListener('visibilitychange', function () {
   if (document.hidden) focusLost();
