@@ -49,9 +49,10 @@ set_property(TARGET fingerfall_web APPEND PROPERTY LINK_DEPENDS ${FF_WEB_DIR}/br
 # is made of.
 file(GLOB FF_WEB_PARAGRAPH_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/FF-P*.TYP)
 # The page's script, one module for each of its parts: page.js joins them
-# to the game, progress.js draws the progress below it.
+# to the game, progress.js draws the progress below it, speech.js puts the
+# screen's words where a screen reader reads them.
 set(FF_WEB_SCRIPTS page.js game.js status.js storage.js clock.js screen.js audio.js keys.js layout.js files.js
-  progress.js)
+  progress.js speech.js)
 list(TRANSFORM FF_WEB_SCRIPTS PREPEND ${FF_WEB_DIR}/page/)
 set(FF_WEB_FILES)
 foreach(source ${FF_WEB_DIR}/page/index.html ${FF_WEB_SCRIPTS}

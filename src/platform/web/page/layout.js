@@ -4,6 +4,7 @@ import { Module, game, text, mayEndGame } from './game.js';
 import { storedFile } from './storage.js';
 import { whenDrawn } from './screen.js';
 import { backToGame } from './keys.js';
+import { wakeSleeper } from './clock.js';
 
 // What each key types on the player's keyboard, by KeyboardEvent.code, as
 // the browser's layout map tells it (where it has one), so that a first
@@ -72,16 +73,52 @@ function showLayout() {
   if (mono >= 0 && !monochromeRestart) monochrome = mono === 1;
   if (monochromeChoice.checked !== monochrome) monochromeChoice.checked = monochrome;
 }
-layoutChoice.addEventListener('change', function () {
+// A new layout is taken when the player commits to it: a click in the open
+// list, Enter, or leaving the list. Arrowing through the closed list (which
+// changes its value at each step) only shows the titles: a restart at each
+// step would end the game being played and take the keys to the canvas
+// half-way through the list.
+let arrowing = false;
+function commitLayout(backToTheGame) {
+  arrowing = false;
   if (!game.ready) return;
+  const number = chosenNumber();
+  if (number < 0 || number === Module._ff_web_layout()) {
+    if (backToTheGame) backToGame();
+    return;
+  }
   if (!mayEndGame('A new layout')) {
     const option = layoutOption(Module._ff_web_layout());
     if (option) option.selected = true;
-    backToGame();
-    return;
+  } else {
+    Module._ff_web_choose_layout(number);
   }
-  Module._ff_web_choose_layout(chosenNumber());
-  backToGame();
+  if (backToTheGame) backToGame();
+  else wakeSleeper(false);
+}
+const listKeys = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown'];
+layoutChoice.addEventListener('keydown', function (event) {
+  if (event.key === 'Enter') {
+    event.preventDefault();
+    commitLayout(true);
+  } else if (event.altKey || event.key === ' ' || event.key === 'F4') {
+    // The list opens: what is picked in it is a commit.
+    arrowing = false;
+  } else if (listKeys.includes(event.key)) {
+    arrowing = true;
+  } else if (event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey && event.key !== ' ') {
+    // Typing a title's first letters moves through the closed list too.
+    arrowing = true;
+  }
+});
+layoutChoice.addEventListener('mousedown', function () { arrowing = false; });
+layoutChoice.addEventListener('change', function () {
+  if (!arrowing) commitLayout(true);
+});
+// Tab or a click elsewhere after arrowing: the layout shown is the choice;
+// the focus goes where the player sent it.
+layoutChoice.addEventListener('blur', function () {
+  if (arrowing) commitLayout(false);
 });
 monochromeChoice.addEventListener('change', function () {
   if (!game.ready) return;
