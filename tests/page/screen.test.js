@@ -1,7 +1,8 @@
-// The screen as the player sees it at each window size, and what the page
-// redraws: whole-number scales sharp, below 1:1 a smooth reduction, the whole
-// page in the window at 1280x600, and only the changed cells' rectangle
-// drawn again.
+// The screen as the player sees it at each window size and zoom, and what the
+// page redraws: whole-number scales sharp, the PC's 4:3 picture where the
+// window is tall enough (or square pixels, the player's choice, kept), below
+// 1:1 a smooth reduction, zoomed in a larger screen, the whole page in the
+// window at 1280x600, and only the changed cells' rectangle drawn again.
 'use strict';
 
 const test = require('node:test');
@@ -30,8 +31,10 @@ function layout(page) {
   });
 }
 
-async function resize(page, width, height) {
-  await page.setViewport({ width, height, deviceScaleFactor: 1 });
+// A window of width x height device pixels at a zoom: as the browser zooms,
+// fewer CSS pixels each of more device pixels.
+async function resize(page, width, height, zoom = 1) {
+  await page.setViewport({ width: Math.round(width / zoom), height: Math.round(height / zoom), deviceScaleFactor: zoom });
   // The page fits the screen on the resize; a frame later it is drawn.
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 }
@@ -47,26 +50,41 @@ async function shot(page, box) {
 // index, never by adding a step to the last edge (which drifts past the
 // raster's edge, 720.0000000000001 at 518 wide), and are clamped to the
 // raster: the last pixel ends exactly at its edge whatever the size.
-function areaReduction(rgba, w, h) {
+function areaReduction(rgba, w, h, sw = 720, sh = 400) {
   const out = new Float64Array(w * h * 3);
   const edge = (i, n, size) => Math.min(size, Math.max(0, (i * size) / n));
   for (let y = 0; y < h; ++y) {
-    const y0 = edge(y, h, 400), y1 = edge(y + 1, h, 400);
+    const y0 = edge(y, h, sh), y1 = edge(y + 1, h, sh);
     for (let x = 0; x < w; ++x) {
-      const x0 = edge(x, w, 720), x1 = edge(x + 1, w, 720);
+      const x0 = edge(x, w, sw), x1 = edge(x + 1, w, sw);
       const acc = [0, 0, 0];
       let covered = 0;
-      for (let j = Math.floor(y0); j < Math.min(400, Math.ceil(y1)); ++j) {
+      for (let j = Math.floor(y0); j < Math.min(sh, Math.ceil(y1)); ++j) {
         const wy = Math.min(y1, j + 1) - Math.max(y0, j);
-        for (let i = Math.floor(x0); i < Math.min(720, Math.ceil(x1)); ++i) {
+        for (let i = Math.floor(x0); i < Math.min(sw, Math.ceil(x1)); ++i) {
           const wx = Math.min(x1, i + 1) - Math.max(x0, i);
-          for (let k = 0; k < 3; ++k) acc[k] += rgba[(j * 720 + i) * 4 + k] * wx * wy;
+          for (let k = 0; k < 3; ++k) acc[k] += rgba[(j * sw + i) * 4 + k] * wx * wy;
           covered += wx * wy;
         }
       }
       for (let k = 0; k < 3; ++k) out[(y * w + x) * 3 + k] = acc[k] / covered;
     }
   }
+  return out;
+}
+// The w x h pixels of a screenshot from (x, y).
+function crop(image, x, y, w, h) {
+  assert.ok(x + w <= image.width && y + h <= image.height, `${w}x${h} at ${x},${y} beyond a shot of ${image.width}x${image.height}`);
+  const rgba = Buffer.alloc(w * h * 4);
+  for (let j = 0; j < h; ++j) image.rgba.copy(rgba, j * w * 4, ((y + j) * image.width + x) * 4, ((y + j) * image.width + x + w) * 4);
+  return { width: w, height: h, rgba };
+}
+// The raster with every pixel a square of m x m.
+function enlarge(rgba, m) {
+  const out = Buffer.alloc(720 * m * 400 * m * 4);
+  for (let y = 0; y < 400 * m; ++y)
+    for (let x = 0; x < 720 * m; ++x) rgba.copy(out, (y * 720 * m + x) * 4, ((Math.floor(y / m) * 720) + Math.floor(x / m)) * 4,
+      ((Math.floor(y / m) * 720) + Math.floor(x / m)) * 4 + 4);
   return out;
 }
 // The raster reduced by dropping pixels: the one under each centre.
@@ -107,12 +125,15 @@ test('the screen fits the window: whole-number scales sharp, a smooth reduction 
     const raster = b.referencePixels(grid);
 
     // The sizes a player's window has: the whole page in the window without
-    // scrolling, the screen at the largest whole scale that fits.
-    for (const [width, height, scale] of [[1280, 600, 1], [1366, 768, 1], [1920, 1000, 2], [2560, 1400, 3]]) {
+    // scrolling, the screen at the largest whole scale that fits, 4:3 (540
+    // rows for each 400) where the window is tall enough for that at the
+    // same scale.
+    for (const [width, height, scale, rows] of [[1280, 600, 1, 540], [1366, 768, 1, 540], [1920, 1000, 2, 400],
+      [1920, 1100, 2, 540], [2560, 1400, 3, 400]]) {
       await resize(page, width, height);
       const l = await layout(page);
       const where = `${width}x${height}: ${JSON.stringify(l)}`;
-      assert.deepStrictEqual([l.canvas.w, l.canvas.h], [720 * scale, 400 * scale], where);
+      assert.deepStrictEqual([l.canvas.w, l.canvas.h], [720 * scale, rows * scale], where);
       assert.strictEqual(l.rendering, 'pixelated', where);
       assert.deepStrictEqual(await page.evaluate(() => [document.getElementById('screen').width, document.getElementById('screen').height]), [720, 400], where);
       assert.ok(l.scroll[0] <= width && l.scroll[1] <= height, `the page scrolls at ${where}`);
@@ -129,6 +150,44 @@ test('the screen fits the window: whole-number scales sharp, a smooth reduction 
         if (double.rgba[s] !== raster[r] || double.rgba[s + 1] !== raster[r + 1] || double.rgba[s + 2] !== raster[r + 2]) ++differ;
       }
     assert.strictEqual(differ, 0, `${differ} pixels at 2:1 are not the raster's doubled`);
+
+    // At 2:1 in 4:3 (1440x1080): every column doubled, and every row of the
+    // picture one of the raster's, in order, each drawn two or three times
+    // (nearest rows, as the PC's monitor and the desktop window show them).
+    await resize(page, 1920, 1100);
+    assert.strictEqual(await page.$eval('#square-pixels', (c) => c.checked), false);
+    const tall = await shot(page, (await layout(page)).canvas);
+    assert.deepStrictEqual([tall.width, tall.height], [1440, 1080]);
+    const rowIs = (y, r) => {
+      for (let x = 0; x < 1440; ++x) {
+        const s = (y * 1440 + x) * 4, p = (r * 720 + (x >> 1)) * 4;
+        if (tall.rgba[s] !== raster[p] || tall.rgba[s + 1] !== raster[p + 1] || tall.rgba[s + 2] !== raster[p + 2]) return false;
+      }
+      return true;
+    };
+    let unlike = 0;
+    for (let y = 0; y < 1080; ++y) {
+      // The raster's row under this row's centre (give or take one, for
+      // where a browser rounds a centre that falls on a row's edge).
+      const r = Math.floor(((y + 0.5) * 400) / 1080);
+      if (![r, r - 1, r + 1].some((n) => n >= 0 && n < 400 && rowIs(y, n))) ++unlike;
+    }
+    assert.strictEqual(unlike, 0, `${unlike} rows of the 4:3 picture are not the raster's nearest row, doubled across`);
+
+    // Square pixels, the player's choice: 1440x800 in the same window, and
+    // kept for the next visit; unticked, 4:3 again.
+    await page.click('#square-pixels');
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    assert.deepStrictEqual([(await layout(page)).canvas.w, (await layout(page)).canvas.h], [1440, 800]);
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.fingerfall && window.fingerfall.ready());
+    await b.waitForScreen(page, 25, 29, EXIT);
+    assert.strictEqual(await page.$eval('#square-pixels', (c) => c.checked), true);
+    assert.deepStrictEqual([(await layout(page)).canvas.w, (await layout(page)).canvas.h], [1440, 800]);
+    await page.click('#square-pixels');
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    assert.deepStrictEqual([(await layout(page)).canvas.w, (await layout(page)).canvas.h], [1440, 1080]);
+    await page.focus('#screen');
 
     // Below 1:1: the screen reduced smoothly, as the raster reduced by area,
     // and far from dropping pixels (which breaks strokes of the glyphs). A
@@ -156,6 +215,67 @@ test('the screen fits the window: whole-number scales sharp, a smooth reduction 
         assert.ok(d.n > 1000 && d.fromA < 12 && d.fromA * 2 < d.fromC, what);
       }
     }
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await close();
+    server.stop();
+  }
+});
+
+// The browser's zoom (Ctrl +): the same window's device pixels, fewer CSS
+// pixels each of more of them. What the player sees is decided in device
+// pixels: the canvas's own pixels, what it covers on the display, and what
+// the window holds.
+test('zoomed in, the screen grows as far as the window holds it', async () => {
+  const server = await b.serve(b.pageDir);
+  const { browser, close } = await b.launch();
+  try {
+    const { page, errors } = await b.openGame(browser, server.url);
+    await b.waitForScreen(page, 25, 29, EXIT);
+    const shown = () => page.evaluate(() => {
+      const c = document.getElementById('screen');
+      const r = c.getBoundingClientRect();
+      const dpr = devicePixelRatio;
+      // The controls and the status line (the progress below them may go
+      // on past the window's end).
+      const outside = [c, document.getElementById('status')]
+        .concat(Array.from(document.querySelectorAll('.controls a, .controls button, .controls select, .controls label')))
+        .filter((e) => e.offsetParent !== null || e === c)
+        .map((e) => [e.id || e.tagName, e.getBoundingClientRect()])
+        .filter(([, b]) => b.left < 0 || b.top < 0 || b.right > innerWidth || b.bottom > innerHeight)
+        .map(([id]) => id);
+      return { device: [r.width * dpr, r.height * dpr], backing: [c.width, c.height], at: [r.x, r.y, r.width, r.height],
+        dpr, outside, scrollWidth: document.documentElement.scrollWidth, view: [innerWidth, innerHeight] };
+    });
+    // A 1366x768 window: 1:1 at 100 %, where the next whole scale does not fit.
+    await resize(page, 1366, 768);
+    const plain = await shown();
+    assert.strictEqual(plain.device[0], 720, JSON.stringify(plain));
+    // Zoomed to 150 %: larger than at 100 %, each of the canvas's pixels one
+    // of the display's, and the controls still in the window.
+    const zoom = 1.5;
+    await resize(page, 1366, 768, zoom);
+    const z = await shown();
+    const where = `at 150 %: ${JSON.stringify(z)}`;
+    assert.strictEqual(z.dpr, zoom);
+    assert.ok(z.device[0] > 720 * 1.2, where);
+    assert.deepStrictEqual(z.backing, z.device.map(Math.round), where);
+    assert.deepStrictEqual(z.outside, [], `outside the window ${where}`);
+    assert.ok(z.scrollWidth <= z.view[0], `the page scrolls sideways ${where}`);
+    // Every glyph whole: the screen at 2:1 reduced smoothly into it, far
+    // from a reduction that drops pixels. The canvas's own device pixels are
+    // cut from a shot of the window.
+    const image = crop(b.decodePng(Buffer.from(await page.screenshot({ type: 'png' }))),
+      Math.round(z.at[0] * zoom), Math.round(z.at[1] * zoom), z.backing[0], z.backing[1]);
+    const raster = b.referencePixels(await b.cells(page));
+    const d = differences(image, areaReduction(enlarge(raster, 2), image.width, image.height, 1440, 800),
+      nearestReduction(raster, image.width, image.height));
+    assert.ok(d.n > 1000 && d.fromA < 25 && d.fromA < d.fromC * 0.75,
+      `${where}: ${d.fromA.toFixed(1)} from a smooth reduction, ${d.fromC.toFixed(1)} from dropped pixels over ${d.n}`);
+    // A window with room for a whole scale at the zoom: 2:1 sharp, as at 100 %.
+    await resize(page, 1920, 1080, 1.5);
+    const sharp = await shown();
+    assert.deepStrictEqual([sharp.device.map(Math.round), sharp.backing], [[1440, 800], [720, 400]], JSON.stringify(sharp));
     assert.deepStrictEqual(errors, []);
   } finally {
     await close();
