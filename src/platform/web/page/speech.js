@@ -1,9 +1,10 @@
 // What the game's screen says, as text for a screen reader: the canvas is
-// a picture, so each screen the game waits on (a banner, the pause, the
-// results, the hall of fame) is put in a status region as its words, and
-// a menu's bar moving says the item it reached. Read from the game's own
-// screen buffer after its pictures, a few times a second at most, and only
-// while the game waits for a key (a bomb falling is the player's to see).
+// a picture, so the words of each screen (a banner, the pause, the
+// results, the hall of fame) are put in a status region once they have
+// stood for a moment, and a menu's bar moving says the item it reached.
+// Read from the game's own screen buffer after its pictures, a few times a
+// second at most; what moves without words (the bombs, the shots, the
+// pause screen's dashes) says nothing.
 import { Module, game } from './game.js';
 import { whenDrawn } from './screen.js';
 
@@ -66,26 +67,26 @@ function sameBytes(a, b) {
   return true;
 }
 
+let said = '';
+let pending = null;
+function lookSoon() {
+  if (pending === null) pending = setTimeout(look, 250);
+}
 function look() {
-  if (!game.ready || document.hidden || !Module._ff_web_awaiting_key()) return;
+  pending = null;
+  if (!game.ready || document.hidden) return;
   const now = screen();
   const text = screenWords(now);
-  if (last && sameCharacters(last.cells, now)) {
-    if (!sameBytes(last.cells, now)) {
-      const item = barItem(last.cells, now);
-      if (item) region.textContent = item;
-    }
-  } else if (!last || text !== last.text) {
+  if (last && sameCharacters(last.cells, now) && !sameBytes(last.cells, now) && Module._ff_web_awaiting_key()) {
+    const item = barItem(last.cells, now);
+    if (item) region.textContent = item;
+  }
+  if (last && text === last.text && text !== said) {
+    said = text;
     region.textContent = text;
   }
+  // New words are said once they have stood until the next look.
+  if (!last || text !== last.text) lookSoon();
   last = { cells: now, text: text };
 }
-
-let pending = null;
-whenDrawn(function () {
-  if (pending !== null) return;
-  pending = setTimeout(function () {
-    pending = null;
-    look();
-  }, 250);
-});
+whenDrawn(lookSoon);
