@@ -115,12 +115,19 @@ test('the report is the terminal\'s, the lines read alike, the history downloads
           return parseFloat(getComputedStyle(t).fontSize) * Math.hypot(m.a, m.b);
         })),
         axes: Array.from(svg.querySelectorAll('text.axis-label'), (t) => t.textContent),
+        races: Array.from(svg.querySelectorAll('text.race-number'), (t) => Number(t.textContent)),
+        // The report's text, as drawn in this 1000-wide window.
+        report: parseFloat(getComputedStyle(document.getElementById('progress-report')).fontSize),
       };
     });
     assert.deepStrictEqual(chart.wpm, [17, 17, 18, 18, 19, 19, 20, 20, 21, 25, 29, 21, 25, 29, 22, 26, 30, 22, 26, 30,
       23, 27, 31, 23, 27, 31, 24, 28, 32]);
     assert.ok(chart.smallest >= 12, 'chart text of ' + chart.smallest + ' px');
     assert.deepStrictEqual(chart.axes, ['WPM', 'Race, oldest to latest (29)']);
+    // The x axis numbers the races: the first, the last, some between.
+    assert.ok(chart.races[0] === 1 && chart.races[chart.races.length - 1] === 29 && chart.races.length >= 4,
+      JSON.stringify(chart.races));
+    assert.ok(chart.report >= 12, 'report text of ' + chart.report + ' px');
 
     // The table of lines, through the page's reading of each.
     const table = fs.readFileSync(path.join(__dirname, '..', 'records', 'fixtures', 'history-lines.txt'), 'utf8');
@@ -216,6 +223,52 @@ test('a game played on the page adds its line to a history an older game wrote',
     assert.deepStrictEqual([cells[4], cells[5], cells[9 + 64]], ['1', '1', '2']);
     const report = (await shown(page)).text;
     assert.match(report, /\n  kept in this browser: 14 games, 2 damaged lines skipped\n/);
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await close();
+    server.stop();
+  }
+});
+
+// The page's own loader (Load files) takes a history too, beside the game's
+// data files: its games join the stored history through the game's merge,
+// each once, and one the game would not take is refused with its reason.
+test('a history loaded from a file with Load files', async () => {
+  const server = await b.serve(b.pageDir);
+  const { browser, close } = await b.launch();
+  try {
+    await storeHistory(browser, server.url, fixture);
+    const { page, errors } = await b.openGame(browser, server.url);
+    await b.waitForScreen(page, 25, 29, EXIT);
+    await page.waitForSelector('#progress-report');
+    assert.ok(await page.$eval('#load', (i) => i.accept.split(',').includes('.tsv')));
+    const load = async (file) => {
+      const was = await page.$eval('#status', (e) => e.textContent);
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load-button')]);
+      await chooser.accept([file]);
+      await page.waitForFunction((w) => document.getElementById('status').textContent !== w, { timeout: 10000 }, was);
+      return page.$eval('#status', (e) => ({ text: e.textContent, error: e.className === 'error' }));
+    };
+    const stored = () => page.evaluate((k) => atob(localStorage.getItem(k)), key);
+
+    // A history the game refuses by its name: said, nothing changed.
+    let said = await load(fileNamed('fingerfall-history-v1.tsv', olderFixture));
+    assert.ok(said.error && /^fingerfall-history-v1\.tsv was not imported: .* Nothing was changed\.$/.test(said.text), said.text);
+    assert.strictEqual(await stored(), fixture);
+
+    // The desktop game's history of the same layout: its 12 other games
+    // join the 20 kept, in the report at once, and the game keeps the focus.
+    said = await load(fileNamed('fingerfall-history-us.tsv', olderFixture));
+    assert.deepStrictEqual(said, { text: 'fingerfall-history-us.tsv: 12 games added, 2 damaged lines left out.', error: false });
+    const merged = await stored();
+    const report = await shown(page);
+    assert.match(report.text, /^Fingerfall progress on the us layout: 32 games, /);
+    assert.strictEqual(report.text, terminalReport(merged, await today(page)));
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'screen');
+    // The same file again adds nothing.
+    said = await load(fileNamed('fingerfall-history-us.tsv', olderFixture));
+    assert.match(said.text, /^fingerfall-history-us\.tsv: 0 games added, 12 games already kept/);
+    assert.strictEqual(await stored(), merged);
     assert.deepStrictEqual(errors, []);
   } finally {
     await close();

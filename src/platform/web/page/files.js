@@ -1,11 +1,12 @@
 // The game's files: kept in the browser's storage and shared with the
 // page's other tabs, downloaded, and loaded from the player's own.
 import { Module, game, scratch, text, mayEndGame } from './game.js';
-import { say } from './status.js';
+import { say, shown } from './status.js';
 import { storagePrefix, keptFile, bytesToBase64, base64ToBytes, storedText, storedNames } from './storage.js';
 import { canvas } from './screen.js';
 import { backToGame } from './keys.js';
 import { layoutName } from './layout.js';
+import { importHistories } from './progress.js';
 
 // Two tabs of the page (or a tab and its reload) share the storage as two
 // games share a folder: each file in the storage is the last one written,
@@ -251,9 +252,22 @@ async function load(files) {
   say(placed.join(' and ') + ' loaded' + (restarts ? ': the game starts again with ' + (files.length > 1 ? 'them.' : 'it.') : '.'), false);
   backToGame();
 }
+// A history (the desktop game's fingerfall-history-LAYOUT.tsv, another
+// browser's) joins the one kept here, each game once, as the progress
+// section's import takes it; the rest are the game's data files.
 loader.addEventListener('change', function () {
   const files = Array.from(loader.files);
   loader.value = '';
-  if (game.ready && files.length) load(files).catch(function (e) { say('The files were not loaded: ' + e.message, true); });
+  if (!game.ready || !files.length) return;
+  const histories = files.filter(function (f) { return /^fingerfall-history-.*\.tsv$/i.test(f.name); });
+  const data = files.filter(function (f) { return histories.indexOf(f) < 0; });
+  (data.length ? load(data) : Promise.resolve())
+    .catch(function (e) { say('The files were not loaded: ' + e.message, true); })
+    .then(function () { return histories.length ? importHistories(histories) : null; })
+    .then(function (result) {
+      if (!result) return;
+      say((data.length ? shown() + ' ' : '') + result.said, result.refused);
+      backToGame();
+    });
 });
 

@@ -161,7 +161,7 @@ function reportText(lines) {
 // the dot's title. Drawn at its own size, so that its text is 12 CSS
 // pixels however wide the page is (a narrow one scrolls it).
 function raceChart(races) {
-  const width = 720, height = 220, left = 56, right = 16, top = 16, bottom = 52;
+  const width = 720, height = 236, left = 56, right = 16, top = 16, bottom = 68;
   const chart = svg('svg', { id: 'race-chart', width: width, height: height, viewBox: '0 0 ' + width + ' ' + height,
     role: 'img', 'aria-label': 'Every race: WPM over the races' });
   svg('title', {}, chart).textContent = 'Every race: WPM over the races, oldest to latest';
@@ -174,8 +174,19 @@ function raceChart(races) {
   for (const v of [0, Math.round(best / 2), best]) label(chart, left - 6, y(v) + 4, String(v), 'end', { class: 'tick' });
   label(chart, 16, top + plotH / 2, 'WPM', 'middle',
     { class: 'axis-label', transform: 'rotate(-90 16 ' + (top + plotH / 2) + ')' });
-  label(chart, left, y(0) + 18, races[0][0], 'start', { class: 'tick' });
-  if (races.length > 1) label(chart, width - right, y(0) + 18, races[races.length - 1][0], 'end', { class: 'tick' });
+  // The x axis: the races by number, the first and the last and some
+  // between at a round step, each with a tick; the first and last race's
+  // dates under them.
+  const step = [1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000].find(function (s) { return races.length / s <= 6; }) || 10000;
+  const numbered = [1];
+  for (let n = step; n < races.length; n += step) if (n > 1 && races.length - n >= step / 2) numbered.push(n);
+  if (races.length > 1) numbered.push(races.length);
+  for (const n of numbered) {
+    svg('line', { x1: x(n - 1), y1: y(0), x2: x(n - 1), y2: y(0) + 5, class: 'axis' }, chart);
+    label(chart, x(n - 1), y(0) + 18, String(n), 'middle', { class: 'tick race-number' });
+  }
+  label(chart, left, y(0) + 34, races[0][0], 'start', { class: 'tick' });
+  if (races.length > 1) label(chart, width - right, y(0) + 34, races[races.length - 1][0], 'end', { class: 'tick' });
   label(chart, left + plotW / 2, height - 8, 'Race, oldest to latest (' + races.length + ')', 'middle',
     { class: 'axis-label' });
   svg('polyline', {
@@ -219,6 +230,7 @@ else document.body.appendChild(section);
 const picker = document.createElement('input');
 picker.type = 'file';
 picker.accept = '.tsv';
+picker.multiple = true;
 picker.id = 'import-history-file';
 picker.hidden = true;
 picker.tabIndex = -1;
@@ -338,12 +350,31 @@ async function importHistory(file) {
     (merged.damaged ? ', ' + plural(merged.damaged, 'damaged line', 'damaged lines') + ' left out' : '') +
     (layout !== currentLayout().number ? ' (the ' + name.slice(19, -4) + ' layout\'s history)' : '') + '.';
 }
+// Histories chosen here or with the page's loader (Load files), one after
+// the other; what became of them is shown in the section and returned:
+// { said, refused }.
+export async function importHistories(files) {
+  const notes = [], problems = [];
+  for (const file of files) {
+    try {
+      await importHistory(file);
+    } catch (e) {
+      problem = 'The history ' + file.name + ' was not imported: ' + e.message;
+    }
+    if (problem) problems.push(problem);
+    if (note) notes.push(note);
+  }
+  problem = problems.join(' ');
+  note = notes.join(' ');
+  shownKey = null;
+  render();
+  return { said: problems.concat(notes).join(' '), refused: problems.length > 0 };
+}
+export const historyName = historyFile;
 picker.addEventListener('change', function () {
-  const file = picker.files[0];
+  const files = Array.from(picker.files);
   picker.value = '';
-  if (!file || !running()) return;
-  importHistory(file).catch(function (e) { problem = 'The history was not imported: ' + e.message; })
-    .finally(function () { shownKey = null; render(); });
+  if (files.length && running()) importHistories(files);
 });
 
 function refresh() {
