@@ -63,6 +63,14 @@ async function recordDraws(page) {
       }
       window.__draws.push(draw);
     };
+    // The rectangles handed to the canvas while a state is measured, with
+    // their times: the pictures the empty page shows again (replayPage).
+    window.__rects = null;
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (image, dx, dy, x, y, w, h) {
+      if (window.__rects && this.canvas.id === 'screen') window.__rects.push([performance.now(), x, y, w, h]);
+      return put.apply(this, arguments);
+    };
     let api;
     Object.defineProperty(window, 'fingerfall', {
       configurable: true,
@@ -367,6 +375,63 @@ const FLOOR_PAGES = [
 </style><div id="d"></div>`],
 ];
 
+// ---- The same pictures in an empty page ----
+
+// From now on the page notes every rectangle it draws; `take` gives them
+// (times from the first) with the canvas as it stood at the start: its
+// pixels, its size and its size on the page.
+async function pictures(page) {
+  const start = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const pixels = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let text = '';
+    for (let i = 0; i < pixels.length; i += 32768) text += String.fromCharCode.apply(null, pixels.subarray(i, i + 32768));
+    window.__rects = [];
+    return { pixels: btoa(text), width: c.width, height: c.height,
+      css: [c.getBoundingClientRect().width, c.getBoundingClientRect().height] };
+  });
+  return {
+    take: async () => {
+      const rects = await page.evaluate(() => {
+        const r = window.__rects;
+        window.__rects = null;
+        return r;
+      });
+      const t0 = rects.length ? rects[0][0] : 0;
+      return { ...start, rects: rects.map(([t, ...rest]) => [t - t0, ...rest]) };
+    },
+  };
+}
+
+// An empty page with none of the game showing the same pictures: a canvas
+// like the game's (the same pixels, size, place and settings), the same
+// rectangles put at the same moments from two pictures in turn (so that
+// each one changes what is shown), over and over for as long as measured.
+const replayPage = (shots) => `<!doctype html><body style="margin:0;padding:0.5em 1em;background:#000">
+<canvas id="c" width="${shots.width}" height="${shots.height}"
+  style="display:block;width:${shots.css[0]}px;height:${shots.css[1]}px;image-rendering:pixelated"></canvas>
+<script>
+function go(pixels, rects, total) {
+  const c = document.getElementById('c');
+  const ctx = c.getContext('2d', { alpha: false, desynchronized: true });
+  const a = new ImageData(c.width, c.height), b = new ImageData(c.width, c.height);
+  const raw = atob(pixels);
+  for (let i = 0; i < raw.length; ++i) a.data[i] = b.data[i] = raw.charCodeAt(i);
+  for (let i = 0; i < b.data.length; i += 4) b.data[i + 1] ^= 0x20;
+  ctx.putImageData(a, 0, 0);
+  let i = 0, round = 0;
+  const t0 = performance.now();
+  (function next() {
+    if (!rects.length) return;
+    const [, x, y, w, h] = rects[i];
+    ctx.putImageData((i + round) % 2 ? b : a, 0, 0, x, y, w, h);
+    if (++i === rects.length) { i = 0; ++round; }
+    const at = t0 + round * total + rects[i][0];
+    setTimeout(next, Math.max(0, at - performance.now()));
+  })();
+}
+</script>`;
+
 (async () => {
   const size = pageSize();
   const server = await b.serve(b.pageDir);
@@ -403,7 +468,9 @@ const FLOOR_PAGES = [
     await b.press(page, ['x']);
     await new Promise((r) => setTimeout(r, 3000));
     results.audio = await page.evaluate(() => window.fingerfall.audio());
+    const menuSeen = await pictures(page);
     results.idle_after_key_pct = await idleCpu(browser, tabPid, IDLE_S);
+    const menuShown = await menuSeen.take();
 
     results.steps = [await bombSteps(page, 'Beginner')];
     // A bomb round's pause screen, then the round with shots typed: the game's
@@ -422,12 +489,18 @@ const FLOOR_PAGES = [
     await b.press(page, ['Escape']);
     await b.waitForCells(page, (g) => b.showsAt(g, 6, 15, b.ascii('The game has been halted.')), 'the pause screen');
     await new Promise((r) => setTimeout(r, 1000));
+    const shown = {};
+    let seen = await pictures(page);
     results.page.pause = await cpuWhile([tab, gpu], STATE_S);
+    shown.pause = await seen.take();
     // Any key resumes (and is thrown away).
     await b.press(page, ['Space']);
     await new Promise((r) => setTimeout(r, 1000));
+    seen = await pictures(page);
     results.page.shots = await cpuWhile([tab, gpu], STATE_S, pageTypist(page));
+    shown.shots = await seen.take();
     results.page.menu = [results.idle_after_key_pct.tab, results.idle_after_key_pct.gpu];
+    shown.menu = menuShown;
 
     const terminal = terminalGame();
     try {
@@ -471,6 +544,19 @@ const FLOOR_PAGES = [
       await new Promise((r) => setTimeout(r, 1000));
       results.floors.push([label, await cpuWhile([[renderer], gpu], STATE_S)]);
     }
+    // The same pictures as the game showed in each state, in an empty page,
+    // for as long as the game's page was measured in it.
+    results.same = {};
+    for (const state of ['menu', 'pause', 'shots']) {
+      const shots = shown[state];
+      const seconds = state === 'menu' ? IDLE_S : STATE_S;
+      await page.goto('data:text/html,' + encodeURIComponent(replayPage(shots)), { waitUntil: 'load' });
+      await page.evaluate((pixels, rects, total) => go(pixels, rects, total), shots.pixels, shots.rects, seconds * 1000);
+      await new Promise((r) => setTimeout(r, 2000));
+      const renderer = await spinningRenderer(browser, page);
+      await new Promise((r) => setTimeout(r, 1000));
+      results.same[state] = { pct: await cpuWhile([[renderer], gpu], seconds), pictures: shots.rects.length / seconds };
+    }
   } finally {
     await close();
     server.stop();
@@ -497,6 +583,13 @@ const FLOOR_PAGES = [
   for (const [state, label, target] of [['menu', `menu (${IDLE_S} s, after a key)`, 0.1],
     ['shots', `bomb round, shots typed at 5 keys a second (${STATE_S} s)`, 3], ['pause', `pause screen (${STATE_S} s)`, 0.5]]) {
     console.log(`  ${label}: page ${both(results.page[state])}, terminal ${results.terminal[state][0].toFixed(3)} (target: page at most ${target} %)`);
+  }
+  console.log('  the same pictures in an empty page (target: the page at most 1.3 times it):');
+  for (const [state, label] of [['menu', 'menu'], ['shots', 'bomb round, shots typed'], ['pause', 'pause screen']]) {
+    const same = results.same[state];
+    const page = results.page[state][0] + results.page[state][1], empty = same.pct[0] + same.pct[1];
+    console.log(`    ${label}: ${same.pictures.toFixed(1)} pictures a second, empty page ${both(same.pct)}, ` +
+      `the page ${(page / empty).toFixed(2)} times it`);
   }
   console.log(`  empty pages, none of the game (${STATE_S} s each):`);
   for (const [label, pct] of results.floors) console.log(`    ${label}: ${both(pct)}`);

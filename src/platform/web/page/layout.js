@@ -63,14 +63,25 @@ function chosenNumber() {
   const option = layoutChoice.options[layoutChoice.selectedIndex];
   return option ? Number(option.dataset.number) : -1;
 }
+// What the controls last showed: the game's calls and the list are looked
+// at again only when the game plays something else (a picture comes 60
+// times a second at the pause screen).
+let shownNumber = null, shownMono = null;
 function showLayout() {
   if (!game.ready) return;
-  fillLayouts();
   const number = Module._ff_web_layout();
-  const option = layoutOption(number);
-  if (document.activeElement !== layoutChoice && option && !option.selected) option.selected = true;
   const mono = Module._ff_web_monochrome();
-  if (mono >= 0 && !monochromeRestart) monochrome = mono === 1;
+  if (number === shownNumber && mono === shownMono && !monochromeRestart) return;
+  fillLayouts();
+  const option = layoutOption(number);
+  if (document.activeElement !== layoutChoice) {
+    if (option && !option.selected) option.selected = true;
+    shownNumber = number;
+  }
+  if (mono >= 0 && !monochromeRestart) {
+    monochrome = mono === 1;
+    shownMono = mono;
+  }
   if (monochromeChoice.checked !== monochrome) monochromeChoice.checked = monochrome;
 }
 // A new layout is taken when the player commits to it: a click in the open
@@ -119,6 +130,7 @@ layoutChoice.addEventListener('change', function () {
 // the focus goes where the player sent it.
 layoutChoice.addEventListener('blur', function () {
   if (arrowing) commitLayout(false);
+  shownNumber = null;
 });
 monochromeChoice.addEventListener('change', function () {
   if (!game.ready) return;
