@@ -37,7 +37,8 @@ constexpr Layout kLayouts[kLayoutCount] = {
     // the octal escapes are the national characters. Where a grid holds more
     // than 64 characters, the rarest are left out of the order; German and
     // Norwegian have only 63 and Swedish 61, so their orders are that long and
-    // their last level brings one key (Danish and Icelandic have 62).
+    // their last level brings one key (Danish, Icelandic and Canadian French
+    // have 62).
     // U.K. English
     {"uk", "U.K.",
      "`\2521!2\"3\2344$5%6^7&8*9(0)-_=+"
@@ -92,14 +93,31 @@ constexpr Layout kLayouts[kLayoutCount] = {
     {},
     // 11: kept for Swiss French (ch-fr)
     {},
-    // 12: kept for Belgian (be)
-    {},
+    // 12: Belgian, in code page 850: the French keyboard's letters, with § and !
+    // unshifted on the digit row and = + right of the colon. The circumflex
+    // and diaeresis are one dead key; ², ³, µ and £ are the rarest and are
+    // left out of the order.
+    {"be", "Belgian",
+     "\375\374&1\2022\"3'4(5\3656\2127!8\2079\2050)\370-_"
+     "  aAzZeErRtTyYuUiIoOpP  $*"
+     "  qQsSdDfFgGhHjJkKlLmM\227%\346\234"
+     "<>wWxXcCvVbBnN,?;.:/=+",
+     "FJDKSLQMHEAIRNTU.OC,P\220GVB'\324\267XYZ\200\353?W;:!1483759206$/(%)&-_\"*=+<>\370\365", 850},
     // 13: kept for Latin American Spanish (latam)
     {},
     // 14: kept for Brazilian (br)
     {},
-    // 15: kept for Canadian French (ca)
-    {},
+    // 15: Canadian French, in code page 863: the U.S. keys for the letters and
+    // digits, é under the slash's place, the apostrophe over the comma and
+    // the period on both levels of its key. The circumflex, the cedilla and
+    // diaeresis and the grave are dead keys; every letter they build is in
+    // the page.
+    {"ca", "Canadian French",
+     "#|1!2\"3/4$5%6?7&8*9(0)-_=+"
+     "  qQwWeErRtTyYuUiIoOpP    "
+     "  aAsSdDfFgGhHjJkKlL;:  <>"
+     "\256\257zZxXcCvVbBnNmM,'..\202\220",
+     "FJDKSLA;HEIRNTUO.C,P\220'MVGBQXYZW:?!\256\2571483759206$/(%)&-_\"*=+<>#|", 863},
     // 16: Danish, in code page 865 (its ø and Ø)
     {"dk", "Danish",
      "\253 1!2\"3#4\2575%6&7/8(9)0=+?  "

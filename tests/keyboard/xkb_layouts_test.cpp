@@ -30,7 +30,8 @@ struct National {
 // A layout not built yet is skipped.
 constexpr National kNationals[] = {
     {3, "uk", "gb", ""},     {4, "de", "de", ""},     {5, "fr", "fr", ""},     {6, "es", "es", ""},
-    {7, "it", "it", ""},     {8, "sv", "se", ""},     {9, "pt", "pt", ""},     {16, "dk", "dk", ""},
+    {7, "it", "it", ""},     {8, "sv", "se", ""},     {9, "pt", "pt", ""},     {12, "be", "be", ""},
+    {15, "ca", "ca", ""},    {16, "dk", "dk", ""},
     {17, "no", "no", ""},    {18, "is", "is", ""},    {19, "tr", "tr", ""},    {20, "tr-f", "tr", "f"},
     {21, "cz", "cz", ""},    {22, "sk", "sk", ""},    {23, "hu", "hu", ""},    {24, "hr", "hr", ""},
     {25, "ru", "ru", ""},    {26, "ua", "ua", ""},    {27, "gr", "gr", ""},
