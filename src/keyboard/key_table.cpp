@@ -117,7 +117,7 @@ constexpr Layout kLayouts[kLayoutCount] = {
      "  qQwWeErRtTyYuUiIoOpP    "
      "  aAsSdDfFgGhHjJkKlL;:  <>"
      "\256\257zZxXcCvVbBnNmM,'..\202\220",
-     "FJDKSLA;HEIRNTUO.C,P\220'MVGBQXYZW:?!\256\2571483759206$/(%)&-_\"*=+<>#|", 863},
+     "FJDKSLA;HEIRNTUO.\220C,P'MVGBQXYZW:?!\256\2571483759206$/(%)&-_\"*=+<>#|", 863},
     // 16: Danish, in code page 865 (its ø and Ø)
     {"dk", "Danish",
      "\253 1!2\"3#4\2575%6&7/8(9)0=+?  "
