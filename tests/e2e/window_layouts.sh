@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The window on national keyboards, with the X keymap set as a desktop sets
 # it (setxkbmap) and keys sent as real X events: a first run (no options
-# file) starts on the desktop's layout, German under `de` and French under
-# `fr`; on French, é typed on its own key (the key 2) reaches the game as
-# code page 437's 0x82, saved in a name in French's FF-H5.TYP, and shoots
-# É's bomb.
+# file) starts on the desktop's layout, German under `de`, Belgian under
+# `be`, Canadian French under `ca` and French under `fr`; on French, é typed
+# on its own key (the key 2) reaches the game as code page 437's 0x82, saved
+# in a name in French's FF-H5.TYP, and shoots É's bomb.
 set -u
 source "$(dirname "$0")/window_helpers.bash"
 SCREEN=800x600 window_init "$@"
@@ -32,6 +32,18 @@ keys Next Return
 wait_game 20
 [[ $STATUS == 0 ]] || fail "de: EXIT: status $STATUS"
 [[ $(options_layout) == 0400 ]] || fail "a first run under the German keymap plays layout $(options_layout), not 4 (German)"
+
+# Belgian and Canadian French are neighbours of French and of the U.S.
+# keyboard, and play their own layouts.
+for desktop in "be FF-P12.TYP 0c00" "ca FF-P15.TYP 0f00"; do
+  read -r xkb file want <<<"$desktop"
+  [[ -f $SRC/data/$file ]] || fail "no paragraph file $file"
+  first_run "$xkb" "$file"
+  keys Next Return
+  wait_game 20
+  [[ $STATUS == 0 ]] || fail "$xkb: EXIT: status $STATUS"
+  [[ $(options_layout) == "$want" ]] || fail "a first run under the $xkb keymap plays layout $(options_layout), not $want"
+done
 
 # French: a game on its first level (F and J), lost to keys on no bomb's key
 # (x is no key of the first levels); the name entry takes é from its key.
