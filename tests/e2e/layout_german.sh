@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # German in a real terminal, typed as a German keyboard sends it (UTF-8):
-# ö and ß shoot their bombs in the columns of the keys that carry them, and a
-# name typed with ß and ä into the hall of fame is saved as code page 437
-# bytes (0xE1, 0x84) in German's own FF-H4.TYP.
+# ö and ß shoot their bombs in the columns of the keys that carry them, € is
+# a miss, and a name typed with ß and ä (and an ã, which is refused) into the
+# hall of fame is saved as code page 437 bytes (0xE1, 0x84) in German's own
+# FF-H4.TYP.
 #
 # Games started within the same three seconds of the day drop the same
 # bombs. Each game here is started from the menu at a time of day whose first
@@ -61,6 +62,17 @@ first_bomb_game() {
 first_bomb_game 8 56 "Level 4.  New keys:  A Ö"
 tm send-keys -t ff -H c3 b6
 wait_until 5 text_is 1 69 " 80 " || fail "ö typed as UTF-8 did not shoot its bomb: $(text_at 1 69 10)"
+# €, which code page 437 cannot show, is a key off the layout: a miss, half a
+# block of the shields (the gauge left of the keyboard), never nothing.
+gauge() {
+  local g='' r
+  for r in 20 21 22 23 24 25; do g+=$(text_at "$r" 4 1); done
+  printf '%s' "$g"
+}
+gauge_is() { [[ $(gauge) == "$1" ]]; }
+gauge_is "██████" || fail "the shields are not full after the first hit: $(gauge)"
+tm send-keys -t ff -H e2 82 ac
+wait_until 10 gauge_is "▄█████" || fail "€ typed as UTF-8 cost no shields: $(gauge)"
 
 # Keys on no bomb's key (q is no key of the first levels) cost shields
 # until the game is over; then the chart, and the name entry.
@@ -74,8 +86,9 @@ chart_up() { text_is 18 21 "Your average response time for each key."; }
 wait_until 30 chart_up || fail "the response chart did not appear"
 tm send-keys -t ff Space
 wait_until 10 screen_has "You made it into the hall of fame." || fail "the name entry did not open"
-# "Weiß Bär" as UTF-8.
-tm send-keys -t ff -H 57 65 69 c3 9f 20 42 c3 a4 72
+# "Weiß Bär" as UTF-8, with ã (not in code page 437) after the ß: refused,
+# and the name keeps the rest.
+tm send-keys -t ff -H 57 65 69 c3 9f c3 a3 20 42 c3 a4 72
 tm send-keys -t ff Enter
 wait_until 10 screen_has "Weiß Bär" || fail "the hall of fame does not show the name typed"
 tm send-keys -t ff PgDn Enter
