@@ -350,7 +350,7 @@ int KeyIndexOfCode(int code) {
   return Keys.KeyIndexOf[code];
 }
 
-int MaxStartKeyCount() { return Keys.KeyCount - Keys.KeyCount % 2; }
+int MaxStartKeyCount() { return Keys.KeyCount + Keys.KeyCount % 2; }
 
 char CellChar(int r, int c) {
   const size_t p = static_cast<size_t>(26 * r + 2 * c);

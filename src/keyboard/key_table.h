@@ -77,8 +77,9 @@ int KeyIndexOfCode(int code);
 // character unchanged. Before a table is built, code page 437's.
 char UpperOf(char ch);
 char LowerOf(char ch);
-// The most keys a game may start with: every key, or all but the last where
-// a layout has an odd number (a game starts with whole levels of two).
+// The starting level's top as a count of keys (always even, two a level):
+// every key, and one past the last where a layout has an odd number, whose
+// last level brings that key alone.
 int MaxStartKeyCount();
 // The unshifted character of keyboard row r (0-3), cell c (0-12) as the key
 // is labelled (letters as capitals where its code page has them); a blank for
