@@ -42,6 +42,9 @@ const LayoutRows kLayouts[] = {
     {7, {"\\1234567890'ì", " qwertyuiopè+", " asdfghjklòàù", "<zxcvbnm,.-"}, "U C"},
     {8, {" 1234567890+ ", " qwertyuiopå ", " asdfghjklöä'", "<zxcvbnm,.-"}, "G O"},
     {9, {"\\1234567890'«", " qwertyuiop+ ", " asdfghjklçº ", "<zxcvbnm,.-"}, "U C"},
+    {13, {"|1234567890'¿", " qwertyuiop +", " asdfghjklñ{}", "<zxcvbnm,.-"}, "U C"},
+    // ABNT2's twelfth key, / right of ;, in the bottom row's cell 11.
+    {14, {"'1234567890-=", " qwertyuiop [", " asdfghjklç ]", "\\zxcvbnm,.;/"}, "U C"},
     {16, {"½1234567890+ ", " qwertyuiopå ", " asdfghjklæø'", "<zxcvbnm,.-"}, "G O"},
     {17, {"|1234567890+\\", " qwertyuiopå ", " asdfghjkløæ'", "<zxcvbnm,.-"}, "G O"},
     {18, {" 1234567890ö-", " qwertyuiopð'", " asdfghjklæ +", "<zxcvbnm,.þ"}, "G O"},
