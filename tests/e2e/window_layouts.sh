@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The window on national keyboards, with the X keymap set as a desktop sets
 # it (setxkbmap) and keys sent as real X events: a first run (no options
-# file) starts on the desktop's layout, German under `de`, Belgian under
-# `be`, Canadian French under `ca` and French under `fr`; on French, é typed
-# on its own key (the key 2) reaches the game as code page 437's 0x82, saved
-# in a name in French's FF-H5.TYP, and shoots É's bomb.
+# file) starts on the desktop's layout, German under `de`, Brazilian under
+# `br`, Belgian under `be`, Canadian French under `ca` and French under `fr`;
+# on French, é typed on its own key (the key 2) reaches the game as code
+# page 437's 0x82, saved in a name in French's FF-H5.TYP, and shoots É's
+# bomb.
 set -u
 source "$(dirname "$0")/window_helpers.bash"
 SCREEN=800x600 window_init "$@"
@@ -32,6 +33,15 @@ keys Next Return
 wait_game 20
 [[ $STATUS == 0 ]] || fail "de: EXIT: status $STATUS"
 [[ $(options_layout) == 0400 ]] || fail "a first run under the German keymap plays layout $(options_layout), not 4 (German)"
+
+# Brazilian ABNT2: ç and the dead keys where Portuguese has others, and /
+# on the twelfth key of the bottom row.
+[[ -f $SRC/data/FF-P14.TYP ]] || fail "no Brazilian paragraph file"
+first_run br FF-P14.TYP
+keys Next Return
+wait_game 20
+[[ $STATUS == 0 ]] || fail "br: EXIT: status $STATUS"
+[[ $(options_layout) == 0e00 ]] || fail "a first run under the Brazilian keymap plays layout $(options_layout), not 14 (Brazilian)"
 
 # Belgian and Canadian French are neighbours of French and of the U.S.
 # keyboard, and play their own layouts.

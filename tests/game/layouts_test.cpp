@@ -44,6 +44,9 @@ const LayoutRows kLayouts[] = {
     {9, {"\\1234567890'«", " qwertyuiop+ ", " asdfghjklçº ", "<zxcvbnm,.-"}, "U C"},
     {12, {"²&é\"'(§è!çà)-", " azertyuiop $", " qsdfghjklmùµ", "<wxcvbn,;:="}, ". O",
      {"³1234567890°_", "            *", "           %£", ">      ?./+"}},
+    {13, {"|1234567890'¿", " qwertyuiop +", " asdfghjklñ{}", "<zxcvbnm,.-"}, "U C"},
+    // ABNT2's twelfth key, / right of ;, in the bottom row's cell 11.
+    {14, {"'1234567890-=", " qwertyuiop [", " asdfghjklç ]", "\\zxcvbnm,.;/"}, "U C"},
     {15, {"#1234567890-=", " qwertyuiop  ", " asdfghjkl; <", "«zxcvbnm,.é"}, ". É",
      {"|!\"/$%?&*()_+", "", "          : >", "»       '.É"}},
     {16, {"½1234567890+ ", " qwertyuiopå ", " asdfghjklæø'", "<zxcvbnm,.-"}, "G O"},
