@@ -42,6 +42,9 @@ const LayoutRows kLayouts[] = {
     {7, {"\\1234567890'ì", " qwertyuiopè+", " asdfghjklòàù", "<zxcvbnm,.-"}, "U C"},
     {8, {" 1234567890+ ", " qwertyuiopå ", " asdfghjklöä'", "<zxcvbnm,.-"}, "G O"},
     {9, {"\\1234567890'«", " qwertyuiop+ ", " asdfghjklçº ", "<zxcvbnm,.-"}, "U C"},
+    // Swiss: ü è, ö é and ä à share a key, labelled with its unshifted letter.
+    {10, {"§1234567890' ", " qwertzuiopü ", " asdfghjklöä$", "<yxcvbnm,.-"}, "G C"},
+    {11, {"§1234567890' ", " qwertzuiopè ", " asdfghjkléà$", "<yxcvbnm,.-"}, "C ,"},
     {16, {"½1234567890+ ", " qwertyuiopå ", " asdfghjklæø'", "<zxcvbnm,.-"}, "G O"},
     {17, {"|1234567890+\\", " qwertyuiopå ", " asdfghjkløæ'", "<zxcvbnm,.-"}, "G O"},
     {18, {" 1234567890ö-", " qwertyuiopð'", " asdfghjklæ +", "<zxcvbnm,.þ"}, "G O"},
