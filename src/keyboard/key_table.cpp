@@ -112,10 +112,26 @@ constexpr Layout kLayouts[kLayoutCount] = {
      850},
     // 12: kept for Belgian (be)
     {},
-    // 13: kept for Latin American Spanish (latam)
-    {},
-    // 14: kept for Brazilian (br)
-    {},
+    // 13: Latin American Spanish, in code page 850 (its ¿ and ¡ left of
+    // Backspace). Of its 67 characters the bar and the braces, which Spanish
+    // prose does not use, are left out; ¿ ? ¡ ! come with the last letters,
+    // so that the early texts can ask and exclaim as Spanish writes it.
+    {"latam", "Latin American",
+     "|\3701!2\"3#4$5%6&7/8(9)0='?\250\255"
+     "  qQwWeErRtTyYuUiIoOpP  +*"
+     "  aAsSdDfFgGhHjJkKlL\244\245{[}]"
+     "<>zZxXcCvVbBnNmM,;.:-_",
+     "FJDKSLA\245HEORNIT.UC,MPBGVYQZ\250?X\255!W-:;1483759206$/(%)&'_\"*=+<>[]#\370", 850},
+    // 14: Brazilian ABNT2, in code page 850. Its twelfth key of the bottom
+    // row, / and ? right of ;, is row 3's cell 11, which no other keyboard
+    // fills. The key left of Z (the backslash and the bar) is left out of
+    // its 66 characters.
+    {"br", "Brazilian",
+     "'\"1!2@3#4$5%6 7&8*9(0)-_=+"
+     "  qQwWeErRtTyYuUiIoOpP  [{"
+     "  aAsSdDfFgGhHjJkKlL\207\200  ]}"
+     "\\|zZxXcCvVbBnNmM,<.>;:/?",
+     "FJDKSLA\200HEOIRNT.UC,MPVGBQ-ZX:Y?!W;1483759206\"/'$()%&_*=+@#<>[]{}", 850},
     // 15: kept for Canadian French (ca)
     {},
     // 16: Danish, in code page 865 (its ø and Ø)

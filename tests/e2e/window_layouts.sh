@@ -43,6 +43,15 @@ wait_game 20
 [[ $STATUS == 0 ]] || fail "ch(fr): EXIT: status $STATUS"
 [[ $(options_layout) == 0b00 ]] || fail "a first run under the Swiss French keymap plays layout $(options_layout), not 11 (Swiss French)"
 
+# Brazilian ABNT2: ç and the dead keys where Portuguese has others, and /
+# on the twelfth key of the bottom row.
+[[ -f $SRC/data/FF-P14.TYP ]] || fail "no Brazilian paragraph file"
+first_run br FF-P14.TYP
+keys Next Return
+wait_game 20
+[[ $STATUS == 0 ]] || fail "br: EXIT: status $STATUS"
+[[ $(options_layout) == 0e00 ]] || fail "a first run under the Brazilian keymap plays layout $(options_layout), not 14 (Brazilian)"
+
 # French: a game on its first level (F and J), lost to keys on no bomb's key
 # (x is no key of the first levels); the name entry takes é from its key.
 [[ -f $SRC/data/FF-P5.TYP ]] || fail "no French paragraph file"
