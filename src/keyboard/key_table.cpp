@@ -89,10 +89,28 @@ constexpr Layout kLayouts[kLayoutCount] = {
      "  aAsSdDfFgGhHjJkKlL\207\200\247\246  "
      "<>zZxXcCvVbBnNmM,;.:-_",
      "FJDKSLA\200HEOIRNT.UC,MPVGBQ-ZX:Y?W1483759206\247\246$/#(%)&'_\"*=!+<>\256\257\\;", 860},
-    // 10: kept for Swiss German (ch)
-    {},
-    // 11: kept for Swiss French (ch-fr)
-    {},
+    // 10: Swiss German, in code page 850 (its § and £, and the capitals of
+    // è é à). Three keys hold two letters that are not one letter's cases,
+    // ü è, ö é and ä à: each letter is a key of the order, taught as its
+    // capital, both in that key's cell. § ° £ are the rarest, left out.
+    {"ch", "Swiss German",
+     "\365\3701+2\"3*4\2075%6&7/8(9)0='?  "
+     "  qQwWeErRtTzZuUiIoOpP\201\212 !"
+     "  aAsSdDfFgGhHjJkKlL\224\202\204\205$\234"
+     "<>yYxXcCvVbBnNmM,;.:-_",
+     "FJDKSLA\231HENIRT.UGC,MOBWZ\216\232-PV:Y?XQ\220\324\267\200!'14837592"
+     "06$/(%)&;\"_*=+<>",
+     850},
+    // 11: Swiss French, in code page 850: Swiss German's keys, with è é à
+    // unshifted and ü ö ä under Shift.
+    {"ch-fr", "Swiss French",
+     "\365\3701+2\"3*4\2075%6&7/8(9)0='?  "
+     "  qQwWeErRtTzZuUiIoOpP\212\201 !"
+     "  aAsSdDfFgGhHjJkKlL\202\224\205\204$\234"
+     "<>yYxXcCvVbBnNmM,;.:-_",
+     "FJDKSLA\220EIRNTU.OC,PMQ'\324VGBH\267-ZYX\200W?!:\231\232\21614837592"
+     "06;\"$/(%)&_*=+<>",
+     850},
     // 12: Belgian, in code page 850: the French keyboard's letters, with § and !
     // unshifted on the digit row and = + right of the colon. The circumflex
     // and diaeresis are one dead key; ², ³, µ and £ are the rarest and are

@@ -2,20 +2,20 @@
 # The window on national keyboards, with the X keymap set as a desktop sets
 # it (setxkbmap) and keys sent as real X events: a first run (no options
 # file) starts on the desktop's layout, German under `de`, Brazilian under
-# `br`, Belgian under `be`, Canadian French under `ca` and French under `fr`;
-# on French, é typed on its own key (the key 2) reaches the game as code
-# page 437's 0x82, saved in a name in French's FF-H5.TYP, and shoots É's
-# bomb.
+# `br`, Belgian under `be`, Canadian French under `ca`, Swiss French under
+# `ch` variant `fr` and French under `fr`; on French, é typed on its own key
+# (the key 2) reaches the game as code page 437's 0x82, saved in a name in
+# French's FF-H5.TYP, and shoots É's bomb.
 set -u
 source "$(dirname "$0")/window_helpers.bash"
 SCREEN=800x600 window_init "$@"
 command -v setxkbmap >/dev/null || fail "setxkbmap (x11-xkb-utils) is needed"
 
-# first_run <xkb layout> <paragraph file>: the data folder holds only the
-# paragraph file; the game is started as the desktop starts it.
+# first_run <xkb layout> <paragraph file> [<xkb variant>]: the data folder
+# holds only the paragraph file; the game is started as the desktop starts it.
 first_run() {
-  setxkbmap -layout "$1" || fail "setxkbmap -layout $1 failed"
-  export XDG_DATA_HOME=$TMP/xdg-$1
+  setxkbmap -layout "$1" -variant "${3:-}" || fail "setxkbmap -layout $1 -variant ${3:-} failed"
+  export XDG_DATA_HOME=$TMP/xdg-$1${3:+-$3}
   DATA=$XDG_DATA_HOME/fingerfall
   mkdir -p "$DATA" "$TMP/cwd"
   cp "$SRC/data/$2" "$DATA/"
@@ -33,6 +33,16 @@ keys Next Return
 wait_game 20
 [[ $STATUS == 0 ]] || fail "de: EXIT: status $STATUS"
 [[ $(options_layout) == 0400 ]] || fail "a first run under the German keymap plays layout $(options_layout), not 4 (German)"
+
+# Swiss French: Swiss German's keys but è é à where it has ü ö ä, the
+# variant of the desktop's ch layout; nearest to it are Swiss German and
+# German, which a first run must not take for it.
+[[ -f $SRC/data/FF-P11.TYP ]] || fail "no Swiss French paragraph file"
+first_run ch FF-P11.TYP fr
+keys Next Return
+wait_game 20
+[[ $STATUS == 0 ]] || fail "ch(fr): EXIT: status $STATUS"
+[[ $(options_layout) == 0b00 ]] || fail "a first run under the Swiss French keymap plays layout $(options_layout), not 11 (Swiss French)"
 
 # Brazilian ABNT2: ç and the dead keys where Portuguese has others, and /
 # on the twelfth key of the bottom row.

@@ -42,6 +42,9 @@ const LayoutRows kLayouts[] = {
     {7, {"\\1234567890'ì", " qwertyuiopè+", " asdfghjklòàù", "<zxcvbnm,.-"}, "U C"},
     {8, {" 1234567890+ ", " qwertyuiopå ", " asdfghjklöä'", "<zxcvbnm,.-"}, "G O"},
     {9, {"\\1234567890'«", " qwertyuiop+ ", " asdfghjklçº ", "<zxcvbnm,.-"}, "U C"},
+    // Swiss: ü è, ö é and ä à share a key, labelled with its unshifted letter.
+    {10, {"§1234567890' ", " qwertzuiopü ", " asdfghjklöä$", "<yxcvbnm,.-"}, "G C"},
+    {11, {"§1234567890' ", " qwertzuiopè ", " asdfghjkléà$", "<yxcvbnm,.-"}, "C ,"},
     {12, {"²&é\"'(§è!çà)-", " azertyuiop $", " qsdfghjklmùµ", "<wxcvbn,;:="}, ". O",
      {"³1234567890°_", "            *", "           %£", ">      ?./+"}},
     {13, {"|1234567890'¿", " qwertyuiop +", " asdfghjklñ{}", "<zxcvbnm,.-"}, "U C"},

@@ -35,6 +35,7 @@ constexpr National kNationals[] = {
     {17, "no", "no", ""},    {18, "is", "is", ""},    {19, "tr", "tr", ""},    {20, "tr-f", "tr", "f"},
     {21, "cz", "cz", ""},    {22, "sk", "sk", ""},    {23, "hu", "hu", ""},    {24, "hr", "hr", ""},
     {25, "ru", "ru", ""},    {26, "ua", "ua", ""},    {27, "gr", "gr", ""},
+    {10, "ch", "ch", ""},    {11, "ch-fr", "ch", "fr"},
 };
 
 // The code page of the layout being checked.
