@@ -397,6 +397,7 @@ async function pictures(page) {
         window.__rects = null;
         return r;
       });
+      if (process.env.FF_BENCH_TRACE) console.error('pictures taken:', rects.length);
       const t0 = rects.length ? rects[0][0] : 0;
       return { ...start, rects: rects.map(([t, ...rest]) => [t - t0, ...rest]) };
     },

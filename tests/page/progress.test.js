@@ -77,6 +77,10 @@ test('the report is the terminal\'s, the lines read alike, the history downloads
     await b.waitForScreen(page, 25, 29, EXIT);
     await page.waitForSelector('#progress-report');
 
+    // A long history below the controls leaves the screen at 1:1 in this
+    // 1000x900 window (the progress goes on below the window's end).
+    assert.strictEqual(await page.$eval('#screen', (c) => c.getBoundingClientRect().width), 720);
+
     // The very text of fingerfall --progress --all.
     let report = await shown(page);
     assert.strictEqual(report.text, terminalReport(fixture, await today(page)));

@@ -129,7 +129,7 @@ test('the screen fits the window: whole-number scales sharp, a smooth reduction 
     // rows for each 400) where the window is tall enough for that at the
     // same scale.
     for (const [width, height, scale, rows] of [[1280, 600, 1, 540], [1366, 768, 1, 540], [1920, 1000, 2, 400],
-      [1920, 1100, 2, 540], [2560, 1400, 3, 400]]) {
+      [1920, 1080, 2, 540], [2560, 1400, 3, 400]]) {
       await resize(page, width, height);
       const l = await layout(page);
       const where = `${width}x${height}: ${JSON.stringify(l)}`;
@@ -154,7 +154,7 @@ test('the screen fits the window: whole-number scales sharp, a smooth reduction 
     // At 2:1 in 4:3 (1440x1080): every column doubled, and every row of the
     // picture one of the raster's, in order, each drawn two or three times
     // (nearest rows, as the PC's monitor and the desktop window show them).
-    await resize(page, 1920, 1100);
+    await resize(page, 1920, 1080);
     assert.strictEqual(await page.$eval('#square-pixels', (c) => c.checked), false);
     const tall = await shot(page, (await layout(page)).canvas);
     assert.deepStrictEqual([tall.width, tall.height], [1440, 1080]);
@@ -200,7 +200,10 @@ test('the screen fits the window: whole-number scales sharp, a smooth reduction 
       const where = `${width}x${height}: ${JSON.stringify(l)}`;
       assert.ok(l.canvas.w < 720 && l.canvas.w >= 250, where);
       if (wantWidth) assert.strictEqual(l.canvas.w, wantWidth, where);
-      assert.ok(l.scroll[1] <= height, `the page scrolls at ${where}`);
+      // The controls and the status line in the window (the progress below
+      // them may go on past its end).
+      const status = l.parts.find((p) => p.id === 'status');
+      assert.ok(l.scroll[0] <= width && status.bottom <= height, `the status line is outside at ${where}`);
       // Drawn whole on the resize, then in part as the menu's bar moves down
       // (only the rectangle of the two rows it leaves and reaches).
       for (const keys of [[], ['ArrowDown']]) {
@@ -272,10 +275,11 @@ test('zoomed in, the screen grows as far as the window holds it', async () => {
       nearestReduction(raster, image.width, image.height));
     assert.ok(d.n > 1000 && d.fromA < 25 && d.fromA < d.fromC * 0.75,
       `${where}: ${d.fromA.toFixed(1)} from a smooth reduction, ${d.fromC.toFixed(1)} from dropped pixels over ${d.n}`);
-    // A window with room for a whole scale at the zoom: 2:1 sharp, as at 100 %.
+    // A window with room for a whole scale at the zoom: 2:1 sharp in 4:3,
+    // as at 100 %.
     await resize(page, 1920, 1080, 1.5);
     const sharp = await shown();
-    assert.deepStrictEqual([sharp.device.map(Math.round), sharp.backing], [[1440, 800], [720, 400]], JSON.stringify(sharp));
+    assert.deepStrictEqual([sharp.device.map(Math.round), sharp.backing], [[1440, 1080], [720, 400]], JSON.stringify(sharp));
     assert.deepStrictEqual(errors, []);
   } finally {
     await close();

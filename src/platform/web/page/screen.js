@@ -110,31 +110,40 @@ function fitScreen() {
   const viewW = document.documentElement.clientWidth, viewH = document.documentElement.clientHeight;
   const style = getComputedStyle(body);
   const padW = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
-  const padH = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
-  // The height the page's other parts take above and below the screen.
+  // The height the page's other parts take above and below the screen, as
+  // far as the status line: the progress below it may go on past the
+  // window's end (a long history would otherwise shrink the screen).
   body.classList.remove('wide');
-  const others = body.offsetHeight - canvas.offsetHeight;
+  const statusLine = document.getElementById('status');
+  const others = statusLine.getBoundingClientRect().bottom - body.getBoundingClientRect().top +
+    parseFloat(getComputedStyle(statusLine).marginBottom) + parseFloat(style.paddingBottom) - canvas.offsetHeight;
   body.classList.add('wide');
   const gap = parseFloat(getComputedStyle(body).columnGap) || 0;
   // The scale of a picture 720 x `tall` device pixels at 1:1 in w x h CSS
   // pixels, stacked with the rest of the page or beside it.
   const scale = function (w, h, tall) { return Math.max(0, Math.min((w * dpr) / 720, (h * dpr) / tall)); };
   const fits = function (tall) {
-    const stacked = scale(viewW - padW, viewH - others, tall);
-    const beside = scale(viewW - padW - gap - sideMinPx, viewH - padH, tall);
-    return { wide: beside > stacked, fit: Math.max(beside, stacked) };
+    return { stacked: scale(viewW - padW, viewH - others, tall), beside: scale(viewW - padW - gap - sideMinPx, viewH, tall) };
+  };
+  // The largest whole scale either way; at the same scale the column
+  // beside, which keeps more of the page in the window.
+  const wholeFit = function (f) {
+    const w = Math.max(Math.floor(f.stacked), Math.floor(f.beside));
+    return { whole: w, wide: Math.floor(f.beside) >= w };
   };
   const square = fits(400);
+  const best = Math.max(square.stacked, square.beside);
+  const sharp = wholeFit(square);
   // Device pixels: whole multiples of 720x400 from 1:1 up, below it the
   // largest that fits at the screen's proportions (never under a tenth).
   // Zoomed in (Ctrl +), the page's 720 CSS pixels are more device pixels
   // than the whole scale that fits: the screen then grows with the zoom as
   // everything else on the page does, as far as it fits, the next whole
   // scale reduced smoothly into it.
-  const whole = Math.floor(square.fit);
-  const k = whole >= 1 && whole >= Math.min(square.fit, dpr) ? whole : Math.max(Math.min(square.fit, Math.max(dpr, 1)), 0.1);
-  const tall = k >= 1 && k === whole && !squareChoice.checked && fits(540).fit >= k ? fits(540) : null;
-  const wide = tall ? tall.wide : square.wide;
+  const whole = sharp.whole;
+  const k = whole >= 1 && whole >= Math.min(best, dpr) ? whole : Math.max(Math.min(best, Math.max(dpr, 1)), 0.1);
+  const tall = k >= 1 && k === whole && !squareChoice.checked && wholeFit(fits(540)).whole >= k ? wholeFit(fits(540)) : null;
+  const wide = tall ? tall.wide : k === whole ? sharp.wide : square.beside > square.stacked;
   const width = Math.floor(720 * k), height = tall ? 540 * k : Math.round((width * 400) / 720);
   body.classList.toggle('wide', wide);
   body.style.setProperty('--screen-width', width / dpr + 'px');
