@@ -178,7 +178,10 @@ Object.assign(Module, {
     layoutKey: layoutKey,
   },
   preRun: [function () {
-    restoreFiles();
+    Module.addRunDependency('stored files');
+    restoreFiles()
+      .catch(function (e) { say('The kept files could not be read: ' + e.message, true); })
+      .finally(function () { Module.removeRunDependency('stored files'); });
     Module.addRunDependency('layout map');
     readLayoutMap().then(function () { Module.removeRunDependency('layout map'); });
     for (const name of paragraphFiles) {
