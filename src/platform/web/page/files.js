@@ -1,7 +1,7 @@
 // The game's files: kept in the browser's storage and shared with the
 // page's other tabs, downloaded, and loaded from the player's own.
 import { Module, game, scratch, text, mayEndGame } from './game.js';
-import { say } from './status.js';
+import { say, warn } from './status.js';
 import { storagePrefix, keptFile, bytesToBase64, base64ToBytes, storedText, storedNames, storedGeneration,
   newestStored, keepFile } from './storage.js';
 import { canvas } from './screen.js';
@@ -67,11 +67,11 @@ function sayRefused() {
   const full = Array.from(refused.values()).some(function (p) { return /quota|full|exceed/i.test(p); });
   const list = names.map(function (n) { return n + ' (' + fileMeaning(n) + ')'; });
   const listed = list.length > 1 ? list.slice(0, -1).join(', ') + ' and ' + list[list.length - 1] : list[0];
-  say('The browser refused to keep ' + listed + ': ' +
+  warn('The browser refused to keep ' + listed + ': ' +
       (full ? 'its storage for this page is full.' : Array.from(new Set(refused.values())).join('; ') + '.') +
-      ' What this game changed lasts only until the page is closed. Download ' + (names.length > 1 ? 'them' : 'it') +
-      ' (the links below the game) to keep ' + (names.length > 1 ? 'them' : 'it') +
-      ', or free some of the browser\'s storage (its site data): the next save tries again.', true);
+      ' ' + (names.length > 1 ? 'They last' : 'It lasts') + ' only until the page is closed: download ' +
+      (names.length > 1 ? 'them' : 'it') + ' with the page\'s Download links, or free some of the browser\'s storage' +
+      ' (its site data) and the next save tries again.');
 }
 
 // One file's read-merge-write: what the game saved into its directory
