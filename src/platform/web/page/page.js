@@ -74,17 +74,43 @@ function typeAhead() {
   return keys;
 }
 
+// The paragraph files the server did not give, each with why.
+const paragraphsMissing = {};
+
+// The game's words for a missing paragraph file are the terminal's (a file
+// in a directory the player never sees): said in the page's words instead.
+function inPageWords(message) {
+  const missing = /no readable (FF-P[0-9]+\.TYP)/.exec(message);
+  if (!missing) return message;
+  const name = missing[1];
+  const why = paragraphsMissing[name];
+  const layout = /\nthe (.*) layout was kept in/.exec(message);
+  return (why ? 'The page could not fetch ' + name + ' from its server (' + why + ')'
+              : name + ' from the page\'s server is not a paragraph file the game can read') +
+    ': it holds the texts the game types' + (layout ? ' on the ' + layout[1] + ' layout' : '') +
+    ', and the game cannot start without it. Reload the page to try again' +
+    (layout ? ', or choose another layout' : '');
+}
+
 function programEnded(status, message) {
   if (status < 0) {
     runStarted();
     return;
   }
   if (runs === 0) {
-    // The address's arguments were refused before the game started.
+    // The address's arguments were refused before the game started: no
+    // game is shown, so nothing is said of its focus.
     canvas.hidden = true;
     document.getElementById('refused-text').textContent = message;
     document.getElementById('refused').hidden = false;
     document.getElementById('refused-back').focus();
+    say('', false);
+    return;
+  }
+  const words = inPageWords(message);
+  if (words !== message) {
+    // Another run would fail alike: no word of playing again.
+    sayEnded(words + '.', true);
     return;
   }
   const why = message ? message + '. ' : '';
@@ -188,7 +214,7 @@ Object.assign(Module, {
       Module.addRunDependency(name);
       paragraphs[name]
         .then(function (data) { Module.FS.writeFile('/' + name, new Uint8Array(data)); })
-        .catch(function (e) { say('Could not fetch ' + name + ': ' + e.message, true); })
+        .catch(function (e) { paragraphsMissing[name] = e.message; })
         .finally(function () { Module.removeRunDependency(name); });
     }
   }],
@@ -211,4 +237,9 @@ Object.assign(Module, {
 
 const script = document.createElement('script');
 script.src = 'fingerfall.js';
+// Without the game's code the canvas would stay black, with no word.
+script.addEventListener('error', function () {
+  say('The game could not be loaded: the page\'s server did not give fingerfall.js, the game\'s code. ' +
+      'Reload the page to try again.', true);
+});
 document.body.appendChild(script);
