@@ -181,6 +181,27 @@ def c_char(point):
     return f'0x{point:04X}'
 
 
+def first_codes(points, lowest=0):
+    """Each character's first code in a page, from `lowest` up."""
+    code_of = {}
+    for code, point in enumerate(points):
+        if point != NO_CHARACTER and code >= lowest:
+            code_of.setdefault(point, code)
+    return code_of
+
+
+def byte_table(out, name, pages, row_of, per_line=16):
+    """A table of one byte for each code of each page, from the page's points."""
+    out.append(f'constexpr uint8_t {name}[kPageCount][256] = {{')
+    for page in PAGES:
+        row = row_of(pages[page])
+        out.append(f'    {{ // {page}')
+        for r in range(0, 256, per_line):
+            out.append('        ' + ', '.join(str(v) for v in row[r:r + per_line]) + ',')
+        out.append('    },')
+    out.append('};')
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--iconv', required=True)
@@ -247,53 +268,30 @@ def main():
     # Each code's letter in the other case, where the same page has it (one
     # character, as Unicode's simple case mapping gives it), and what kind of
     # letter the code is: 1 small, 2 capital, 0 neither.
-    for name, convert in (('kPageUpper', str.upper), ('kPageLower', str.lower)):
-        out.append(f'constexpr uint8_t {name}[kPageCount][256] = {{')
-        for page in PAGES:
-            points = pages[page]
-            code_of = {}
-            for code, point in enumerate(points):
-                if point != NO_CHARACTER:
-                    code_of.setdefault(point, code)
-            row = []
-            for code, point in enumerate(points):
-                other = convert(chr(point)) if code >= 0x20 and point != NO_CHARACTER else chr(point)
-                row.append(code_of.get(ord(other), code) if len(other) == 1 and code_of.get(ord(other), code) >= 0x20
-                           else code)
-            out.append(f'    {{ // {page}')
-            for r in range(0, 256, 16):
-                out.append('        ' + ', '.join(str(v) for v in row[r:r + 16]) + ',')
-            out.append('    },')
-        out.append('};')
-    # The letter a composed letter is built on (á on a, ő on o, ά on α), where
-    # the page holds it: a dead key and that letter's key type it.
-    out.append('constexpr uint8_t kPageBase[kPageCount][256] = {')
-    for page in PAGES:
-        points = pages[page]
-        code_of = {}
-        for code, point in enumerate(points):
-            if point != NO_CHARACTER and code >= 0x20:
-                code_of.setdefault(point, code)
+    def case_row(points, convert):
+        code_of = first_codes(points)
         row = []
         for code, point in enumerate(points):
-            base = unicodedata.normalize('NFD', chr(point))[0] if code >= 0x80 and point != NO_CHARACTER else chr(point)
-            row.append(code_of.get(ord(base), code))
-        out.append(f'    {{ // {page}')
-        for r in range(0, 256, 16):
-            out.append('        ' + ', '.join(str(v) for v in row[r:r + 16]) + ',')
-        out.append('    },')
-    out.append('};')
-    out.append('constexpr uint8_t kPageLetterKind[kPageCount][256] = {')
-    for page in PAGES:
-        kinds = []
-        for code, point in enumerate(pages[page]):
-            ch = chr(point)
-            kinds.append(0 if code < 0x20 or point == NO_CHARACTER else 1 if ch.islower() else 2 if ch.isupper() else 0)
-        out.append(f'    {{ // {page}')
-        for r in range(0, 256, 32):
-            out.append('        ' + ', '.join(str(v) for v in kinds[r:r + 32]) + ',')
-        out.append('    },')
-    out.append('};')
+            other = convert(chr(point)) if code >= 0x20 and point != NO_CHARACTER else chr(point)
+            found = code_of.get(ord(other), code) if len(other) == 1 else code
+            row.append(found if found >= 0x20 else code)
+        return row
+
+    # The letter a composed letter is built on (á on a, ő on o, ά on α), where
+    # the page holds it: a dead key and that letter's key type it.
+    def base_row(points):
+        code_of = first_codes(points, 0x20)
+        return [code_of.get(ord(unicodedata.normalize('NFD', chr(point))[0] if code >= 0x80 and point != NO_CHARACTER
+                                else chr(point)), code) for code, point in enumerate(points)]
+
+    def kind_row(points):
+        return [0 if code < 0x20 or point == NO_CHARACTER else 1 if chr(point).islower() else
+                2 if chr(point).isupper() else 0 for code, point in enumerate(points)]
+
+    byte_table(out, 'kPageUpper', pages, lambda points: case_row(points, str.upper))
+    byte_table(out, 'kPageLower', pages, lambda points: case_row(points, str.lower))
+    byte_table(out, 'kPageBase', pages, base_row)
+    byte_table(out, 'kPageLetterKind', pages, kind_row, per_line=32)
     out.append(f'constexpr uint8_t kPageGlyphs[kPageCount][256 * {HEIGHT}] = {{')
     for page in PAGES:
         out.append(f'    // {page}')

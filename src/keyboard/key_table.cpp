@@ -37,7 +37,8 @@ constexpr Layout kLayouts[kLayoutCount] = {
     // the octal escapes are the national characters. Where a grid holds more
     // than 64 characters, the rarest are left out of the order; German and
     // Norwegian have only 63 and Swedish 61, so their orders are that long and
-    // their last level brings one key (Danish and Icelandic have 62).
+    // their last level brings one key (Danish, Icelandic and Canadian French
+    // have 62).
     // U.K. English
     {"uk", "U.K.",
      "`\2521!2\"3\2344$5%6^7&8*9(0)-_=+"
@@ -88,18 +89,69 @@ constexpr Layout kLayouts[kLayoutCount] = {
      "  aAsSdDfFgGhHjJkKlL\207\200\247\246  "
      "<>zZxXcCvVbBnNmM,;.:-_",
      "FJDKSLA\200HEOIRNT.UC,MPVGBQ-ZX:Y?W1483759206\247\246$/#(%)&'_\"*=!+<>\256\257\\;", 860},
-    // 10: kept for Swiss German (ch)
-    {},
-    // 11: kept for Swiss French (ch-fr)
-    {},
-    // 12: kept for Belgian (be)
-    {},
-    // 13: kept for Latin American Spanish (latam)
-    {},
-    // 14: kept for Brazilian (br)
-    {},
-    // 15: kept for Canadian French (ca)
-    {},
+    // 10: Swiss German, in code page 850 (its § and £, and the capitals of
+    // è é à). Three keys hold two letters that are not one letter's cases,
+    // ü è, ö é and ä à: each letter is a key of the order, taught as its
+    // capital, both in that key's cell. § ° £ are the rarest, left out.
+    {"ch", "Swiss German",
+     "\365\3701+2\"3*4\2075%6&7/8(9)0='?  "
+     "  qQwWeErRtTzZuUiIoOpP\201\212 !"
+     "  aAsSdDfFgGhHjJkKlL\224\202\204\205$\234"
+     "<>yYxXcCvVbBnNmM,;.:-_",
+     "FJDKSLA\231HENIRT.UGC,MOBWZ\216\232-PV:Y?XQ\220\324\267\200!'14837592"
+     "06$/(%)&;\"_*=+<>",
+     850},
+    // 11: Swiss French, in code page 850: Swiss German's keys, with è é à
+    // unshifted and ü ö ä under Shift.
+    {"ch-fr", "Swiss French",
+     "\365\3701+2\"3*4\2075%6&7/8(9)0='?  "
+     "  qQwWeErRtTzZuUiIoOpP\212\201 !"
+     "  aAsSdDfFgGhHjJkKlL\202\224\205\204$\234"
+     "<>yYxXcCvVbBnNmM,;.:-_",
+     "FJDKSLA\220EIRNTU.OC,PMQ'\324VGBH\267-ZYX\200W?!:\231\232\21614837592"
+     "06;\"$/(%)&_*=+<>",
+     850},
+    // 12: Belgian, in code page 850: the French keyboard's letters, with § and !
+    // unshifted on the digit row and = + right of the colon. The circumflex
+    // and diaeresis are one dead key; ², ³, µ and £ are the rarest and are
+    // left out of the order.
+    {"be", "Belgian",
+     "\375\374&1\2022\"3'4(5\3656\2127!8\2079\2050)\370-_"
+     "  aAzZeErRtTyYuUiIoOpP  $*"
+     "  qQsSdDfFgGhHjJkKlLmM\227%\346\234"
+     "<>wWxXcCvVbBnN,?;.:/=+",
+     "FJDKSLQMHEAIRNTU.OC,P\220GVB'\324\267XYZ\200\353?W;:!1483759206$/(%)&-_\"*=+<>\370\365", 850},
+    // 13: Latin American Spanish, in code page 850 (its ¿ and ¡ left of
+    // Backspace). Of its 67 characters the bar and the braces, which Spanish
+    // prose does not use, are left out; ¿ ? ¡ ! come with the last letters,
+    // so that the early texts can ask and exclaim as Spanish writes it.
+    {"latam", "Latin American",
+     "|\3701!2\"3#4$5%6&7/8(9)0='?\250\255"
+     "  qQwWeErRtTyYuUiIoOpP  +*"
+     "  aAsSdDfFgGhHjJkKlL\244\245{[}]"
+     "<>zZxXcCvVbBnNmM,;.:-_",
+     "FJDKSLA\245HEORNIT.UC,MPBGVYQZ\250?X\255!W-:;1483759206$/(%)&'_\"*=+<>[]#\370", 850},
+    // 14: Brazilian ABNT2, in code page 850. Its twelfth key of the bottom
+    // row, / and ? right of ;, is row 3's cell 11, which no other keyboard
+    // fills. The key left of Z (the backslash and the bar) is left out of
+    // its 66 characters.
+    {"br", "Brazilian",
+     "'\"1!2@3#4$5%6 7&8*9(0)-_=+"
+     "  qQwWeErRtTyYuUiIoOpP  [{"
+     "  aAsSdDfFgGhHjJkKlL\207\200  ]}"
+     "\\|zZxXcCvVbBnNmM,<.>;:/?",
+     "FJDKSLA\200HEOIRNT.UC,MPVGBQ-ZX:Y?!W;1483759206\"/'$()%&_*=+@#<>[]{}", 850},
+    // 15: Canadian French, in code page 863: the U.S. keys for the letters and
+    // digits, é under the slash's place, the apostrophe over the comma and
+    // the period on both levels of its key. The circumflex, the cedilla and
+    // diaeresis and the grave are dead keys; every letter they build is in
+    // the page.
+    {"ca", "Canadian French",
+     "#|1!2\"3/4$5%6?7&8*9(0)-_=+"
+     "  qQwWeErRtTyYuUiIoOpP    "
+     "  aAsSdDfFgGhHjJkKlL;:  <>"
+     "\256\257zZxXcCvVbBnNmM,'..\202\220",
+     "FJDKSLA;HEIRNTUO.\220C,P'MVGBQXYZW:?!\256\2571483759206$/(%)&-_\"*=+<>#|", 863},
     // 16: Danish, in code page 865 (its ø and Ø)
     {"dk", "Danish",
      "\253 1!2\"3#4\2575%6&7/8(9)0=+?  "
@@ -334,7 +386,7 @@ int KeyIndexOfCode(int code) {
   return Keys.KeyIndexOf[code];
 }
 
-int MaxStartKeyCount() { return Keys.KeyCount - Keys.KeyCount % 2; }
+int MaxStartKeyCount() { return Keys.KeyCount + Keys.KeyCount % 2; }
 
 char CellChar(int r, int c) {
   const size_t p = static_cast<size_t>(26 * r + 2 * c);

@@ -31,7 +31,9 @@ struct Layout {
 
 // Layout 0 is the U.S. one; the options file keeps the number: 0 U.S.,
 // 1 Dvorak, 2 Colemak, 3 U.K., 4 German, 5 French, 6 Spanish, 7 Italian,
-// 8 Swedish and Finnish, 9 Portuguese, 16 Danish, 17 Norwegian, 18 Icelandic,
+// 8 Swedish and Finnish, 9 Portuguese, 10 Swiss German, 11 Swiss French,
+// 12 Belgian, 13 Latin American, 14 Brazilian, 15 Canadian French,
+// 16 Danish, 17 Norwegian, 18 Icelandic,
 // 19 Turkish Q, 20 Turkish F, 25 Russian, 26 Ukrainian, 27 Greek;
 // numbers up to kLayoutCount - 1 may name a layout (LayoutExists).
 inline constexpr int kLayoutCount = 28;
@@ -76,8 +78,9 @@ int KeyIndexOfCode(int code);
 // character unchanged. Before a table is built, code page 437's.
 char UpperOf(char ch);
 char LowerOf(char ch);
-// The most keys a game may start with: every key, or all but the last where
-// a layout has an odd number (a game starts with whole levels of two).
+// The starting level's top as a count of keys (always even, two a level):
+// every key, and one past the last where a layout has an odd number, whose
+// last level brings that key alone.
 int MaxStartKeyCount();
 // The unshifted character of keyboard row r (0-3), cell c (0-12) as the key
 // is labelled (letters as capitals where its code page has them); a blank for

@@ -108,7 +108,10 @@ void ShowStartingLevel() {
   SetColors(Scheme.LightCyan, Scheme.Background);
   MoveCursor(2, 51);
   const int keys = static_cast<int>(std::lround(G.StartKeys));
-  WriteText(keyboard::KeyText(keys - 1) + keyboard::KeyText(keys));
+  // The last level of a layout with an odd number of keys brings one: its
+  // second cell is blanked, not left showing the level before.
+  const std::string second = keyboard::KeyText(keys);
+  WriteText(keyboard::KeyText(keys - 1) + (second.empty() ? " " : second));
 }
 
 }  // namespace ff::panel

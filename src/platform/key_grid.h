@@ -1,8 +1,9 @@
 // The physical keys under the cells of the game's keyboard: 4 rows of 13
 // cells, the digit row first, as a PC's ISO keyboard has them. The key left of
 // 1, the key left of Enter (the home row's last cell, which ANSI keyboards
-// lack) and the key left of Z are cells too; Tab and Caps Lock stand under
-// none.
+// lack) and the key left of Z are cells too, and so is the twelfth key of
+// the Brazilian ABNT2 keyboard's bottom row (/ and ?, right of its ; key);
+// Tab and Caps Lock stand under none.
 //
 // Each key by its USB usage, which is also SDL's scancode, and by its name in
 // KeyboardEvent.code. The ISO key left of Enter is reported as the backslash
@@ -35,7 +36,7 @@ inline constexpr GridKey kGridKeys[kGridRows][kGridCols] = {
      {0x31, "Backslash"}},
     {{0x64, "IntlBackslash"}, {0x1D, "KeyZ"}, {0x1B, "KeyX"}, {0x06, "KeyC"}, {0x19, "KeyV"},
      {0x05, "KeyB"}, {0x11, "KeyN"}, {0x10, "KeyM"}, {0x36, "Comma"}, {0x37, "Period"}, {0x38, "Slash"},
-     {}, {}},
+     {0x87, "IntlRo"}, {}},
 };
 
 }  // namespace ff::platform

@@ -27,6 +27,14 @@ inline constexpr int kScanBackTab = 15;  // Shift-Tab
 // it as code 0 plus its scan code.
 inline constexpr int kScanCtrlAt = 3;
 
+// A character typed that the code page in play cannot hold (ã on a layout of
+// code page 437, the euro sign), or a glyph the page shows below the space
+// (which would arrive as a control key in disguise, Enter or Esc among
+// them): code 0 and a scan code no PC key has. Every screen takes it as a
+// key that is no key of the layout (a miss in a bomb round, an error in the
+// race, a beep at the name), and no byte of another character is written.
+inline constexpr int kScanForeign = 255;
+
 // The key value ReadKey gives for a scan code: code 0, then the scan code.
 inline std::string ScanKey(int scan) {
   return std::string{'\0', static_cast<char>(scan)};

@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "bonus/bonus_round.h"
@@ -71,14 +72,19 @@ void CalibrateSpeed() {
 }
 
 void SetGameDefaults() {
+  // The stored level is repaired before the panel shows it, so that the
+  // panel shows what the game will play. Options saved on another layout may
+  // hold more keys than this one has: the game starts at this layout's top.
+  // An odd count is the level that brings that key (63 on German, whose last
+  // level brings key 63 alone); below the first level is the first.
+  G.MaxStartKeys = static_cast<int16_t>(keyboard::MaxStartKeyCount());
+  const long keys = std::lround(G.StartKeys);
+  G.StartKeys = static_cast<float>(std::clamp<long>(keys + keys % 2, 2, std::max<long>(G.MaxStartKeys, 2)));
   panel::DrawStatusPanel();
   Panel.LastMinute = -1;
   Panel.LastDate = " ";
   G.StartBonus = 0;
-  G.MaxStartKeys = static_cast<int16_t>(keyboard::MaxStartKeyCount());
   G.MaxShields = 12;
-  const long keys = std::lround(G.StartKeys);
-  if (G.MaxStartKeys < G.StartKeys || G.StartKeys < 2 || keys % 2 != 0) G.StartKeys = 2;
   G.KeyBackspace = Chr(8);
   G.KeySpace = " ";
   G.KeyEnter = Chr(13);

@@ -3,6 +3,7 @@
 #include <set>
 #include <tuple>
 
+#include "platform/pc_keys.h"
 #include "sound/effects.h"
 #include "game/shields.h"
 #include "platform/cp437.h"
@@ -296,6 +297,7 @@ TEST_F(RaceTest, TypingRules) {
       {"the right letter", "b", {1, 3}, true},
       {"another key at the line end", "x", {1, 3}, false},
       {"Backspace corrects nothing", "\b", {1, 3}, false},
+      {"a character the page lacks", ff::platform::ScanKey(ff::platform::kScanForeign), {1, 3}, false},
       {"the space bar ends a line", " ", {2, 1}, true},
       {"the capital itself", "A", {2, 2}, true},
       {"Enter within a line", "\r", {2, 2}, false},
@@ -307,7 +309,7 @@ TEST_F(RaceTest, TypingRules) {
   std::optional<HeadlessPlatform> lineOneDone;
   std::vector<std::string> scoreInLine;
   typist.choose = [&, chooser = script.Chooser()](const Place& at, const std::string& due) {
-    if (script.places.size() == 6) lineOneDone = h;  // before "A", after the space
+    if (script.places.size() == 7) lineOneDone = h;  // before "A", after the space
     // After "a" and after "b": scored, but not yet shown.
     if (script.places.size() == 1 || script.places.size() == 3) scoreInLine.push_back(h.TextAt(1, 69, 3));
     return chooser(at, due);
@@ -346,8 +348,9 @@ TEST_F(RaceTest, TypingRules) {
   // Within a line the score display is left alone.
   EXPECT_EQ(scoreInLine, (std::vector<std::string>{" 0 ", " 0 "}));
 
-  // The n-th accepted key is worth n points; four errors in ten keys cost 40 %.
-  EXPECT_EQ(Bonus.ErrorPercent, 40);
+  // The n-th accepted key is worth n points; five errors in eleven keys cost
+  // 45 %.
+  EXPECT_EQ(Bonus.ErrorPercent, 45);
   EXPECT_EQ(G.Score, 21 + Bonus.BonusPoints);
   EXPECT_TRUE(ShowsAt(Shot(), 11, 34, "Wonderful!!!"));
 }

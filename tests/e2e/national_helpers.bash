@@ -87,15 +87,16 @@ shoot() {
   wait_until 5 text_is 1 69 " $2 " || fail "$1 typed as UTF-8 did not shoot its bomb (score $(text_at 1 69 10), expected $2)"
 }
 
-# lose_to_name_entry: keys on no bomb's key (q is no key of the levels
-# played) cost shields until the game is over; then the chart and the name
-# entry.
+# lose_to_name_entry [key]: a key on no bomb's key (q, or the key given
+# where q is one of the levels played) costs shields until the game is
+# over; then the chart and the name entry.
 lose_to_name_entry() {
+  local miss=${1:-q}
   letters_fly() { row_text 12 | grep -q '[A-Z]'; }
   local i
   for ((i = 0; i < 300; i++)); do
     letters_fly && break
-    tm send-keys -t ff q
+    tm send-keys -t ff "$miss"
     sleep 0.2
   done
   chart_up() { text_is 18 21 "Your average response time for each key."; }

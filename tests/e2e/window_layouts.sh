@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # The window on national keyboards, with the X keymap set as a desktop sets
 # it (setxkbmap) and keys sent as real X events: a first run (no options
-# file) starts on the desktop's layout, German under `de` and French under
-# `fr`; on French, é typed on its own key (the key 2) reaches the game as
-# code page 437's 0x82, saved in a name in French's FF-H5.TYP, and shoots
-# É's bomb.
+# file) starts on the desktop's layout, German under `de`, Brazilian under
+# `br`, Belgian under `be`, Canadian French under `ca`, Swiss French under
+# `ch` variant `fr` and French under `fr`; on French, é typed on its own key
+# (the key 2) reaches the game as code page 437's 0x82, saved in a name in
+# French's FF-H5.TYP, and shoots É's bomb.
 set -u
 source "$(dirname "$0")/window_helpers.bash"
 SCREEN=800x600 window_init "$@"
 command -v setxkbmap >/dev/null || fail "setxkbmap (x11-xkb-utils) is needed"
 
-# first_run <xkb layout> <paragraph file>: the data folder holds only the
-# paragraph file; the game is started as the desktop starts it.
+# first_run <xkb layout> <paragraph file> [<xkb variant>]: the data folder
+# holds only the paragraph file; the game is started as the desktop starts it.
 first_run() {
-  setxkbmap -layout "$1" || fail "setxkbmap -layout $1 failed"
-  export XDG_DATA_HOME=$TMP/xdg-$1
+  setxkbmap -layout "$1" -variant "${3:-}" || fail "setxkbmap -layout $1 -variant ${3:-} failed"
+  export XDG_DATA_HOME=$TMP/xdg-$1${3:+-$3}
   DATA=$XDG_DATA_HOME/fingerfall
   mkdir -p "$DATA" "$TMP/cwd"
   cp "$SRC/data/$2" "$DATA/"
@@ -32,6 +33,37 @@ keys Next Return
 wait_game 20
 [[ $STATUS == 0 ]] || fail "de: EXIT: status $STATUS"
 [[ $(options_layout) == 0400 ]] || fail "a first run under the German keymap plays layout $(options_layout), not 4 (German)"
+
+# Swiss French: Swiss German's keys but è é à where it has ü ö ä, the
+# variant of the desktop's ch layout; nearest to it are Swiss German and
+# German, which a first run must not take for it.
+[[ -f $SRC/data/FF-P11.TYP ]] || fail "no Swiss French paragraph file"
+first_run ch FF-P11.TYP fr
+keys Next Return
+wait_game 20
+[[ $STATUS == 0 ]] || fail "ch(fr): EXIT: status $STATUS"
+[[ $(options_layout) == 0b00 ]] || fail "a first run under the Swiss French keymap plays layout $(options_layout), not 11 (Swiss French)"
+
+# Brazilian ABNT2: ç and the dead keys where Portuguese has others, and /
+# on the twelfth key of the bottom row.
+[[ -f $SRC/data/FF-P14.TYP ]] || fail "no Brazilian paragraph file"
+first_run br FF-P14.TYP
+keys Next Return
+wait_game 20
+[[ $STATUS == 0 ]] || fail "br: EXIT: status $STATUS"
+[[ $(options_layout) == 0e00 ]] || fail "a first run under the Brazilian keymap plays layout $(options_layout), not 14 (Brazilian)"
+
+# Belgian and Canadian French are neighbours of French and of the U.S.
+# keyboard, and play their own layouts.
+for desktop in "be FF-P12.TYP 0c00" "ca FF-P15.TYP 0f00"; do
+  read -r xkb file want <<<"$desktop"
+  [[ -f $SRC/data/$file ]] || fail "no paragraph file $file"
+  first_run "$xkb" "$file"
+  keys Next Return
+  wait_game 20
+  [[ $STATUS == 0 ]] || fail "$xkb: EXIT: status $STATUS"
+  [[ $(options_layout) == "$want" ]] || fail "a first run under the $xkb keymap plays layout $(options_layout), not $want"
+done
 
 # French: a game on its first level (F and J), lost to keys on no bomb's key
 # (x is no key of the first levels); the name entry takes é from its key.

@@ -42,6 +42,16 @@ const LayoutRows kLayouts[] = {
     {7, {"\\1234567890'ì", " qwertyuiopè+", " asdfghjklòàù", "<zxcvbnm,.-"}, "U C"},
     {8, {" 1234567890+ ", " qwertyuiopå ", " asdfghjklöä'", "<zxcvbnm,.-"}, "G O"},
     {9, {"\\1234567890'«", " qwertyuiop+ ", " asdfghjklçº ", "<zxcvbnm,.-"}, "U C"},
+    // Swiss: ü è, ö é and ä à share a key, labelled with its unshifted letter.
+    {10, {"§1234567890' ", " qwertzuiopü ", " asdfghjklöä$", "<yxcvbnm,.-"}, "G C"},
+    {11, {"§1234567890' ", " qwertzuiopè ", " asdfghjkléà$", "<yxcvbnm,.-"}, "C ,"},
+    {12, {"²&é\"'(§è!çà)-", " azertyuiop $", " qsdfghjklmùµ", "<wxcvbn,;:="}, ". O",
+     {"³1234567890°_", "            *", "           %£", ">      ?./+"}},
+    {13, {"|1234567890'¿", " qwertyuiop +", " asdfghjklñ{}", "<zxcvbnm,.-"}, "U C"},
+    // ABNT2's twelfth key, / right of ;, in the bottom row's cell 11.
+    {14, {"'1234567890-=", " qwertyuiop [", " asdfghjklç ]", "\\zxcvbnm,.;/"}, "U C"},
+    {15, {"#1234567890-=", " qwertyuiop  ", " asdfghjkl; <", "«zxcvbnm,.é"}, ". É",
+     {"|!\"/$%?&*()_+", "", "          : >", "»       '.É"}},
     {16, {"½1234567890+ ", " qwertyuiopå ", " asdfghjklæø'", "<zxcvbnm,.-"}, "G O"},
     {17, {"|1234567890+\\", " qwertyuiopå ", " asdfghjkløæ'", "<zxcvbnm,.-"}, "G O"},
     {18, {" 1234567890ö-", " qwertyuiopð'", " asdfghjklæ +", "<zxcvbnm,.þ"}, "G O"},

@@ -75,11 +75,27 @@ TEST(DesktopLayout, AUsKeyboardWithTheIsoKeysIsStillUs) {
 
 TEST(DesktopLayout, ANeighbourPlaysOnTheNearestLayout) {
   // Swiss German: QWERTZ with ö ä on the home row like German, but ' where
-  // German has ß, and è é à under Shift (unshifted ü ö ä as German).
+  // German has ß and $ left of Enter. It plays its own layout, and Swiss
+  // French (è é à where Swiss German has ü ö ä) its own; where the table had
+  // neither, they played the nearest: German, and Swiss German.
   std::u32string swiss = KeysOf(4);
   swiss[11] = U'\'';
   swiss[2 * 13 + 12] = U'$';
-  EXPECT_EQ(LayoutOfDesktopKeys(swiss), 4);
+  const int ch = ff::keyboard::LayoutNumberOf("ch"), chFr = ff::keyboard::LayoutNumberOf("ch-fr");
+  EXPECT_EQ(LayoutOfDesktopKeys(swiss), ch);
+  std::u32string swissFrench = swiss;
+  swissFrench[13 + 11] = U'è';
+  swissFrench[2 * 13 + 10] = U'é';
+  swissFrench[2 * 13 + 11] = U'à';
+  EXPECT_EQ(LayoutOfDesktopKeys(swissFrench), chFr);
+
+  std::vector<Layout> withoutSwiss(ff::keyboard::kLayoutCount);
+  for (int n = 0; n < ff::keyboard::kLayoutCount; ++n)
+    if (ff::keyboard::LayoutExists(n)) withoutSwiss[static_cast<size_t>(n)] = LayoutOf(n);
+  withoutSwiss[static_cast<size_t>(chFr)] = Layout{};
+  EXPECT_EQ(LayoutOfDesktopKeys(swissFrench, withoutSwiss), ch);
+  withoutSwiss[static_cast<size_t>(ch)] = Layout{};
+  EXPECT_EQ(LayoutOfDesktopKeys(swiss, withoutSwiss), 4);
 }
 
 TEST(DesktopLayout, AKeyboardOfOtherLettersOrNoneIsNoLayout) {

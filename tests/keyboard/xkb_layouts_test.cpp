@@ -30,17 +30,20 @@ struct National {
 // A layout not built yet is skipped.
 constexpr National kNationals[] = {
     {3, "uk", "gb", ""},     {4, "de", "de", ""},     {5, "fr", "fr", ""},     {6, "es", "es", ""},
-    {7, "it", "it", ""},     {8, "sv", "se", ""},     {9, "pt", "pt", ""},     {16, "dk", "dk", ""},
+    {7, "it", "it", ""},     {8, "sv", "se", ""},     {9, "pt", "pt", ""},     {12, "be", "be", ""},
+    {13, "latam", "latam", ""}, {14, "br", "br", ""}, {15, "ca", "ca", ""},    {16, "dk", "dk", ""},
     {17, "no", "no", ""},    {18, "is", "is", ""},    {19, "tr", "tr", ""},    {20, "tr-f", "tr", "f"},
     {21, "cz", "cz", ""},    {22, "sk", "sk", ""},    {23, "hu", "hu", ""},    {24, "hr", "hr", ""},
     {25, "ru", "ru", ""},    {26, "ua", "ua", ""},    {27, "gr", "gr", ""},
+    {10, "ch", "ch", ""},    {11, "ch-fr", "ch", "fr"},
 };
 
 // The code page of the layout being checked.
 const platform::CodePage& Page(int number) { return platform::CodePageOf(keyboard::LayoutOf(number).CodePage); }
 
 // The X name of the physical key in grid row r, cell c, or "" for a cell no
-// key fills (Tab, Caps Lock, and the last row's two cells past the slash).
+// key fills (Tab, Caps Lock, and the last row's cell past the Brazilian
+// keyboard's twelfth key, which the others lack).
 std::string XKeyName(int r, int c) {
   char buf[16];  // room for any int, so that no compiler sees a cut
   if (r == 0) {
@@ -55,7 +58,7 @@ std::string XKeyName(int r, int c) {
     std::snprintf(buf, sizeof buf, "AC%02d", c);
   } else {
     if (c == 0) return "LSGT";
-    if (c > 10) return "";
+    if (c > 11) return "";
     std::snprintf(buf, sizeof buf, "AB%02d", c);
   }
   return buf;
@@ -107,7 +110,8 @@ class XkbLayouts : public ::testing::TestWithParam<National> {
 
 TEST_P(XkbLayouts, EveryKeyTypesWhatTheGridHolds) {
   ASSERT_EQ(keyboard::LayoutNumberOf(GetParam().name), GetParam().number);
-  ASSERT_EQ(Keys.LayoutChars.size(), 100u);
+  // The bottom row's cells up to the slash, or up to the twelfth key.
+  ASSERT_TRUE(Keys.LayoutChars.size() == 100u || Keys.LayoutChars.size() == 102u) << Keys.LayoutChars.size();
   int keysCompared = 0;
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 13; ++c) {
@@ -127,7 +131,7 @@ TEST_P(XkbLayouts, EveryKeyTypesWhatTheGridHolds) {
       }
     }
   }
-  EXPECT_EQ(keysCompared, 2 * 48);
+  EXPECT_EQ(keysCompared, 2 * 49);
 }
 
 // The order: every character once, each on the grid (a letter as its capital

@@ -242,9 +242,9 @@ TEST(Level, OnEachLayoutTheOrderAndTheRefusalAreItsOwn) {
   }
 }
 
-// A layout with fewer than 64 keys: the strip ends early, a game starts at
-// most with an even number of them, and a stored level past that starts
-// again at the first.
+// A layout with fewer than 64 keys: the strip ends early and reaches its
+// last level, which brings one key where the layout has an odd number; a
+// damaged level below the first starts at the first.
 TEST(Level, ALayoutWithFewerKeysEndsItsStripEarly) {
   const struct {
     int16_t layout;
@@ -252,9 +252,9 @@ TEST(Level, ALayoutWithFewerKeysEndsItsStripEarly) {
     const char* order;  // UTF-8
     const char* panel;
   } cases[] = {
-      {4, 62, 62, "FJDKSLAÖHENIRT.UGC,MOBWZÄÜ-PßV:Y?XQ1483759206$/#(%)&;'_\"*=!+<>°", "<>"},
-      {8, 60, 60, "FJDKSLAÖHENRITÄ.GOMUV,ÅPB-YC:?WXQZ1483759206/#(%)&'_\"*=!+<>½;", ">½"},
-      {4, 64, 2, "FJDKSLAÖHENIRT.UGC,MOBWZÄÜ-PßV:Y?XQ1483759206$/#(%)&;'_\"*=!+<>°", "FJ"},
+      {4, 64, 64, "FJDKSLAÖHENIRT.UGC,MOBWZÄÜ-PßV:Y?XQ1483759206$/#(%)&;'_\"*=!+<>°", "° "},
+      {8, 62, 62, "FJDKSLAÖHENRITÄ.GOMUV,ÅPB-YC:?WXQZ1483759206/#(%)&'_\"*=!+<>½;", "; "},
+      {4, -1, 2, "FJDKSLAÖHENIRT.UGC,MOBWZÄÜ-PßV:Y?XQ1483759206$/#(%)&;'_\"*=!+<>°", "FJ"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.layout) + " " + std::to_string(c.stored));
@@ -307,6 +307,46 @@ TEST(Level, OtherKeysOnlyBeepAndCtrlSSwitchesTheSoundOff) {
   EXPECT_TRUE(ShowsAt(last, 2, 51, "SL"));
   EXPECT_EQ(s.dir.Read("FF-C.TYP").substr(6, 2), std::string(2, '\0')) << "sound saved off";
   EXPECT_EQ(SavedStartKeys(s), 6);
+}
+
+// Each layout's top level is its own: options kept from a layout with more
+// keys (the U.S. 64) start a layout with fewer at its last level, shown as
+// that level on the panel and played as it, and the strip reaches it.
+TEST(Level, EachLayoutStartsAndEndsAtItsOwnTop) {
+  struct Case {
+    const char* name;
+    int16_t layout, stored;
+    int repaired;
+    const char* panel;   // the panel's two cells: the last level's key(s)
+    const char* banner;  // the first level played
+  } cases[] = {
+      {"U.S. at 64", 0, 64, 64, "{}", "Level 32.  New keys:  { }"},
+      {"German at 64", 4, 64, 64, "° ", "Level 32.  New key:  °"},
+      {"German at its 63 keys", 4, 63, 64, "° ", "Level 32.  New key:  °"},
+      {"Swedish at 64", 8, 64, 62, "; ", "Level 31.  New key:  ;"},
+      {"Swedish above any top", 8, 900, 62, "; ", "Level 31.  New key:  ;"},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    s.dir.Write("FF-C.TYP", OptionsFile(1, 0, c.stored, c.layout));
+    s.dir.CopyParagraphs("FF-P" + std::to_string(c.layout) + ".TYP");
+    std::string panel, banner;
+    s.When([&](const HeadlessPlatform& h) {
+      if (!MenuUp(h)) return false;
+      panel = h.TextAt(2, 51, 2);
+      return true;
+    }, {kDown, kEnter})
+        .When([&](const HeadlessPlatform& h) {
+          if (!ShowsAt(h, 12, 25, "Level")) return false;
+          banner = h.RowText(12);
+          return true;
+        }, {});
+    s.h.StopAt(120 * kSecond);
+    s.Run();
+    EXPECT_EQ(panel, c.panel) << c.name;
+    EXPECT_NE(banner.find(c.banner), std::string::npos) << c.name << ": " << banner;
+    EXPECT_EQ(SavedStartKeys(s), c.repaired) << c.name;
+  }
 }
 
 }  // namespace

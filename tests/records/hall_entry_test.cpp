@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "end_fixture.h"
+#include "platform/pc_keys.h"
 #include "records/data_files.h"
 #include "records/hall_entry.h"
 #include "records/hall_of_fame.h"
@@ -233,6 +234,19 @@ TEST_F(NameEntry, NationalLettersAreSavedAsTheirCodePageBytes) {
   ASSERT_EQ(bytes.size(), 432u);
   EXPECT_EQ(bytes.substr(0, 16), Padded(name));
   EXPECT_FALSE(dir.Exists("FF-H0.TYP"));
+}
+
+// A character the layout's code page lacks (ã typed on German's 437) comes as
+// the foreign key: refused with the tone, and the name keeps the rest.
+TEST_F(NameEntry, ACharacterThePageLacksIsRefusedAndTheNameKeepsTheRest) {
+  ff::records::ChooseLayout(4);
+  G.Score = 50;
+  G.SoundOn = ff::TRUE;
+  const std::string foreign = ff::platform::ScanKey(ff::platform::kScanForeign);
+  Type({"J", foreign, "o", foreign, kEnter});
+  Enter();
+  EXPECT_EQ(Rec.ScoreList[1].Name, Padded("Jo"));
+  EXPECT_EQ(Tones(), 2);
 }
 
 TEST_F(NameEntry, EditingKeysMoveTheCursorWithoutErasingAndPosition16IsOverwritten) {

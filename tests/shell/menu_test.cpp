@@ -53,9 +53,10 @@ TEST(StartUp, ShowsThePanelTheHallOfFameAndTheMenu) {
   EXPECT_TRUE(ShowsAt(h, 2, 80, "│"));
   EXPECT_EQ(h.AttrAt(1, 4), 3);    // cyan on black
   EXPECT_EQ(h.AttrAt(1, 42), 11);  // light cyan
-  // A first run: sound off (no indicator), the stored level 0 names no key.
+  // A first run: sound off (no indicator); the stored level 0 is repaired
+  // before the panel shows it, to the first level the game will play.
   EXPECT_TRUE(ShowsAt(h, 1, 58, " "));
-  EXPECT_TRUE(ShowsAt(h, 2, 51, "  "));
+  EXPECT_TRUE(ShowsAt(h, 2, 51, "FJ"));
   // The hall of fame, empty.
   EXPECT_TRUE(ShowsAt(h, 6, 18, "BEST SCORES"));
   EXPECT_TRUE(ShowsAt(h, 6, 58, "BEST WPM'S"));

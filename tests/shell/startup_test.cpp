@@ -67,8 +67,9 @@ TEST(StartUp, StoredStartingLevelsAreRepaired) {
   struct Case {
     int16_t stored;
     float repaired;
-    const char* panel;  // the panel's first drawing shows the stored level
-  } cases[] = {{0, 2, "  "}, {5, 2, "KS"}, {66, 2, "  "}, {64, 64, "{}"}, {2, 2, "FJ"}, {10, 10, "HE"}};
+    const char* panel;  // the panel's first drawing shows the level repaired
+  } cases[] = {{0, 2, "FJ"},    {-4, 2, "FJ"},  {5, 6, "SL"},  {66, 64, "{}"},
+               {64, 64, "{}"}, {2, 2, "FJ"},   {10, 10, "HE"}};
   for (const auto& c : cases) {
     Session s;
     s.dir.Write("FF-C.TYP", OptionsFile(1, 0, c.stored));

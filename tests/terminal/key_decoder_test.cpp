@@ -1,4 +1,5 @@
 #include "platform/terminal/key_decoder.h"
+#include "platform/pc_keys.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -217,16 +218,21 @@ TEST(KeyDecoder, ControlByteInsideASequenceEndsItAndCounts) {
   EXPECT_EQ(DecodeAll("\x1b[1\x1b[A"), std::vector<std::string>{Ext(72)});
 }
 
-TEST(KeyDecoder, Utf8WithoutACodePageGlyphOrMalformedIsDropped) {
-  const std::vector<std::string> dropped = {
+TEST(KeyDecoder, Utf8WithoutACodePageGlyphIsForeignAndMalformedIsDropped) {
+  const std::string foreign = ff::platform::ScanKey(ff::platform::kScanForeign);
+  const std::vector<std::string> foreigners = {
       "\xE2\x82\xAC",      // euro sign: not in code page 437
       "\xE2\x99\xAA",      // a note: code 13's glyph, which would be Enter
       "\xE2\x86\x90",      // left arrow: code 27's glyph, which would be Esc
       "\xF0\x9F\x98\x80",  // an emoji
-      "\xC0\x80",          // overlong NUL
-      "\xE0\x80\xA9",      // overlong
-      "\xED\xA0\x80",      // a surrogate
-      "\xA9",              // a lone continuation byte
+  };
+  for (const std::string& bytes : foreigners)
+    EXPECT_EQ(DecodeAll(bytes + "k"), (std::vector<std::string>{foreign, "k"})) << testing::PrintToString(bytes);
+  const std::vector<std::string> dropped = {
+      "\xC0\x80",      // overlong NUL
+      "\xE0\x80\xA9",  // overlong
+      "\xED\xA0\x80",  // a surrogate
+      "\xA9",          // a lone continuation byte
       "\xFF",
   };
   for (const std::string& bytes : dropped) {
@@ -238,8 +244,9 @@ TEST(KeyDecoder, Utf8WithoutACodePageGlyphOrMalformedIsDropped) {
 }
 
 // A character typed is the byte that shows it in the running layout's code
-// page; a character that page lacks is no key, never another byte.
+// page; a character that page lacks is the foreign key, never another byte.
 TEST(KeyDecoder, CharactersBecomeBytesOfTheCodePageInPlay) {
+  const std::string kForeign = ff::platform::ScanKey(ff::platform::kScanForeign);
   const struct {
     int page;
     std::string typed;
@@ -247,11 +254,12 @@ TEST(KeyDecoder, CharactersBecomeBytesOfTheCodePageInPlay) {
   } cases[] = {
       {866, "Иван", {"\x88", "\xA2", "\xA0", "\xAD"}},  // Russian
       {865, "øØ", {"\x9B", "\x9D"}},                    // Danish and Norwegian
-      {865, "¢k", {"k"}},                               // 437's 9B, which 865 gave to ø
+      {865, "¢k", {kForeign, "k"}},                     // 437's 9B, which 865 gave to ø
       {737, "αά", {"\x98", "\xE1"}},                    // Greek, ά as the tonos composes it
       {857, "şİ", {"\x9F", "\x98"}},                    // Turkish
       {852, "ůř", {"\x85", "\xFD"}},                    // Czech
-      {437, "αøИ", {"\xE0"}},                           // the U.S. page: α only
+      {437, "αøИ", {"\xE0", kForeign, kForeign}},       // the U.S. page: α only
+      {437, "ã€♥", {kForeign, kForeign, kForeign}},      // ♥: code 3's glyph, no control key in disguise
   };
   for (const auto& c : cases) {
     KeyDecoder d;
@@ -264,7 +272,8 @@ TEST(KeyDecoder, CharactersBecomeBytesOfTheCodePageInPlay) {
 }
 
 TEST(KeyDecoder, GarbageNeverBreaksIt) {
-  std::set<int> scan_codes = {3, 15, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83, 133, 134};
+  std::set<int> scan_codes = {3,  15, 59, 60, 61, 62, 63, 64, 65, 66,  67,  68,
+                              71, 72, 73, 75, 77, 79, 80, 81, 82, 83, 133, 134, ff::platform::kScanForeign};
   for (int c = 16; c <= 50; ++c) scan_codes.insert(c);
   for (int c = 120; c <= 131; ++c) scan_codes.insert(c);
 

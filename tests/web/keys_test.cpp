@@ -49,7 +49,7 @@ TEST(WebKeys, EventsBecomeThePcKeyValues) {
       {"layout's character", Key("a", "KeyQ"), "a", true},
       {"space does not scroll", Key(" ", "Space"), " ", true},
       {"code page 437 letter", Key("\xc3\xa9", "Digit2"), "\x82", true},
-      {"character the PC lacks", Key("\xe2\x82\xac", "KeyE"), "", true},
+      {"character the PC lacks", Key("\xe2\x82\xac", "KeyE"), Ext(255), true},
       {"enter", Key("Enter", "Enter"), "\r", true},
       {"keypad enter", Key("Enter", "NumpadEnter"), "\r", true},
       {"esc", Key("Escape", "Escape"), "\x1b", true},
@@ -101,7 +101,7 @@ TEST(WebKeys, EventsBecomeThePcKeyValues) {
 }
 
 // A character becomes a byte of the running layout's page; a character that
-// page lacks is no key, and the page's browser action is still suppressed
+// page lacks is the foreign key, and the page's browser action is still suppressed
 // (nothing on the page takes typing while the game has the focus).
 TEST(WebKeys, CharactersThroughTheCodePageInPlay) {
   const struct {
@@ -111,13 +111,13 @@ TEST(WebKeys, CharactersThroughTheCodePageInPlay) {
     std::string value;
   } cases[] = {
       {865, "\xc3\xb8", "Quote", "\x9b"},       // ø, Danish
-      {865, "\xc2\xa2", "Digit4", ""},          // ¢: 437's 9B, which 865 gave to ø
+      {865, "\xc2\xa2", "Digit4", Ext(255)},         // ¢: 437's 9B, which 865 gave to ø
       {866, "\xd0\x98", "KeyB", "\x88"},        // И
       {737, "\xce\xb1", "KeyA", "\x98"},        // α: 437 has it at E0, ω in 737
       {737, "\xce\xac", "KeyA", "\xe1"},        // ά, composed by the tonos
       {857, "\xc5\x9f", "Semicolon", "\x9f"},   // ş
-      {437, "\xc3\xb8", "Quote", ""},           // ø has no code in 437
-      {865, "\xe2\x99\xa5", "KeyH", ""},        // ♥: code 3's glyph, no control key in disguise
+      {437, "\xc3\xb8", "Quote", Ext(255)},         // ø has no code in 437
+      {865, "\xe2\x99\xa5", "KeyH", Ext(255)},      // ♥: code 3's glyph, no control key in disguise
       {865, "f", "KeyF", "f"},
   };
   for (const auto& c : cases) {

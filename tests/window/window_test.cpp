@@ -7,6 +7,7 @@
 
 #include "keyboard/desktop_layout.h"
 #include "platform/data_dir.h"
+#include "platform/pc_keys.h"
 #include "platform/window/key_map.h"
 #include "platform/window/window_platform.h"
 
@@ -61,33 +62,43 @@ TEST(WindowKeys, CombinationsSwallowTheirTextAndAltEnterTogglesFullScreen) {
   }
 }
 
+// The keys of a text input, one after the other.
+const std::string kForeign = ff::platform::ScanKey(ff::platform::kScanForeign);
+std::string Typed(const char* utf8, const CodePage& page) {
+  std::string keys;
+  for (const std::string& key : MapTextInput(utf8, page)) keys += key;
+  return keys;
+}
+
 TEST(WindowKeys, TextInputBecomesCodePageCharacters) {
+  using Keys = std::vector<std::string>;
+  const std::string& foreign = kForeign;
   const CodePage& cp437 = DefaultCodePage();
-  EXPECT_EQ(MapTextInput("a", cp437), "a");
-  EXPECT_EQ(MapTextInput(" ;", cp437), " ;");
-  EXPECT_EQ(MapTextInput("é", cp437), "\x82");   // a French layout's key
-  EXPECT_EQ(MapTextInput("ü", cp437), "\x81");
-  EXPECT_EQ(MapTextInput("ñ¿", cp437), "\xA4\xA8");
-  EXPECT_EQ(MapTextInput("€", cp437), "");      // no glyph in the code page
-  EXPECT_EQ(MapTextInput("♥", cp437), "");      // the glyph of code 3: not a control key in disguise
-  EXPECT_EQ(MapTextInput("\x7f", cp437), "");
+  EXPECT_EQ(MapTextInput("a", cp437), Keys{"a"});
+  EXPECT_EQ(MapTextInput(" ;", cp437), (Keys{" ", ";"}));
+  EXPECT_EQ(MapTextInput("é", cp437), Keys{"\x82"});  // a French layout's key
+  EXPECT_EQ(MapTextInput("ü", cp437), Keys{"\x81"});
+  EXPECT_EQ(MapTextInput("ñ¿", cp437), (Keys{"\xA4", "\xA8"}));
+  EXPECT_EQ(MapTextInput("€a", cp437), (Keys{foreign, "a"}));  // no glyph in the code page
+  EXPECT_EQ(MapTextInput("♥", cp437), Keys{foreign});  // the glyph of code 3: not a control key in disguise
+  EXPECT_EQ(MapTextInput("\x7f", cp437), Keys{});
 }
 
 TEST(WindowKeys, NationalLettersFromTextInput) {
   // Each as the desktop composes it, dead keys included: SDL's text input
   // carries the finished letter.
   const CodePage& cp437 = DefaultCodePage();
-  EXPECT_EQ(MapTextInput("äöüß", cp437), "\x84\x94\x81\xE1");
-  EXPECT_EQ(MapTextInput("ÄÖÜ", cp437), "\x8E\x99\x9A");
-  EXPECT_EQ(MapTextInput("åÅçÇ", cp437), "\x86\x8F\x87\x80");
-  EXPECT_EQ(MapTextInput("òàùèì", cp437), "\x95\x85\x97\x8A\x8D");
-  EXPECT_EQ(MapTextInput("£ºª¡", cp437), "\x9C\xA7\xA6\xAD");
-  EXPECT_EQ(MapTextInput("§", cp437), "");  // code 21's glyph: a control code in disguise
+  EXPECT_EQ(Typed("äöüß", cp437), "\x84\x94\x81\xE1");
+  EXPECT_EQ(Typed("ÄÖÜ", cp437), "\x8E\x99\x9A");
+  EXPECT_EQ(Typed("åÅçÇ", cp437), "\x86\x8F\x87\x80");
+  EXPECT_EQ(Typed("òàùèì", cp437), "\x95\x85\x97\x8A\x8D");
+  EXPECT_EQ(Typed("£ºª¡", cp437), "\x9C\xA7\xA6\xAD");
+  EXPECT_EQ(Typed("§", cp437), kForeign);  // code 21's glyph: a control code in disguise
 }
 
 // The running layout's page says what a character's byte is: the same
 // letter is another byte in another page, and a letter the page lacks is
-// no key (never a byte that shows something else).
+// the foreign key (never a byte that shows something else).
 TEST(WindowKeys, TextInputThroughTheCodePageInPlay) {
   const struct {
     int page;
@@ -95,17 +106,17 @@ TEST(WindowKeys, TextInputThroughTheCodePageInPlay) {
     std::string bytes;
   } cases[] = {
       {865, "øØ", "\x9B\x9D"},              // Danish and Norwegian
-      {865, "¢", ""},                       // 437's 9B, which 865 gave to ø
+      {865, "¢", kForeign},                     // 437's 9B, which 865 gave to ø
       {866, "Иван", "\x88\xA2\xA0\xAD"},     // Russian
-      {866, "ё€", "\xF1"},
+      {866, "ё€", "\xF1" + kForeign},
       {737, "αω", "\x98\xE0"},              // Greek: 437 has α at E0, which is ω here
       {857, "şğı", "\x9F\xA7\x8D"},          // Turkish
       {850, "ðþ", "\xD0\xE7"},              // Icelandic
       {852, "čő", "\x9F\x8B"},              // Czech, Hungarian
-      {437, "øИα", "\xE0"},                  // the U.S. page: only α
+      {437, "øИα", kForeign + kForeign + "\xE0"},                // the U.S. page: only α
   };
   for (const auto& c : cases)
-    EXPECT_EQ(MapTextInput(c.text, CodePageOf(c.page)), c.bytes) << c.page << " " << c.text;
+    EXPECT_EQ(Typed(c.text, CodePageOf(c.page)), c.bytes) << c.page << " " << c.text;
 }
 
 // SDL's key codes on a German desktop: the character of each key unshifted,

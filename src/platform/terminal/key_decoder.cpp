@@ -168,10 +168,14 @@ void KeyDecoder::Utf8Byte(uint8_t byte, Micros now) {
   const char32_t cp = utf8_cp_;
   if (cp < kMinForLength[utf8_len_] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return;
   const int code = page_->FromUnicode(cp);
-  // Only the upper half: the glyphs of codes 1-31 and 127 (a note, an
-  // arrow...) would arrive as control keys in disguise, Enter or Esc among
-  // them, which nobody typing that glyph means.
-  if (code >= 128 && code <= 255) Emit(std::string(1, static_cast<char>(code)));
+  // Only the upper half is a character: the glyphs of codes 1-31 and 127 (a
+  // note, an arrow...) would arrive as control keys in disguise, Enter or
+  // Esc among them; they and the characters the page lacks are foreign keys.
+  if (code >= 128 && code <= 255) {
+    Emit(std::string(1, static_cast<char>(code)));
+  } else {
+    EmitScan(kScanForeign);
+  }
 }
 
 void KeyDecoder::AfterEsc(uint8_t byte, Micros now) {

@@ -105,11 +105,12 @@ KeyHandling KeyFromEvent(const BrowserKey& e, const CodePage& page) {
   // Ctrl with a character key that is not a letter (Ctrl-+ zooms): the browser's.
   if (ctrl) return {};
   const int ch = page.FromUnicode(static_cast<char32_t>(cp));
-  // A character the code page in play lacks is swallowed: nothing on the
-  // page takes typing while the game has the focus. So is a character the
-  // page shows below the space (☺ ♪ ►): it would arrive as a control key in
-  // disguise, Enter or Esc among them.
-  if (ch <= 0 || (cp >= 0x80 && ch < 0x80)) return {"", true};
+  // A character the code page in play lacks is a foreign key (and the
+  // browser's action is still suppressed: nothing on the page takes typing
+  // while the game has the focus). So is a character the page shows below
+  // the space (☺ ♪ ►): it would arrive as a control key in disguise, Enter
+  // or Esc among them.
+  if (ch <= 0 || (cp >= 0x80 && ch < 0x80)) return {ScanKey(kScanForeign), true};
   return {std::string(1, static_cast<char>(ch)), true};
 }
 

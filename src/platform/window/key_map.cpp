@@ -89,8 +89,8 @@ std::u32string DesktopKeysFromKeymap(SDL_Keycode (*key_of)(SDL_Scancode)) {
   return keys;
 }
 
-std::string MapTextInput(const char* utf8, const CodePage& page) {
-  std::string keys;
+std::vector<std::string> MapTextInput(const char* utf8, const CodePage& page) {
+  std::vector<std::string> keys;
   const std::string_view text(utf8);
   for (size_t i = 0; i < text.size();) {
     const auto lead = static_cast<uint8_t>(text[i]);
@@ -98,15 +98,13 @@ std::string MapTextInput(const char* utf8, const CodePage& page) {
     const std::string character = page.FromUtf8(text.substr(i, length));
     i += length;
     if (lead < 0x80) {
-      if (lead >= 0x20 && lead < 0x7F) keys += static_cast<char>(lead);
+      if (lead >= 0x20 && lead < 0x7F) keys.emplace_back(1, static_cast<char>(lead));
       continue;
     }
-    // Only the upper half: the glyphs of codes 1-31 would arrive as
-    // control keys in disguise (Enter, Esc), which nobody typing them means;
-    // a character the page cannot hold converts to "?", which is dropped
-    // too.
+    // Only the upper half is a character: a character the page cannot hold
+    // (converted to "?") and the glyphs of codes 1-31 are foreign keys.
     const auto code = static_cast<uint8_t>(character.empty() ? 0 : character[0]);
-    if (code >= 0x80) keys += static_cast<char>(code);
+    keys.push_back(code >= 0x80 ? std::string(1, static_cast<char>(code)) : ScanKey(kScanForeign));
   }
   return keys;
 }

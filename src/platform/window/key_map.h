@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/code_page.h"
 
@@ -33,9 +34,9 @@ KeyPress MapKeyDown(SDL_Keycode sym, uint16_t mod);
 // character for (dead keys).
 std::u32string DesktopKeysFromKeymap(SDL_Keycode (*key_of)(SDL_Scancode));
 
-// Text input (UTF-8) as PC key values, one per character, each a byte of the
-// code page in play; characters the page cannot hold, and the glyphs of the
-// control codes, are dropped.
-std::string MapTextInput(const char* utf8, const CodePage& page);
+// Text input (UTF-8) as PC key values, one per character: a byte of the code
+// page in play, or ScanKey(kScanForeign) for a character the page cannot
+// hold and for the glyphs of the control codes.
+std::vector<std::string> MapTextInput(const char* utf8, const CodePage& page);
 
 }  // namespace ff::platform::window

@@ -629,8 +629,8 @@ void WindowPlatform::Handle(const SDL_Event& event) {
         return;
       }
       if (Held()) return;
-      for (char c : window::MapTextInput(event.text.text, *page_)) {
-        if (keys_.size() < kMaxQueuedKeys) keys_.emplace_back(1, c);
+      for (std::string& key : window::MapTextInput(event.text.text, *page_)) {
+        if (keys_.size() < kMaxQueuedKeys) keys_.push_back(std::move(key));
       }
       return;
     }

@@ -22,6 +22,7 @@ function programArguments() {
 // The paragraph files the build puts beside the page.
 const paragraphFiles = ['FF-P0.TYP', 'FF-P1.TYP', 'FF-P2.TYP', 'FF-P3.TYP', 'FF-P4.TYP',
   'FF-P5.TYP', 'FF-P6.TYP', 'FF-P7.TYP', 'FF-P8.TYP', 'FF-P9.TYP',
+  'FF-P10.TYP', 'FF-P11.TYP', 'FF-P12.TYP', 'FF-P13.TYP', 'FF-P14.TYP', 'FF-P15.TYP',
   'FF-P16.TYP', 'FF-P17.TYP', 'FF-P18.TYP', 'FF-P19.TYP', 'FF-P20.TYP',
   'FF-P21.TYP', 'FF-P22.TYP', 'FF-P23.TYP', 'FF-P24.TYP',
   'FF-P25.TYP', 'FF-P26.TYP', 'FF-P27.TYP'];
