@@ -114,7 +114,9 @@ function recordsOf(db, names) {
 // The newest copy of each named file (every kept file when `names` is null):
 // { name: { text, generation } }, IndexedDB's unless this tab's
 // localStorage holds a later generation (a page going away stored it there
-// at once and IndexedDB may never have had it).
+// at once and IndexedDB may never have had it), or other bytes under the
+// same one (a page of an earlier build, open while the page was updated,
+// writes no generation).
 export async function newestStored(names) {
   const db = await database;
   const records = db ? await recordsOf(db, names) : {};
@@ -125,7 +127,8 @@ export async function newestStored(names) {
     const text = storedText(name);
     const generation = storedGeneration(name);
     const record = records[name];
-    if (record && (text === null || record.generation >= generation)) newest[name] = record;
+    if (record && (text === null || record.generation > generation ||
+        (record.generation === generation && record.text === text))) newest[name] = record;
     else if (text !== null) newest[name] = { text: text, generation: generation };
   }
   return newest;
