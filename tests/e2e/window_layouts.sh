@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The window on national keyboards, with the X keymap set as a desktop sets
 # it (setxkbmap) and keys sent as real X events: a first run (no options
-# file) starts on the desktop's layout, German under `de`, Brazilian under
-# `br`, Belgian under `be`, Canadian French under `ca`, Swiss French under
-# `ch` variant `fr` and French under `fr`; on French, é typed on its own key
-# (the key 2) reaches the game as code page 437's 0x82, saved in a name in
-# French's FF-H5.TYP, and shoots É's bomb.
+# file) starts on the desktop's layout, German under `de`, Swiss French under
+# `ch` variant `fr`, Brazilian under `br`, Belgian under `be`, Canadian French
+# under `ca`, Danish under `dk`, Norwegian under `no` and French under `fr`;
+# on French, é typed on its own key (the key 2) reaches the game as code page
+# 437's 0x82, saved in a name in French's FF-H5.TYP, and shoots É's bomb.
 set -u
 source "$(dirname "$0")/window_helpers.bash"
 SCREEN=800x600 window_init "$@"
@@ -54,8 +54,9 @@ wait_game 20
 [[ $(options_layout) == 0e00 ]] || fail "a first run under the Brazilian keymap plays layout $(options_layout), not 14 (Brazilian)"
 
 # Belgian and Canadian French are neighbours of French and of the U.S.
-# keyboard, and play their own layouts.
-for desktop in "be FF-P12.TYP 0c00" "ca FF-P15.TYP 0f00"; do
+# keyboard, and Danish and Norwegian of Swedish (they differ by æ and ø, in
+# code page 865): each plays its own layout.
+for desktop in "be FF-P12.TYP 0c00" "ca FF-P15.TYP 0f00" "dk FF-P16.TYP 1000" "no FF-P17.TYP 1100"; do
   read -r xkb file want <<<"$desktop"
   [[ -f $SRC/data/$file ]] || fail "no paragraph file $file"
   first_run "$xkb" "$file"

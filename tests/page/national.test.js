@@ -1,6 +1,7 @@
 // A national keyboard on the page: a first visit starts on the layout the
-// browser's keyboard layout map describes (Spanish here), and its own letter,
-// ñ, typed as a Spanish keyboard's key events (through the DevTools
+// browser's keyboard layout map describes (Spanish here; Danish, Swiss French
+// and Brazilian, each its own layout and not a neighbour's), and its own
+// letter, ñ, typed as a Spanish keyboard's key events (through the DevTools
 // protocol, as chromium gets them from the system), shoots its bombs.
 'use strict';
 
@@ -25,6 +26,22 @@ const spanish = {
   Semicolon: 'ñ', Quote: '´', Backslash: 'ç',
   IntlBackslash: '<', KeyZ: 'z', KeyX: 'x', KeyC: 'c', KeyV: 'v', KeyB: 'b', KeyN: 'n', KeyM: 'm',
   Comma: ',', Period: '.', Slash: '-',
+};
+
+// Neighbours' keyboards: what each types where the Spanish one differs.
+const neighbours = {
+  dk: {
+    Backquote: '½', Minus: '+', Equal: '´', BracketLeft: 'å', BracketRight: '¨',
+    Semicolon: 'æ', Quote: 'ø', Backslash: "'", Slash: '-',
+  },
+  'ch-fr': {
+    Backquote: '§', Minus: "'", Equal: '^', KeyY: 'z', KeyZ: 'y', BracketLeft: 'è', BracketRight: '¨',
+    Semicolon: 'é', Quote: 'à', Backslash: '$', Slash: '-',
+  },
+  br: {
+    Backquote: "'", Minus: '-', Equal: '=', BracketLeft: '´', BracketRight: '[',
+    Semicolon: 'ç', Quote: '~', Backslash: ']', IntlBackslash: '\\', Slash: ';', IntlRo: '/',
+  },
 };
 
 // The home row's keys by the column their bombs fall in (the key cell's
@@ -103,6 +120,32 @@ test('a Spanish keyboard: its layout on a first visit, and ñ', async () => {
     }
     assert.strictEqual(tildeHits, 1, `no ñ bomb came in ${hits} hits:\n${b.screenText(await b.cells(page))}`);
     assert.deepStrictEqual(errors, []);
+  } finally {
+    await close();
+    server.stop();
+  }
+});
+
+test('Danish, Swiss French and Brazilian keyboards: each its own layout on a first visit', async () => {
+  const server = await b.serve(b.pageDir);
+  const { browser, close } = await b.launch();
+  try {
+    for (const [name, differences] of Object.entries(neighbours)) {
+      const visit = await browser.createBrowserContext();
+      const page = await visit.newPage();
+      await page.evaluateOnNewDocument((map) => {
+        Object.defineProperty(navigator, 'keyboard', {
+          value: { getLayoutMap: () => Promise.resolve(new Map(Object.entries(map))) },
+        });
+      }, { ...spanish, ...differences });
+      await page.goto(server.url, { waitUntil: 'load' });
+      await page.waitForFunction(() => window.fingerfall && window.fingerfall.ready(), { timeout: 20000 });
+      await page.focus('#screen');
+      await b.press(page, ['Space']);
+      await b.waitForScreen(page, 25, 29, EXIT);
+      assert.strictEqual(await page.$eval('#layout', (s) => s.value), name, `a first visit with a ${name} keyboard`);
+      await visit.close();
+    }
   } finally {
     await close();
     server.stop();
