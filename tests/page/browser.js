@@ -221,11 +221,12 @@ async function waitForCells(page, test, what, timeout = 30000) {
 }
 
 // A save waits for the file's lock (another tab may be saving it): the
-// storage is read once no save of the page holds or waits for one.
+// storage is read once no save of the page holds or waits for one. Asked
+// on a timer, not on animation frames, which a hidden tab never draws.
 const storesDone = (page) => page.waitForFunction(async () => {
   const { held, pending } = await navigator.locks.query();
   return held.concat(pending).every((l) => !l.name.startsWith('fingerfall:save:'));
-});
+}, { polling: 50 });
 const storedFile = async (page, name) => {
   await storesDone(page);
   return page.evaluate((n) => window.fingerfall.storedFile(n), name);
@@ -238,7 +239,7 @@ module.exports.waitForCells = waitForCells;
 async function whileHidden(browser, page, meanwhile) {
   const other = await browser.newPage();
   await other.bringToFront();
-  await page.waitForFunction(() => document.hidden);
+  await page.waitForFunction(() => document.hidden, { polling: 50 });
   await meanwhile();
   await page.bringToFront();
   await page.waitForFunction(() => !document.hidden);
