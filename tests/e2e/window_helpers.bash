@@ -180,6 +180,31 @@ wait_game_idle() {
   wait_game 5
 }
 
+# ends_as_on_hang_up <what> <stderr line> <command...>: the command takes
+# the window or the display away from under the game, which ends as on a
+# hang-up: status 129, that one line on stderr, both files saved in DATA, and
+# no spinning on the way out.
+ends_as_on_hang_up() {
+  local what=$1 said=$2 from
+  shift 2
+  from=$(cpu_ticks) || fail "$what: the game had ended before"
+  "$@"
+  wait_game_idle "$what" "$from"
+  [[ $STATUS == 129 ]] || fail "$what: status $STATUS, expected 129 (stderr: $(cat "$TMP/game.err"))"
+  [[ $(cat "$TMP/game.err") == "$said" ]] || fail "$what: stderr says: $(cat "$TMP/game.err")"
+  [[ $(file_size "$DATA/FF-C.TYP") == 10 ]] || fail "$what: FF-C.TYP was not saved"
+  [[ $(file_size "$DATA/FF-H0.TYP") == 432 ]] || fail "$what: FF-H0.TYP was not saved"
+}
+
+# game_at_menu <what>: the game started in $TMP/cwd, past its title to the
+# menu.
+game_at_menu() {
+  start_game "$TMP/cwd" "$BIN"
+  wait_until 40 window_has "Version 1.2" || fail "$1: the title screen did not appear"
+  keys space
+  wait_until 15 window_has "EXIT" || fail "$1: the menu did not appear"
+}
+
 # play_to_name_entry: from the menu, a game that makes the hall of fame, up
 # to its name entry. One hit scores: at a falling bomb (F or J, the first
 # level's keys) both are typed; the wrong one only costs half a block. Then
