@@ -55,7 +55,7 @@ set(FF_WEB_SCRIPTS page.js game.js status.js storage.js clock.js screen.js audio
   progress.js speech.js)
 list(TRANSFORM FF_WEB_SCRIPTS PREPEND ${FF_WEB_DIR}/page/)
 set(FF_WEB_FILES)
-foreach(source ${FF_WEB_DIR}/page/index.html ${FF_WEB_SCRIPTS}
+foreach(source ${FF_WEB_SCRIPTS}
     ${FF_WEB_DIR}/page/sound.js ${FF_WEB_DIR}/page/manifest.json ${CMAKE_SOURCE_DIR}/data/fingerfall.svg
     ${FF_WEB_PARAGRAPH_FILES})
   get_filename_component(name ${source} NAME)
@@ -71,10 +71,19 @@ foreach(size 192 512)
     DEPENDS ${CMAKE_SOURCE_DIR}/data/fingerfall.svg)
   list(APPEND FF_WEB_FILES ${FF_WEB_OUT}/icon-${size}.png)
 endforeach()
-set(FF_WEB_CACHED_FILES "'./', 'fingerfall.js', 'fingerfall.wasm'")
+# index.html, pins.js and sw.js pin every other file to this build
+# (tools/pin_page.py says how), once all of them are in place.
+set(FF_WEB_CACHED_FILES ./ index.html pins.js fingerfall.js fingerfall.wasm)
 foreach(file ${FF_WEB_FILES})
   get_filename_component(name ${file} NAME)
-  string(APPEND FF_WEB_CACHED_FILES ", '${name}'")
+  list(APPEND FF_WEB_CACHED_FILES ${name})
 endforeach()
-configure_file(${FF_WEB_DIR}/page/sw.js.in ${FF_WEB_OUT}/sw.js @ONLY)
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+add_custom_command(OUTPUT ${FF_WEB_OUT}/index.html ${FF_WEB_OUT}/pins.js ${FF_WEB_OUT}/sw.js
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/pin_page.py ${FF_WEB_OUT} ${FF_WEB_DIR}/page/index.html
+    ${FF_WEB_DIR}/page/sw.js.in ${FF_WEB_CACHED_FILES}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/pin_page.py ${FF_WEB_DIR}/page/index.html ${FF_WEB_DIR}/page/sw.js.in
+    ${FF_WEB_FILES} fingerfall_web
+  VERBATIM)
+list(APPEND FF_WEB_FILES ${FF_WEB_OUT}/index.html ${FF_WEB_OUT}/pins.js ${FF_WEB_OUT}/sw.js)
 add_custom_target(web_page ALL DEPENDS ${FF_WEB_FILES})

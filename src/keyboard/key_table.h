@@ -29,13 +29,10 @@ struct Layout {
   int CodePage = 437;
 };
 
-// Layout 0 is the U.S. one; the options file keeps the number: 0 U.S.,
-// 1 Dvorak, 2 Colemak, 3 U.K., 4 German, 5 French, 6 Spanish, 7 Italian,
-// 8 Swedish and Finnish, 9 Portuguese, 10 Swiss German, 11 Swiss French,
-// 12 Belgian, 13 Latin American, 14 Brazilian, 15 Canadian French,
-// 16 Danish, 17 Norwegian, 18 Icelandic,
-// 19 Turkish Q, 20 Turkish F, 25 Russian, 26 Ukrainian, 27 Greek;
-// numbers up to kLayoutCount - 1 may name a layout (LayoutExists).
+// Layout 0 is the U.S. one; the options file keeps the number, and the
+// table in key_table.cpp gives each number its name, title and code page
+// (--help and the page's chooser list them from there). A number up to
+// kLayoutCount - 1 may name a layout (LayoutExists).
 inline constexpr int kLayoutCount = 28;
 // Whether a layout has this number.
 bool LayoutExists(int number);

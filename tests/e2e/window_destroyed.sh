@@ -16,34 +16,18 @@ export XDG_DATA_HOME=$TMP/xdg
 DATA=$XDG_DATA_HOME/fingerfall
 mkdir -p "$DATA" "$TMP/cwd"
 
-# destroy <what>: the window destroyed under the game, which ends as on a
-# hang-up.
-destroy() {
-  local what=$1 from
-  from=$(cpu_ticks) || fail "$what: the game had ended before"
-  xdotool windowclose "$WID"
-  wait_game_idle "$what" "$from"
-  [[ $STATUS == 129 ]] || fail "$what: status $STATUS, expected 129 (stderr: $(cat "$TMP/game.err"))"
-  [[ $(cat "$TMP/game.err") == "fingerfall: the window was destroyed by another program" ]] ||
-    fail "$what: stderr says: $(cat "$TMP/game.err")"
-  [[ $(file_size "$DATA/FF-C.TYP") == 10 ]] || fail "$what: FF-C.TYP was not saved"
-  [[ $(file_size "$DATA/FF-H0.TYP") == 432 ]] || fail "$what: FF-H0.TYP was not saved"
+destroyed() {
+  ends_as_on_hang_up "$1" "fingerfall: the window was destroyed by another program" xdotool windowclose "$WID"
 }
 
-start_game "$TMP/cwd" "$BIN"
-wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear"
-keys space
-wait_until 15 window_has "EXIT" || fail "the menu did not appear"
-destroy "destroyed at the menu"
+game_at_menu "the first game"
+destroyed "destroyed at the menu"
 
 rm -f "$DATA"/FF-[CH]*.TYP
-start_game "$TMP/cwd" "$BIN"
-wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear again"
-keys space
-wait_until 15 window_has "EXIT" || fail "the menu did not appear again"
+game_at_menu "the second game"
 play_to_name_entry
 keys G O N
 wait_until 15 window_has "GON" || fail "the name entry does not show the letters typed"
-destroy "destroyed in the name entry"
+destroyed "destroyed in the name entry"
 grep -qa "GON" "$DATA/FF-H0.TYP" || fail "the letters typed before the window went are not in the saved hall of fame"
 echo "PASS: the window destroyed at the menu and in a name entry: both files saved, the letters typed kept"

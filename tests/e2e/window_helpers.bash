@@ -180,6 +180,76 @@ wait_game_idle() {
   wait_game 5
 }
 
+# ends_as_on_hang_up <what> <stderr line> <command...>: the command takes
+# the window or the display away from under the game, which ends as on a
+# hang-up: status 129, that one line on stderr, both files saved in DATA, and
+# no spinning on the way out.
+ends_as_on_hang_up() {
+  local what=$1 said=$2 from
+  shift 2
+  from=$(cpu_ticks) || fail "$what: the game had ended before"
+  "$@"
+  wait_game_idle "$what" "$from"
+  [[ $STATUS == 129 ]] || fail "$what: status $STATUS, expected 129 (stderr: $(cat "$TMP/game.err"))"
+  [[ $(cat "$TMP/game.err") == "$said" ]] || fail "$what: stderr says: $(cat "$TMP/game.err")"
+  [[ $(file_size "$DATA/FF-C.TYP") == 10 ]] || fail "$what: FF-C.TYP was not saved"
+  [[ $(file_size "$DATA/FF-H0.TYP") == 432 ]] || fail "$what: FF-H0.TYP was not saved"
+}
+
+# game_at_menu <what>: the game started in $TMP/cwd, past its title to the
+# menu.
+game_at_menu() {
+  start_game "$TMP/cwd" "$BIN"
+  wait_until 40 window_has "Version 1.2" || fail "$1: the title screen did not appear"
+  keys space
+  wait_until 15 window_has "EXIT" || fail "$1: the menu did not appear"
+}
+
+# window_first_bomb_game <what> <layout> <keys from the start> <column>
+# <banner>: a game of the layout (colour, Beginner, sound off, the keys from
+# the start) in a data folder of its own, played from the menu at a time of
+# day whose first bomb, on the headless machine, falls in the column; the
+# banner (a grep pattern) is on row 12 and that bomb is falling. Games
+# started within the same three seconds of the day drop the same bombs; the
+# game's clock is moved to that time by its time zone.
+window_first_bomb_game() {
+  local what=$1 layout=$2 keys_from_start=$3 column=$4 banner=$5
+  export XDG_DATA_HOME=$TMP/xdg-bomb-$layout
+  DATA=$XDG_DATA_HOME/fingerfall
+  mkdir -p "$DATA" "$TMP/cwd"
+  cp "$SRC/data/FF-P$layout.TYP" "$DATA/"
+  printf "\\x$(printf %02x "$layout")\\x00\\x01\\x00\\x01\\x00\\x00\\x00\\x$(printf %02x "$keys_from_start")\\x00" \
+    >"$DATA/FF-C.TYP"
+  local play_at=$(($(date +%s) + 20))  # when PLAY is to be chosen (UTC seconds)
+  local now_of_day=$((play_at % 86400)) k day='' ahead
+  for ((k = now_of_day / 3 + 1; k < now_of_day / 3 + 400; k++)); do
+    rm -rf "$TMP/headless" && mkdir "$TMP/headless" && cp "$DATA"/* "$TMP/headless/"
+    if [[ $("$CHECK" first-bomb "$TMP/headless" $((3 * k % 86400))) == "$column" ]]; then
+      day=$((3 * k % 86400))
+      break
+    fi
+  done
+  [[ -n $day ]] || fail "$what: no time of day drops the first bomb in column $column on the headless machine"
+  ahead=$(((day - now_of_day + 86400) % 86400))
+  start_game "$TMP/cwd" env TZ="$(printf 'FFT-%02d:%02d:%02d' $((ahead / 3600)) $((ahead / 60 % 60)) $((ahead % 60)))" "$BIN"
+  wait_until 15 window_has "Version 1.2" || fail "$what: the title screen did not appear"
+  keys space
+  wait_until 10 window_has "EXIT" || fail "$what: the menu did not appear"
+  (($(date +%s) < play_at)) || fail "$what: the menu came after the planned start"
+  while (($(date +%s) < play_at)); do sleep 0.02; done
+  keys Down Return
+  banner_shown() { window_text | sed -n 12p | grep -q "$banner"; }
+  wait_until 10 banner_shown || fail "$what: the level's banner ($banner) did not show"
+  bomb_column() {
+    window_text | sed -n '4,20p' | perl -CS -ne 'my $i = index($_, "\x{25A0}"); if ($i >= 0) { print $i + 1; exit }'
+  }
+  bomb_falls() { [[ -n $(bomb_column) ]]; }
+  wait_until 15 bomb_falls || fail "$what: no bomb fell"
+  local fell
+  fell=$(bomb_column)
+  [[ $fell == "$column" ]] || fail "$what: the first bomb fell in column $fell, not in $column as on the headless machine"
+}
+
 # play_to_name_entry: from the menu, a game that makes the hall of fame, up
 # to its name entry. One hit scores: at a falling bomb (F or J, the first
 # level's keys) both are typed; the wrong one only costs half a block. Then

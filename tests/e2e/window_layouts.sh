@@ -99,44 +99,9 @@ name=$(od -An -v -tx1 -N16 "$DATA/FF-H5.TYP" | tr -s ' \n' ' ' | sed 's/^ //; s/
 [[ $name == "5a 6f 82 20 20 20 20 20 20 20 20 20 20 20 20 20" ]] ||
   fail "fr: the name is saved as $name, not as code page 437 (é 82)"
 # French with ten levels' keys from the start (22 keys, É the newest): é,
-# typed on its key, shoots its bomb. Games started within the same three
-# seconds of the day drop the same bombs, so PLAY is chosen at a time of day
-# whose first bomb on the headless machine is É's (one time in 22 or so);
-# the game's clock is moved to it by its time zone.
-DATA=$TMP/xdg-fr22/fingerfall
-mkdir -p "$DATA" "$TMP/headless"
-cp "$SRC/data/FF-P5.TYP" "$DATA/"
-# French, colour, Beginner, sound off, 22 keys from the start.
-printf '\x05\x00\x01\x00\x01\x00\x00\x00\x16\x00' >"$DATA/FF-C.TYP"
-play_at=$(($(date +%s) + 20))  # when PLAY is to be chosen (UTC seconds)
-now_of_day=$((play_at % 86400))
-first_bomb() {
-  rm -rf "$TMP/headless" && mkdir "$TMP/headless" && cp "$DATA"/* "$TMP/headless/" &&
-    "$CHECK" first-bomb "$TMP/headless" "$1"
-}
-day=
-for ((k = now_of_day / 3 + 1; k < now_of_day / 3 + 400; k++)); do
-  if [[ $(first_bomb $((3 * k % 86400))) == 22 ]]; then day=$((3 * k % 86400)); break; fi
-done
-[[ -n $day ]] || fail "fr: no time of day drops É's bomb first on the headless machine"
-ahead=$(((day - now_of_day + 86400) % 86400))
-export XDG_DATA_HOME=$TMP/xdg-fr22
-start_game "$TMP/cwd" env TZ="$(printf 'FFT-%02d:%02d:%02d' $((ahead / 3600)) $((ahead / 60 % 60)) $((ahead % 60)))" "$BIN"
-wait_until 15 window_has "Version 1.2" || fail "fr: the title screen did not appear"
-keys space
-wait_until 10 window_has "EXIT" || fail "fr: the menu did not appear"
-(($(date +%s) < play_at)) || fail "fr: the menu came after the planned start"
-while (($(date +%s) < play_at)); do sleep 0.02; done
-keys Down Return
-wait_until 10 window_has "Level 11.  New keys:  P É" || fail "fr: the level that brings É did not start"
-bomb_column() {
-  window_text | sed -n '4,20p' | perl -CS -ne 'my $i = index($_, "\x{25A0}"); if ($i >= 0) { print $i + 1; exit }'
-}
-bomb_falls() { [[ -n $(bomb_column) ]]; }
-wait_until 15 bomb_falls || fail "fr: no bomb fell"
-column=$(bomb_column)
-# É's key is the digit row's third cell: column 14 + 4 x 2.
-[[ $column == 22 ]] || fail "fr: the first bomb fell in column $column, not in É's (22) as on the headless machine"
+# typed on its key, shoots its bomb; É's key is the digit row's third cell,
+# column 14 + 4 x 2.
+window_first_bomb_game fr 5 22 22 "Level 11\.  New keys:  P É"
 keys eacute
 wait_until 5 window_has "Score:  220 " || fail "fr: é did not shoot its bomb (22 keys: 220 points)"
 keys Escape

@@ -19,25 +19,15 @@ DATA=$XDG_DATA_HOME/fingerfall
 mkdir -p "$DATA" "$TMP/cwd"
 
 # lose <what> <command...>: the display or window taken away by the
-# command; the game ends as on a hang-up.
+# command.
 lose() {
-  local what=$1 from
+  local what=$1
   shift
-  from=$(cpu_ticks) || fail "$what: the game had ended before"
-  "$@"
-  wait_game_idle "$what" "$from"
-  [[ $STATUS == 129 ]] || fail "$what: status $STATUS, expected 129 (stderr: $(cat "$TMP/game.err"))"
-  [[ $(cat "$TMP/game.err") == "fingerfall: the connection to the display was lost" ]] ||
-    fail "$what: stderr says: $(cat "$TMP/game.err")"
-  [[ $(file_size "$DATA/FF-C.TYP") == 10 ]] || fail "$what: FF-C.TYP was not saved"
-  [[ $(file_size "$DATA/FF-H0.TYP") == 432 ]] || fail "$what: FF-H0.TYP was not saved"
+  ends_as_on_hang_up "$what" "fingerfall: the connection to the display was lost" "$@"
 }
 
 # ---- A name taken into the hall of fame, then the X server gone ----
-start_game "$TMP/cwd" "$BIN"
-wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear"
-keys space
-wait_until 15 window_has "EXIT" || fail "the menu did not appear"
+game_at_menu "the first game"
 play_to_name_entry
 keys L O S T
 keys Return
@@ -50,10 +40,7 @@ grep -qa "LOST" "$DATA/FF-H0.TYP" || fail "the name entered is not in the saved 
 # The letters typed so far are the name, as on a hang-up in the terminal.
 rm -f "$DATA"/FF-[CH]*.TYP
 start_display
-start_game "$TMP/cwd" "$BIN"
-wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear for the second game"
-keys space
-wait_until 15 window_has "EXIT" || fail "the menu did not appear for the second game"
+game_at_menu "the second game"
 play_to_name_entry
 keys H A L
 wait_until 15 window_has "HAL" || fail "the name entry does not show the letters typed"
@@ -63,10 +50,7 @@ grep -qa "HAL" "$DATA/FF-H0.TYP" || fail "the letters typed before the X server 
 # ---- The window killed from outside ----
 rm -f "$DATA"/FF-[CH]*.TYP
 start_display
-start_game "$TMP/cwd" "$BIN"
-wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear again"
-keys space
-wait_until 15 window_has "EXIT" || fail "the menu did not appear again"
+game_at_menu "the third game"
 keys Down Return
 wait_until 15 window_has "Shields" || fail "the game did not start again"
 lose "the window killed" xdotool windowkill "$WID"
@@ -76,10 +60,7 @@ lose "the window killed" xdotool windowkill "$WID"
 rm -f "$DATA"/FF-[CH]*.TYP
 stop_display
 start_display
-start_game "$TMP/cwd" "$BIN"
-wait_until 40 window_has "Version 1.2" || fail "the title screen did not appear a third time"
-keys space
-wait_until 15 window_has "EXIT" || fail "the menu did not appear a third time"
+game_at_menu "the fourth game"
 "$CHECK" minimise "$WID" on || fail "cannot mark the window minimised"
 sleep 0.5
 lose "the X server gone while minimised" stop_display

@@ -36,46 +36,10 @@ wait_game 20
 [[ $STATUS == 0 ]] || fail "EXIT: status $STATUS"
 [[ $(options_layout) == "$LAYOUT" ]] || fail "a first run under the Turkish keymap plays layout $(options_layout), not $LAYOUT"
 
-# Whole levels of two from the start, ş's the newest. Games started within
-# the same three seconds of the day drop the same bombs, so PLAY is chosen
-# at a time of day whose first bomb on the headless machine is ş's; the
-# game's clock is moved to it by its time zone.
+# Whole levels of two from the start, ş's the newest; the banner names Ş as
+# code page 857's glyphs draw it.
 keys_from_start=$(((KEY + 1) / 2 * 2))
-DATA=$TMP/xdg-play/fingerfall
-mkdir -p "$DATA" "$TMP/headless"
-cp "$SRC/data/FF-P$LAYOUT.TYP" "$DATA/"
-# Turkish Q, colour, Beginner, sound off, the keys from the start.
-printf "\\x$(printf %02x "$LAYOUT")\\x00\\x01\\x00\\x01\\x00\\x00\\x00\\x$(printf %02x "$keys_from_start")\\x00" >"$DATA/FF-C.TYP"
-play_at=$(($(date +%s) + 20))  # when PLAY is to be chosen (UTC seconds)
-now_of_day=$((play_at % 86400))
-first_bomb() {
-  rm -rf "$TMP/headless" && mkdir "$TMP/headless" && cp "$DATA"/* "$TMP/headless/" &&
-    "$CHECK" first-bomb "$TMP/headless" "$1"
-}
-day=
-for ((k = now_of_day / 3 + 1; k < now_of_day / 3 + 400; k++)); do
-  if [[ $(first_bomb $((3 * k % 86400))) == "$COLUMN" ]]; then day=$((3 * k % 86400)); break; fi
-done
-[[ -n $day ]] || fail "no time of day drops ş's bomb first on the headless machine"
-ahead=$(((day - now_of_day + 86400) % 86400))
-export XDG_DATA_HOME=$TMP/xdg-play
-start_game "$TMP/cwd" env TZ="$(printf 'FFT-%02d:%02d:%02d' $((ahead / 3600)) $((ahead / 60 % 60)) $((ahead % 60)))" "$BIN"
-wait_until 15 window_has "Version 1.2" || fail "the title screen did not appear"
-keys space
-wait_until 10 window_has "EXIT" || fail "the menu did not appear"
-(($(date +%s) < play_at)) || fail "the menu came after the planned start"
-while (($(date +%s) < play_at)); do sleep 0.02; done
-keys Down Return
-# The banner names Ş as code page 857's glyphs draw it.
-banner() { window_text | sed -n 12p | grep -q "New keys:.*Ş"; }
-wait_until 10 banner || fail "the level that brings Ş did not start"
-bomb_column() {
-  window_text | sed -n '4,20p' | perl -CS -ne 'my $i = index($_, "\x{25A0}"); if ($i >= 0) { print $i + 1; exit }'
-}
-bomb_falls() { [[ -n $(bomb_column) ]]; }
-wait_until 15 bomb_falls || fail "no bomb fell"
-column=$(bomb_column)
-[[ $column == "$COLUMN" ]] || fail "the first bomb fell in column $column, not in ş's ($COLUMN) as on the headless machine"
+window_first_bomb_game tr "$LAYOUT" "$keys_from_start" "$COLUMN" "New keys:.*Ş"
 keys scedilla
 wait_until 5 window_has "Score:  $((10 * keys_from_start)) " || fail "ş typed on its key did not shoot its bomb"
 keys Escape

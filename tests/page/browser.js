@@ -221,11 +221,12 @@ async function waitForCells(page, test, what, timeout = 30000) {
 }
 
 // A save waits for the file's lock (another tab may be saving it): the
-// storage is read once no save of the page holds or waits for one.
+// storage is read once no save of the page holds or waits for one. Asked
+// on a timer, not on animation frames, which a hidden tab never draws.
 const storesDone = (page) => page.waitForFunction(async () => {
   const { held, pending } = await navigator.locks.query();
   return held.concat(pending).every((l) => !l.name.startsWith('fingerfall:save:'));
-});
+}, { polling: 50 });
 const storedFile = async (page, name) => {
   await storesDone(page);
   return page.evaluate((n) => window.fingerfall.storedFile(n), name);
@@ -238,7 +239,7 @@ module.exports.waitForCells = waitForCells;
 async function whileHidden(browser, page, meanwhile) {
   const other = await browser.newPage();
   await other.bringToFront();
-  await page.waitForFunction(() => document.hidden);
+  await page.waitForFunction(() => document.hidden, { polling: 50 });
   await meanwhile();
   await page.bringToFront();
   await page.waitForFunction(() => !document.hidden);
@@ -350,3 +351,19 @@ async function watchConsole(page) {
 }
 
 Object.assign(module.exports, { hallFile, scoreNames, bombRow, startGame, gameToChart, playGame, pauseShown, watchConsole, mbf });
+
+// The menu, the title screen cut short by a space on the way if it shows (once
+// its credit line is whole: the title throws away keys typed before that).
+const EXIT = ascii('         EXIT         ');
+async function toMenu(page) {
+  for (let tries = 0; tries < 80; ++tries) {
+    const state = await page.evaluate(() => ({ cells: window.fingerfall.cells(), waiting: window.fingerfall.awaitingKey() }));
+    if (state.waiting && showsAt(state.cells, 25, 29, EXIT)) return waitForScreen(page, 25, 29, EXIT);
+    const title = screenText(state.cells).includes('Version 1.2') && state.cells[24][14][0] !== 32 &&
+      state.cells[24][64][0] !== 32;
+    if (state.waiting && title) await press(page, ['Space']);
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  throw new Error('the menu never came:\n' + screenText(await cells(page)));
+}
+module.exports.toMenu = toMenu;

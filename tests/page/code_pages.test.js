@@ -37,19 +37,6 @@ function bomb(grid) {
 }
 const score = (grid) => grid[0].slice(68, 78).map(([c]) => String.fromCharCode(c)).join('').trim();
 
-// The menu, the title cut short on the way (once its credit line is whole).
-async function toMenu(page) {
-  for (let tries = 0; tries < 80; ++tries) {
-    const state = await page.evaluate(() => ({ cells: window.fingerfall.cells(), waiting: window.fingerfall.awaitingKey() }));
-    if (state.waiting && b.showsAt(state.cells, 25, 29, EXIT)) return b.waitForScreen(page, 25, 29, EXIT);
-    const title = b.screenText(state.cells).includes('Version 1.2') && state.cells[24][14][0] !== 32 &&
-      state.cells[24][64][0] !== 32;
-    if (state.waiting && title) await b.press(page, ['Space']);
-    await new Promise((r) => setTimeout(r, 250));
-  }
-  throw new Error('the menu never came:\n' + b.screenText(await b.cells(page)));
-}
-
 // A letter as chromium receives it from a national keyboard: its character
 // in `key` (and the text it types), a physical key in `code`.
 async function typeLetter(cdp, letter) {
@@ -98,14 +85,14 @@ async function nameOnLayout(t, name, typed, bytes) {
     // Room for the screen at 1:1 or more beside the page's other parts,
     // whatever the messages under it say: the canvas keeps 720x400 pixels.
     await page.setViewport({ width: 1600, height: 1100, deviceScaleFactor: 1 });
-    await toMenu(page);
+    await b.toMenu(page);
     // Colour, Beginner, sound off, two keys from the start.
     const options = path.join(fs.mkdtempSync(path.join(os.tmpdir(), `fingerfall-${name}-`)), 'FF-C.TYP');
     fs.writeFileSync(options, Buffer.from([layout.number, 0, 1, 0, 1, 0, 0, 0, 2, 0]));
     await (await page.$('#load')).uploadFile(options);
     await b.waitForCells(page, (g) => !b.showsAt(g, 25, 29, EXIT), 'the game starting again');
     await page.focus('#screen');
-    await toMenu(page);
+    await b.toMenu(page);
 
     const cdp = await page.target().createCDPSession();
     const first = layout.keys.slice(0, 2);

@@ -1,14 +1,11 @@
 // The page as an installed web app: its manifest and icons, a reload without
-// the network that plays, a file changed on the server taken while online,
-// an address with a bad argument that says so and leads back to the game,
+// the network that plays (an update on the server is update.test.js), an
+// address with a bad argument that says so and leads back to the game,
 // and a touch screen told that a keyboard is needed.
 'use strict';
 
 const test = require('node:test');
 const assert = require('node:assert');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
 const b = require('./browser.js');
 
 const EXIT = b.ascii('         EXIT         ');
@@ -102,40 +99,5 @@ test('installable, offline, and a way back from a bad address', async () => {
   } finally {
     await close();
     if (!stopped) server.stop();
-  }
-});
-
-test('online, the service worker answers with the server\'s file and keeps that copy for offline', async () => {
-  // A copy of the page, so that a file of it can change on the server.
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'fingerfall-update-'));
-  fs.cpSync(b.pageDir, dir, { recursive: true, filter: (from) => path.basename(from) !== 'obj' });
-  const server = await b.serve(dir);
-  const { browser, close } = await b.launch();
-  let stopped = false;
-  try {
-    const { page, errors } = await b.openGame(browser, server.url);
-    await b.waitForScreen(page, 25, 29, EXIT);
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 })
-      .catch(() => assert.fail('no service worker took the page'));
-    // Past the browser's own cache, so that only the worker can answer with
-    // an old copy.
-    const fetched = () => page.evaluate(() => fetch('manifest.json', { cache: 'no-store' }).then((r) => r.text()));
-    const before = await fetched();
-    const after = before.replace('"Fingerfall Touch-Typing"', '"Fingerfall Touch-Typing, new"');
-    assert.notStrictEqual(after, before);
-    fs.writeFileSync(path.join(dir, 'manifest.json'), after);
-    assert.strictEqual(await fetched(), after, 'online, the worker answered with the copy it kept');
-    await page.waitForFunction(async (want) => {
-      const kept = await caches.match('manifest.json');
-      return kept !== undefined && (await kept.text()) === want;
-    }, { timeout: 10000 }, after).catch(() => assert.fail('the worker kept its old copy of a file it fetched anew'));
-    server.stop();
-    stopped = true;
-    assert.strictEqual(await fetched(), after, 'offline, the worker answered with an older copy');
-    assert.deepStrictEqual(errors, []);
-  } finally {
-    await close();
-    if (!stopped) server.stop();
-    fs.rmSync(dir, { recursive: true, force: true });
   }
 });

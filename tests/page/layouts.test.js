@@ -9,20 +9,6 @@ const b = require('./browser.js');
 
 const EXIT = b.ascii('         EXIT         ');
 
-// The menu, the title screen cut short by a space on the way if it shows (once
-// its credit line is whole: the title throws away keys typed before that).
-async function toMenu(page) {
-  for (let tries = 0; tries < 60; ++tries) {
-    const state = await page.evaluate(() => ({ cells: window.fingerfall.cells(), waiting: window.fingerfall.awaitingKey() }));
-    if (state.waiting && b.showsAt(state.cells, 25, 29, EXIT)) return b.waitForScreen(page, 25, 29, EXIT);
-    const title = b.screenText(state.cells).includes('Version 1.2') && state.cells[24][14][0] !== 32 &&
-      state.cells[24][64][0] !== 32;
-    if (state.waiting && title) await b.press(page, ['Space']);
-    await new Promise((r) => setTimeout(r, 250));
-  }
-  throw new Error('the menu never came:\n' + b.screenText(await b.cells(page)));
-}
-
 const chosen = (page) => page.$eval('#layout', (s) => s.value);
 
 async function firstLevelKeys(page, keys) {
@@ -36,20 +22,20 @@ test('the layout chosen under the canvas', async () => {
   const { browser, close } = await b.launch();
   try {
     const { page, errors } = await b.openGame(browser, server.url);
-    await toMenu(page);
+    await b.toMenu(page);
     assert.strictEqual(await chosen(page), 'us');
 
     // Dvorak: the game starts again, and the introduction shows its home row.
     await page.select('#layout', 'dvorak');
     assert.ok(await page.evaluate(() => document.activeElement.id === 'screen'), 'the keys do not go back to the game');
     await b.waitForCells(page, (g) => !b.showsAt(g, 25, 29, EXIT), 'the game starting again');
-    await toMenu(page);
+    await b.toMenu(page);
     await b.press(page, ['Enter']);
     await b.waitForScreen(page, 23, 20, b.ascii('(Please press the space bar to continue.)'));
     await b.press(page, ['Space']);
     await b.waitForScreen(page, 23, 20, [179, 32, 65, 32, 179, 32, 79, 32, 179, 32, 69, 32, 179, 32, 85]);  // │ A │ O │ E │ U
     await b.press(page, ['Escape']);
-    await toMenu(page);
+    await b.toMenu(page);
     await firstLevelKeys(page, 'U H');
 
     // A new visit keeps Dvorak, in the options and on the page; the U.S.
@@ -59,7 +45,7 @@ test('the layout chosen under the canvas', async () => {
     await page.reload({ waitUntil: 'load' });
     await page.waitForFunction(() => window.fingerfall && window.fingerfall.ready());
     await page.focus('#screen');
-    await toMenu(page);
+    await b.toMenu(page);
     assert.strictEqual(await chosen(page), 'dvorak');
     assert.strictEqual((await b.storedFile(page, 'FF-C.TYP'))[0], 1);
     assert.strictEqual((await b.storedFile(page, 'FF-H0.TYP')).length, 432);
@@ -69,7 +55,7 @@ test('the layout chosen under the canvas', async () => {
 
     // The address's arguments, as the command line.
     const other = await b.openGame(browser, server.url + '?arg=--layout&arg=colemak');
-    await toMenu(other.page);
+    await b.toMenu(other.page);
     assert.strictEqual(await chosen(other.page), 'colemak');
     await firstLevelKeys(other.page, 'T N');
     assert.deepStrictEqual(other.errors, []);
@@ -87,20 +73,20 @@ test('monochrome under the canvas, and Space before the first screen', async () 
   const { browser, close } = await b.launch();
   try {
     const { page, errors } = await b.openGame(browser, server.url);
-    let grid = await toMenu(page);
+    let grid = await b.toMenu(page);
     const colourBar = grid[19][34][1];
     assert.notStrictEqual(colourBar, 0xf0);
     assert.strictEqual(await page.$eval('#monochrome', (c) => c.checked), false);
     await page.click('#monochrome');
     await b.waitForCells(page, (g) => !b.showsAt(g, 25, 29, EXIT), 'the game starting again');
-    grid = await toMenu(page);
+    grid = await b.toMenu(page);
     assert.strictEqual(grid[19][34][1], 0xf0, b.screenText(grid));  // black on bright white
 
     // A new visit: monochrome still.
     await page.reload({ waitUntil: 'load' });
     await page.waitForFunction(() => window.fingerfall && window.fingerfall.ready());
     await page.focus('#screen');
-    grid = await toMenu(page);
+    grid = await b.toMenu(page);
     assert.strictEqual(grid[19][34][1], 0xf0, 'monochrome was not kept');
     assert.strictEqual(await page.$eval('#monochrome', (c) => c.checked), true);
 
@@ -133,7 +119,7 @@ test('monochrome under the canvas, and Space before the first screen', async () 
     // Unticked: colour again, kept as well.
     await page.click('#monochrome');
     await b.waitForCells(page, (g) => !b.showsAt(g, 25, 29, EXIT), 'the game starting again');
-    grid = await toMenu(page);
+    grid = await b.toMenu(page);
     assert.strictEqual(grid[19][34][1], colourBar);
     assert.deepStrictEqual(errors, []);
   } finally {

@@ -17,7 +17,7 @@ const storedNames = async (page) => b.scoreNames((await b.storedFile(page, 'FF-H
 // Shows `page`, hiding the other tab (which saves as it is hidden).
 async function show(page, other) {
   await page.bringToFront();
-  await other.waitForFunction(() => document.hidden);
+  await other.waitForFunction(() => document.hidden, { polling: 50 });
   await page.waitForFunction(() => !document.hidden);
 }
 

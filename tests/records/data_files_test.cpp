@@ -53,14 +53,14 @@ TEST_F(OptionsFile, RepairsWhatItReads) {
     ff::Flag sound;
     float start_keys;
   } cases[] = {
-      // Layouts 0 to 9 exist (10-15 are kept for layouts to come); any other
-      // number reads as 0.
+      // Layouts 0 to 27 exist; any other number reads as 0.
       {Bytes({1, 0, 1, 0, 2, 0, 0, 0, 8, 0}), 1, 1, 2, FALSE, 8},
       {Bytes({2, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0}), 2, 0, 1, TRUE, 0},
       {Bytes({3, 0, 0, 0, 3, 0, 5, 0, 66, 0}), 3, 0, 3, TRUE, 66},
       {Bytes({9, 0, 0, 0, 3, 0, 5, 0, 66, 0}), 9, 0, 3, TRUE, 66},
       {Bytes({0xFF, 0xFF, 0, 0, 3, 0, 5, 0, 66, 0}), 0, 0, 3, TRUE, 66},
-      {Bytes({10, 0, 0, 0, 3, 0, 5, 0, 66, 0}), 0, 0, 3, TRUE, 66},
+      {Bytes({10, 0, 0, 0, 3, 0, 5, 0, 66, 0}), 10, 0, 3, TRUE, 66},
+      {Bytes({27, 0, 0, 0, 3, 0, 5, 0, 66, 0}), 27, 0, 3, TRUE, 66},
       {Bytes({28, 0, 0, 0, 3, 0, 5, 0, 66, 0}), 0, 0, 3, TRUE, 66},
       {Bytes({1, 1, 0, 0, 3, 0, 5, 0, 66, 0}), 0, 0, 3, TRUE, 66},
       // Skills outside 1-3 read as Beginner; sound values other than 0 and

@@ -1,8 +1,9 @@
 // The game's files: kept in the browser's storage and shared with the
 // page's other tabs, downloaded, and loaded from the player's own.
 import { Module, game, scratch, text, mayEndGame } from './game.js';
-import { say, shown } from './status.js';
-import { storagePrefix, keptFile, bytesToBase64, base64ToBytes, storedText, storedNames } from './storage.js';
+import { say, warn, shown } from './status.js';
+import { storagePrefix, keptFile, bytesToBase64, base64ToBytes, storedText, storedNames, storedGeneration,
+  newestStored, keepFile } from './storage.js';
 import { canvas } from './screen.js';
 import { backToGame } from './keys.js';
 import { layoutName } from './layout.js';
@@ -11,15 +12,16 @@ import { importHistories } from './progress.js';
 // Two tabs of the page (or a tab and its reload) share the storage as two
 // games share a folder: each file in the storage is the last one written,
 // and a save merges rather than overwrites. `known` holds each file as this
-// tab last read it from the storage or wrote it there (Base64); `base` the
-// options as this tab's game read them or last stored them, so that a tab
-// that changed nothing never writes its old options over another's.
+// tab last read it from the storage or wrote it there (Base64) and
+// `generation` that copy's generation; `base` the options as this tab's game
+// read them or last stored them, so that a tab that changed nothing never
+// writes its old options over another's.
 const known = {};
+const generation = {};
 const base = {};
 // Files the player loaded, stored as they are when the game has placed them.
 const loadedNames = new Set();
 const optionsName = 'FF-C.TYP';
-let storageWarned = false;
 function readFile(name) {
   try {
     return Module.FS.readFile('/' + name);
@@ -27,124 +29,195 @@ function readFile(name) {
     return null;
   }
 }
+// This tab's localStorage copy of a file, or what it last had itself where
+// that is later (read from IndexedDB inside the lock).
+function localView(name) {
+  const text = storedText(name);
+  const at = storedGeneration(name);
+  if (known[name] !== undefined && (generation[name] || 0) > at) return { text: known[name], generation: generation[name] };
+  return text === null ? null : { text: text, generation: at };
+}
 // What the storage holds now into the game's directory, for the files
 // another tab wrote since this one last looked: the game's next save of
 // the hall of fame merges with them, and its next run reads them. A file
-// still waiting for its lock is left: its store merges with them.
+// waiting for its lock or being stored is left: its store merges with
+// them. A copy older than the one this tab has (told late) is left too.
 function takeStoredFiles() {
   for (const name of storedNames()) {
     const text = storedText(name);
-    if (text === null || text === known[name] || waiting.has(name)) continue;
+    const at = storedGeneration(name);
+    if (text === null || text === known[name] || waiting.has(name) || busy.has(name)) continue;
+    if (at < (generation[name] || 0)) continue;
     known[name] = text;
+    generation[name] = at;
     Module.FS.writeFile('/' + name, base64ToBytes(text));
   }
 }
+
+// The files the browser refused to keep, each with why: every save tries
+// them again, and says which are still refused.
+const refused = new Map();
+function fileMeaning(name) {
+  if (name === optionsName) return 'the options';
+  const layout = Module._ff_web_file_layout(scratch([name])[0]);
+  return layout < 0 ? name : 'the ' + layoutName(layout) + ' hall of fame';
+}
+function sayRefused() {
+  if (refused.size === 0) return;
+  const names = Array.from(refused.keys());
+  const full = Array.from(refused.values()).some(function (p) { return /quota|full|exceed/i.test(p); });
+  const list = names.map(function (n) { return n + ' (' + fileMeaning(n) + ')'; });
+  const listed = list.length > 1 ? list.slice(0, -1).join(', ') + ' and ' + list[list.length - 1] : list[0];
+  warn('The browser refused to keep ' + listed + ': ' +
+      (full ? 'its storage for this page is full.' : Array.from(new Set(refused.values())).join('; ') + '.') +
+      ' ' + (names.length > 1 ? 'They last' : 'It lasts') + ' only until the page is closed: download ' +
+      (names.length > 1 ? 'them' : 'it') + ' with the page\'s Download links, or free some of the browser\'s storage' +
+      ' (its site data) and the next save tries again.');
+}
+
 // One file's read-merge-write: what the game saved into its directory
-// goes to the storage, merged with what another tab stored there.
-function storeFile(name, loaded, optionsBase) {
+// goes to the storage, merged with `stored` ({ text, generation }, the
+// storage's newest copy, or null). Resolves once it is kept or refused.
+function storeFile(name, loaded, optionsBase, stored) {
   const FS = Module.FS;
   let mine;
   try {
     mine = bytesToBase64(FS.readFile('/' + name));
   } catch (e) {
-    return;
+    return Promise.resolve();
   }
-  if (mine === known[name]) return;
-  const stored = storedText(name);
+  const theirs = stored ? stored.text : null;
+  if (mine === known[name] && (!stored || stored.generation <= (generation[name] || 0))) return Promise.resolve();
   if (loaded) {
     // The player's own file, as loaded.
   } else if (name === optionsName && optionsBase === mine) {
     // Unchanged by this tab: the stored ones stand, and the next run reads them.
-    if (stored !== null) {
-      FS.writeFile('/' + name, base64ToBytes(stored));
-      known[name] = stored;
+    if (stored) {
+      FS.writeFile('/' + name, base64ToBytes(theirs));
+      known[name] = theirs;
+      generation[name] = stored.generation;
     }
-    return;
-  } else if (stored !== null && stored !== known[name] && name !== optionsName) {
+    return Promise.resolve();
+  } else if (stored && theirs !== known[name] && name !== optionsName) {
     // Another tab stored this hall of fame after this one last looked
-    // (its storage event is still on its way): merged with it.
-    FS.writeFile('/' + name, base64ToBytes(stored));
-    known[name] = stored;
+    // (its storage event may still be on its way): merged with it.
+    FS.writeFile('/' + name, base64ToBytes(theirs));
+    known[name] = theirs;
+    generation[name] = stored.generation;
     const problem = text(Module._ff_web_merge_hall());
     if (problem) say(problem, true);
     mine = bytesToBase64(FS.readFile('/' + name));
-    if (mine === stored) return;
   }
-  try {
-    localStorage.setItem(storagePrefix + name, mine);
+  if (stored && mine === theirs) {
+    known[name] = theirs;
+    generation[name] = stored.generation;
+    refused.delete(name);
+    return Promise.resolve();
+  }
+  const next = Math.max(stored ? stored.generation : 0, generation[name] || 0) + 1;
+  return keepFile(name, mine, next).then(function (problem) {
+    if (problem) {
+      // Tried again at the next save, against the copy the storage has.
+      refused.set(name, problem);
+      return;
+    }
+    refused.delete(name);
     known[name] = mine;
+    generation[name] = next;
     if (name === optionsName) base[name] = mine;
-  } catch (e) {
-    if (!storageWarned) say('The browser refused to keep ' + name + ': ' + e.message, true);
-    storageWarned = true;
-  }
+  });
 }
 
 // Two tabs saving at one moment would both read the storage before either
 // writes, and the second write would drop the first one's entry: each
 // file's read-merge-write holds the browser's lock for that file, which
 // every tab of the profile shares, as the desktop game holds its folder's
-// lock. The files waiting for their lock, each with whether it was loaded
-// and the options as the run read them that saved them (a new run may
-// start before the lock is had, and reads them again).
+// lock, and reads the file inside it from IndexedDB (storage.js says why).
+// The files waiting for their lock, each with whether it was loaded and the
+// options as the run read them that saved them (a new run may start before
+// the lock is had, and reads them again); `busy` the files with a lock asked
+// for and not yet let go.
 const waiting = new Map();
+const busy = new Set();
 const lockPrefix = 'fingerfall:save:';
-function storeWaiting(name) {
-  if (!waiting.has(name)) return;
-  const { loaded, optionsBase } = waiting.get(name);
+function takeWaiting(name) {
+  const entry = waiting.get(name);
   waiting.delete(name);
-  storeFile(name, loaded, optionsBase);
+  return entry;
 }
+// Every file stored (or refused): the game may forget its run's entries,
+// unless a file that holds them was refused.
 function allStored() {
-  if (waiting.size === 0) Module._ff_web_stored();
+  if (waiting.size !== 0 || busy.size !== 0) return;
+  sayRefused();
+  if (refused.size === 0) Module._ff_web_stored();
+}
+function storeLocked(name) {
+  busy.add(name);
+  navigator.locks.request(lockPrefix + name, async function () {
+    const stored = (await newestStored([name]))[name] || null;
+    // Stored meanwhile, at once, as the page went away.
+    if (!waiting.has(name)) return;
+    const { loaded, optionsBase } = takeWaiting(name);
+    await storeFile(name, loaded, optionsBase, stored);
+  }).catch(function () {
+    // No lock to be had (the page is going away): stored as before.
+    if (!waiting.has(name)) return;
+    const { loaded, optionsBase } = takeWaiting(name);
+    return storeFile(name, loaded, optionsBase, localView(name));
+  }).finally(function () {
+    busy.delete(name);
+    if (waiting.has(name)) storeLocked(name);
+    else allStored();
+  });
 }
 // The game has saved into its directory: what it changed goes to the
 // storage. True when it is stored now; false when it waits for the lock.
 export function storeFiles() {
   const locks = navigator.locks;
   let now = true;
+  const writes = [];
   for (const name of Module.FS.readdir('/')) {
     if (!keptFile.test(name)) continue;
     const earlier = waiting.get(name);
     const loaded = loadedNames.delete(name) || (earlier !== undefined && earlier.loaded);
     if (!locks) {
-      storeFile(name, loaded, base[name]);
+      writes.push(storeFile(name, loaded, base[name], localView(name)));
       continue;
     }
     now = false;
     waiting.set(name, { loaded: loaded, optionsBase: earlier ? earlier.optionsBase : base[name] });
-    if (earlier) continue;
-    locks.request(lockPrefix + name, function () {
-      storeWaiting(name);
-      allStored();
-    }).catch(function () {
-      // No lock to be had (the page is going away): stored as before.
-      storeWaiting(name);
-      allStored();
-    });
+    if (!busy.has(name)) storeLocked(name);
   }
+  if (!locks) Promise.all(writes).then(sayRefused);
   return now;
 }
 // The page is going away: a lock is granted only later, when the page may
-// no longer run, so what still waits is stored at once, without it. The
-// save as the page was hidden came first and held the lock, so this is
-// only what changed since (mostly nothing); the merge with the storage as
-// this tab sees it still keeps the other tabs' entries it has been told of.
+// no longer run, so what still waits is stored at once, without it (in
+// localStorage at once; IndexedDB is asked too). The save as the page was
+// hidden came first and held the lock, so this is only what changed since
+// (mostly nothing); the merge with the storage as this tab sees it still
+// keeps the other tabs' entries it has been told of.
 export function storeWaitingNow() {
-  for (const name of Array.from(waiting.keys())) storeWaiting(name);
+  for (const name of Array.from(waiting.keys())) {
+    const { loaded, optionsBase } = takeWaiting(name);
+    storeFile(name, loaded, optionsBase, localView(name));
+  }
   allStored();
 }
 window.addEventListener('storage', function (event) {
-  if (!game.ready || (event.key !== null && !event.key.startsWith(storagePrefix))) return;
+  if (!game.ready || (event.key !== null && !event.key.startsWith(storagePrefix) &&
+      !event.key.startsWith('fingerfall:generation:'))) return;
   takeStoredFiles();
 });
-// Before the game starts: the kept files into its directory.
-export function restoreFiles() {
-  for (const name of storedNames()) {
-    const text = storedText(name);
-    if (text === null) continue;
-    known[name] = text;
-    Module.FS.writeFile('/' + name, base64ToBytes(text));
+// Before the game starts: the kept files into its directory, each the
+// newest copy the storage has.
+export async function restoreFiles() {
+  const newest = await newestStored(null);
+  for (const name of Object.keys(newest)) {
+    known[name] = newest[name].text;
+    generation[name] = newest[name].generation;
+    Module.FS.writeFile('/' + name, base64ToBytes(newest[name].text));
   }
   runStarts();
 }

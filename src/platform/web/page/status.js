@@ -15,6 +15,20 @@ export function say(text, isError) {
 export function sayEnded(text, isError) {
   say(text, isError);
   endedNote = true;
+  endedText = text;
+}
+
+// A problem found after the page spoke (a save refused a moment after the
+// game ended): said first, with the note that the game has ended kept
+// after it until the next run starts.
+let endedText = '';
+export function warn(text) {
+  if (!endedNote) {
+    say(text, true);
+    return;
+  }
+  statusLine.textContent = text + ' ' + endedText;
+  statusLine.className = 'error';
 }
 
 // A new run: the note that the last one ended goes.
