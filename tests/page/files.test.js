@@ -112,12 +112,12 @@ test('files under the canvas and a hidden page', async () => {
     // Tab), the loader among them as a button of its own; Shift-Tab goes back.
     await page.focus('#screen');
     const reached = [];
-    for (let i = 0; i < 6; ++i) {
+    for (let i = 0; i < 7; ++i) {
       await b.press(page, ['Tab']);
       reached.push(await page.evaluate(() => document.activeElement.id));
     }
-    assert.deepStrictEqual(reached, ['layout', 'monochrome', 'full-screen', 'download-hall', 'download-options', 'load-button']);
-    for (let i = 0; i < 6; ++i) {
+    assert.deepStrictEqual(reached, ['layout', 'monochrome', 'square-pixels', 'full-screen', 'download-hall', 'download-options', 'load-button']);
+    for (let i = 0; i < 7; ++i) {
       await page.keyboard.down('Shift');
       await page.keyboard.press('Tab');
       await page.keyboard.up('Shift');
