@@ -51,7 +51,11 @@ async function recordDraws(page) {
   await page.evaluateOnNewDocument(() => {
     window.__draws = [];
     window.__keepCells = true;
+    // Only while something reads the draws (the load, the bomb steps): the
+    // states whose CPU is measured run without the hook, as a player's page.
+    window.__recordDraws = true;
     const onDraw = () => {
+      if (!window.__recordDraws) return;
       const t = performance.now();
       const cells = window.fingerfall.cellBytes();
       let bomb = -1;
@@ -165,7 +169,10 @@ async function idleCpu(browser, tabPid, seconds) {
 // A game at the skill: the period of each bomb step (one picture of the
 // bomb to the next, one row lower) against its delay.
 async function bombSteps(page, skill) {
-  await page.evaluate(() => { window.__draws = []; });
+  await page.evaluate(() => {
+    window.__draws = [];
+    window.__recordDraws = true;
+  });
   await b.press(page, ['ArrowDown', 'Enter']);
   // The draws are read once a second, a few hundred bytes each time, so
   // that the measuring stays off the game's thread.
@@ -191,6 +198,10 @@ async function bombSteps(page, skill) {
     }
     if (periods.length > had) lastStepAt = Date.now();
   }
+  await page.evaluate(() => {
+    window.__recordDraws = false;
+    window.__draws = [];
+  });
   periods.length = Math.min(periods.length, STEPS);
   const want = SKILL_DELAY[skill] * UNIT_US;
   const errors = periods.map((p) => (100 * (p - want)) / want);
@@ -407,11 +418,15 @@ async function pictures(page) {
 // An empty page with none of the game showing the same pictures: a canvas
 // like the game's (the same pixels, size, place and settings), the same
 // rectangles put at the same moments from two pictures in turn (so that
-// each one changes what is shown), over and over for as long as measured.
+// each one changes what is shown), over and over for as long as measured;
+// in the bomb round with the same typist's keys and looks.
 const replayPage = (shots) => `<!doctype html><body style="margin:0;padding:0.5em 1em;background:#000">
 <canvas id="c" width="${shots.width}" height="${shots.height}"
   style="display:block;width:${shots.css[0]}px;height:${shots.css[1]}px;image-rendering:pixelated"></canvas>
 <script>
+// What the typist reads of the game's page, so that the shots' state gets
+// the same input (its keys and its looks at the screen) as the game's did.
+window.fingerfall = { cellBytes: () => new Uint8Array(4000) };
 function go(pixels, rects, total) {
   const c = document.getElementById('c');
   const ctx = c.getContext('2d', { alpha: false, desynchronized: true });
@@ -454,6 +469,7 @@ function go(pixels, rects, total) {
     await b.waitForScreen(page, 25, 29, EXIT);
     const draws = await page.evaluate(() => {
       window.__keepCells = false;
+      window.__recordDraws = false;
       return window.__draws;
     });
     const start = draws[0];
@@ -480,6 +496,7 @@ function go(pixels, rects, total) {
     // pattern.
     await page.reload({ waitUntil: 'load' });
     await page.waitForFunction(() => window.fingerfall && window.fingerfall.ready());
+    await page.evaluate(() => { window.__recordDraws = false; });
     await page.focus('#screen');
     await b.waitForScreen(page, 25, 29, EXIT);
     const tab = [await pageRenderer(browser, page)];
@@ -556,7 +573,8 @@ function go(pixels, rects, total) {
       await new Promise((r) => setTimeout(r, 2000));
       const renderer = await spinningRenderer(browser, page);
       await new Promise((r) => setTimeout(r, 1000));
-      results.same[state] = { pct: await cpuWhile([[renderer], gpu], seconds), pictures: shots.rects.length / seconds };
+      const input = state === 'shots' ? pageTypist(page) : undefined;
+      results.same[state] = { pct: await cpuWhile([[renderer], gpu], seconds, input), pictures: shots.rects.length / seconds };
     }
   } finally {
     await close();
