@@ -291,6 +291,16 @@ function bombRow(grid) {
   return 0;
 }
 
+// The falling bomb's cell (rows 4 to 22), or null; the score the panel shows.
+function fallingBomb(grid) {
+  for (let r = 4; r <= 22; ++r) {
+    const c = grid[r - 1].findIndex(([ch]) => ch === BOMB);
+    if (c >= 0) return { row: r, column: c + 1 };
+  }
+  return null;
+}
+const score = (grid) => grid[0].slice(68, 78).map(([c]) => String.fromCharCode(c)).join('').trim();
+
 // From the menu: PLAY, until the first bombs fall.
 async function startGame(page) {
   await press(page, ['ArrowDown', 'Enter']);
@@ -350,7 +360,7 @@ async function watchConsole(page) {
   return messages;
 }
 
-Object.assign(module.exports, { hallFile, scoreNames, bombRow, startGame, gameToChart, playGame, pauseShown, watchConsole, mbf });
+Object.assign(module.exports, { hallFile, scoreNames, bombRow, fallingBomb, score, startGame, gameToChart, playGame, pauseShown, watchConsole, mbf });
 
 // The menu, the title screen cut short by a space on the way if it shows (once
 // its credit line is whole: the title throws away keys typed before that).

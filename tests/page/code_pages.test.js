@@ -15,7 +15,6 @@ const { execFileSync } = require('node:child_process');
 const b = require('./browser.js');
 
 const EXIT = b.ascii('         EXIT         ');
-const BOMB = 254;
 
 // The layout's number, page and keys from the native build, or null when no
 // layout has the name yet.
@@ -27,15 +26,6 @@ function layoutKeys(name) {
     throw e;
   }
 }
-
-function bomb(grid) {
-  for (let r = 4; r <= 22; ++r) {
-    const c = grid[r - 1].findIndex(([ch]) => ch === BOMB);
-    if (c >= 0) return { row: r, column: c + 1 };
-  }
-  return null;
-}
-const score = (grid) => grid[0].slice(68, 78).map(([c]) => String.fromCharCode(c)).join('').trim();
 
 // A letter as chromium receives it from a national keyboard: its character
 // in `key` (and the text it types), a physical key in `code`.
@@ -102,16 +92,16 @@ async function nameOnLayout(t, name, typed, bytes) {
     // Every bomb of the first level shot with its key's letter, three times.
     for (let hits = 0; hits < 3;) {
       const grid = await b.cells(page);
-      const falling = bomb(grid);
+      const falling = b.fallingBomb(grid);
       if (!falling) {
         await new Promise((r) => setTimeout(r, 15));
         continue;
       }
       const key = first.find((k) => k.column === falling.column);
       assert.ok(key, `a bomb in column ${falling.column}, on neither of the first level's keys:\n${b.screenText(grid)}`);
-      const before = score(grid);
+      const before = b.score(grid);
       await typeLetter(cdp, key.typed);
-      await b.waitForCells(page, (g) => score(g) !== before, `the score after ${key.typed} in column ${falling.column}`, 5000);
+      await b.waitForCells(page, (g) => b.score(g) !== before, `the score after ${key.typed} in column ${falling.column}`, 5000);
       hits += 1;
     }
     // q is on no key of the first level (or of the layout): each costs a

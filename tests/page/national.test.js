@@ -13,7 +13,6 @@ const path = require('node:path');
 const b = require('./browser.js');
 
 const EXIT = b.ascii('         EXIT         ');
-const BOMB = 254;
 
 // What a Spanish keyboard types unshifted, by KeyboardEvent.code, as
 // navigator.keyboard.getLayoutMap() gives it.
@@ -48,14 +47,15 @@ const neighbours = {
 // column on the game's keyboard: 14 + 4 x cell + row).
 const homeRow = { 20: 'KeyA', 24: 'KeyS', 28: 'KeyD', 32: 'KeyF', 44: 'KeyJ', 48: 'KeyK', 52: 'KeyL', 56: 'Semicolon' };
 
-function bomb(grid) {
-  for (let r = 4; r <= 22; ++r) {
-    const c = grid[r - 1].findIndex(([ch]) => ch === BOMB);
-    if (c >= 0) return { row: r, column: c + 1 };
-  }
-  return null;
+// The page's browser reports this keyboard layout map from its first script
+// on, as chromium does for the system's keyboard.
+function keyboardOf(page, map) {
+  return page.evaluateOnNewDocument((keys) => {
+    Object.defineProperty(navigator, 'keyboard', {
+      value: { getLayoutMap: () => Promise.resolve(new Map(Object.entries(keys))) },
+    });
+  }, map);
 }
-const score = (grid) => grid[0].slice(68, 78).map(([c]) => String.fromCharCode(c)).join('').trim();
 
 // One key as chromium receives it from the system: its character (`key`)
 // and its physical key (`code`).
@@ -72,11 +72,7 @@ test('a Spanish keyboard: its layout on a first visit, and ñ', async () => {
     const page = await browser.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(String(e)));
-    await page.evaluateOnNewDocument((map) => {
-      Object.defineProperty(navigator, 'keyboard', {
-        value: { getLayoutMap: () => Promise.resolve(new Map(Object.entries(map))) },
-      });
-    }, spanish);
+    await keyboardOf(page, spanish);
     await page.goto(server.url, { waitUntil: 'load' });
     await page.waitForFunction(() => window.fingerfall && window.fingerfall.ready(), { timeout: 20000 });
     await page.focus('#screen');
@@ -105,16 +101,16 @@ test('a Spanish keyboard: its layout on a first visit, and ñ', async () => {
     const deadline = Date.now() + 100000;
     while (tildeHits === 0 && Date.now() < deadline) {
       const grid = await b.cells(page);
-      const falling = bomb(grid);
+      const falling = b.fallingBomb(grid);
       const code = falling && homeRow[falling.column];
       if (falling) assert.ok(code, `a bomb in column ${falling.column}, on none of the eight keys:\n${b.screenText(grid)}`);
       if (!falling || (code !== 'Semicolon' && falling.row < 20)) {
         await new Promise((r) => setTimeout(r, 15));
         continue;
       }
-      const before = score(grid);
+      const before = b.score(grid);
       await typeKey(cdp, code);
-      await b.waitForCells(page, (g) => score(g) !== before, `the score after ${spanish[code]} in column ${falling.column}`, 5000);
+      await b.waitForCells(page, (g) => b.score(g) !== before, `the score after ${spanish[code]} in column ${falling.column}`, 5000);
       hits += 1;
       if (code === 'Semicolon') tildeHits += 1;
     }
@@ -133,11 +129,7 @@ test('Danish, Swiss French and Brazilian keyboards: each its own layout on a fir
     for (const [name, differences] of Object.entries(neighbours)) {
       const visit = await browser.createBrowserContext();
       const page = await visit.newPage();
-      await page.evaluateOnNewDocument((map) => {
-        Object.defineProperty(navigator, 'keyboard', {
-          value: { getLayoutMap: () => Promise.resolve(new Map(Object.entries(map))) },
-        });
-      }, { ...spanish, ...differences });
+      await keyboardOf(page, { ...spanish, ...differences });
       await page.goto(server.url, { waitUntil: 'load' });
       await page.waitForFunction(() => window.fingerfall && window.fingerfall.ready(), { timeout: 20000 });
       await page.focus('#screen');
