@@ -28,11 +28,11 @@ export function storedText(name) {
   }
 }
 export function storedFile(name) {
+  const text = storedText(name);
   try {
-    const text = localStorage.getItem(storagePrefix + name);
     return text === null ? null : base64ToBytes(text);
   } catch (e) {
-    return null;
+    return null;  // not Base64: no file the page stored
   }
 }
 // The kept files the storage holds.
